@@ -1,0 +1,19 @@
+# Shared build helpers.
+
+# korvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# One GoogleTest executable; every case becomes a ctest entry. GUI tests get a
+# QGuiApplication (offscreen unless a display is set), others a QCoreApplication.
+function(korvane_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE korvane_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE korvane_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 120)
+endfunction()

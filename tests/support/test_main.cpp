@@ -1,0 +1,18 @@
+// GoogleTest entry point with a Qt application, so tests can run event loops
+// and await coroutines.
+#include <gtest/gtest.h>
+
+#ifdef KORVANE_TEST_GUI
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
