@@ -1,0 +1,166 @@
+#pragma once
+// Strict readers for server JSON: a required key must be present with its JSON
+// type, a default applies only to an absent or null key, numbers keep their
+// integer part. Failures raise FormatError, never ApiException.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace korvane::server {
+
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+namespace json {
+
+inline bool absent(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull();
+}
+
+[[noreturn]] inline void fail(const char* key, const char* expected)
+{
+    throw FormatError(QStringLiteral("\"%1\": expected %2").arg(QLatin1String(key), QLatin1String(expected)));
+}
+
+inline qint64 toInteger(const QJsonValue& v, const char* key)
+{
+    if (!v.isDouble()) fail(key, "a number");
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) fail(key, "a finite number");
+    return static_cast<qint64>(std::trunc(d));
+}
+
+inline qint64 reqInt(const QJsonObject& o, const char* key)
+{
+    if (absent(o, key)) fail(key, "a number");
+    return toInteger(o.value(QLatin1String(key)), key);
+}
+
+inline std::optional<qint64> optInt(const QJsonObject& o, const char* key)
+{
+    if (absent(o, key)) return std::nullopt;
+    return toInteger(o.value(QLatin1String(key)), key);
+}
+
+inline qint64 intOr(const QJsonObject& o, const char* key, qint64 def)
+{
+    return optInt(o, key).value_or(def);
+}
+
+inline QString reqString(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString()) fail(key, "a text");
+    return v.toString();
+}
+
+inline std::optional<QString> optString(const QJsonObject& o, const char* key)
+{
+    if (absent(o, key)) return std::nullopt;
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString()) fail(key, "a text");
+    return v.toString();
+}
+
+inline QString stringOr(const QJsonObject& o, const char* key, const QString& def)
+{
+    return optString(o, key).value_or(def);
+}
+
+inline bool boolOr(const QJsonObject& o, const char* key, bool def)
+{
+    if (absent(o, key)) return def;
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isBool()) fail(key, "a flag");
+    return v.toBool();
+}
+
+inline QDateTime parseInstant(const QString& text, const char* key)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) fail(key, "an ISO-8601 time");
+    return dt.toUTC();
+}
+
+inline QDateTime reqInstant(const QJsonObject& o, const char* key)
+{
+    return parseInstant(reqString(o, key), key);
+}
+
+inline std::optional<QDateTime> optInstant(const QJsonObject& o, const char* key)
+{
+    const auto s = optString(o, key);
+    if (!s) return std::nullopt;
+    return parseInstant(*s, key);
+}
+
+inline QJsonObject reqObject(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isObject()) fail(key, "an object");
+    return v.toObject();
+}
+
+inline std::optional<QJsonObject> optObject(const QJsonObject& o, const char* key)
+{
+    if (absent(o, key)) return std::nullopt;
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isObject()) fail(key, "an object");
+    return v.toObject();
+}
+
+inline std::optional<QJsonArray> optArray(const QJsonObject& o, const char* key)
+{
+    if (absent(o, key)) return std::nullopt;
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isArray()) fail(key, "a list");
+    return v.toArray();
+}
+
+inline QJsonArray reqArray(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isArray()) fail(key, "a list");
+    return v.toArray();
+}
+
+// Writers: absent values become JSON null, instants ISO-8601 text in UTC.
+inline QString instantText(const QDateTime& dt)
+{
+    return dt.toUTC().toString(Qt::ISODateWithMs);
+}
+
+inline QJsonValue orNull(const std::optional<QString>& v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+inline QJsonValue orNull(const std::optional<QDateTime>& v)
+{
+    return v ? QJsonValue(instantText(*v)) : QJsonValue(QJsonValue::Null);
+}
+
+inline QJsonValue orNull(const std::optional<qint64>& v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+inline QJsonValue orNull(const std::optional<QJsonObject>& v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+}  // namespace json
+}  // namespace korvane::server

@@ -1,0 +1,107 @@
+#include "app/settings/core/app_update.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace korvane::settings {
+
+UpdateInfo UpdateInfo::copyWith(const QString& latest, const QString& min) const
+{
+    UpdateInfo copy = *this;
+    copy.latestVersion = latest;
+    copy.minSupportedVersion = min;
+    return copy;
+}
+
+QList<qint64> parseAppVersion(const QString& text)
+{
+    QString core = text.trimmed();
+    const qsizetype cut = core.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+    if (cut >= 0) core.truncate(cut);
+    QList<qint64> numbers;
+    for (const QString& piece : core.split(QLatin1Char('.'))) {
+        bool ok = false;
+        const qint64 n = piece.trimmed().toLongLong(&ok, 10);
+        numbers << (ok ? n : 0);
+    }
+    while (numbers.size() < 3) numbers << 0;
+    return numbers;
+}
+
+int compareAppVersion(const QString& a, const QString& b)
+{
+    const QList<qint64> x = parseAppVersion(a);
+    const QList<qint64> y = parseAppVersion(b);
+    for (int i = 0; i < 3; ++i) {
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+AppUpdateStatus updateStatusOf(const std::optional<UpdateInfo>& info, const QString& runningVersion)
+{
+    if (!info) return AppUpdateStatus::none;
+    if (compareAppVersion(runningVersion, info->minSupportedVersion) < 0) return AppUpdateStatus::required;
+    if (compareAppVersion(runningVersion, info->latestVersion) < 0) return AppUpdateStatus::available;
+    return AppUpdateStatus::none;
+}
+
+std::optional<QDateTime> dismissedAtFromText(const std::optional<QString>& text)
+{
+    if (!text) return std::nullopt;
+    const QDateTime dt = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!dt.isValid()) return std::nullopt;
+    return dt.toUTC();
+}
+
+bool showUpdateBanner(AppUpdateStatus status, const std::optional<QDateTime>& dismissedAt, const QDateTime& nowUtc)
+{
+    if (status != AppUpdateStatus::available) return false;
+    if (!dismissedAt) return true;
+    constexpr qint64 kThreeDaysMs = 72LL * 60 * 60 * 1000;
+    return nowUtc.toMSecsSinceEpoch() - dismissedAt->toMSecsSinceEpoch() >= kThreeDaysMs;
+}
+
+UpdateInfoNotifier::UpdateInfoNotifier(PreferenceTexts prefs, QString installerUrl, QObject* parent)
+    : QObject(parent), m_prefs(std::move(prefs)), m_installerUrl(std::move(installerUrl))
+{
+    const auto latest = m_prefs.read(prefkeys::latest);
+    const auto min = m_prefs.read(prefkeys::min);
+    if (latest && min) {
+        UpdateInfo info{*latest, *min, m_prefs.read(prefkeys::url).value_or(m_installerUrl), {}};
+        if (const auto ar = m_prefs.read(prefkeys::notesAr)) info.notes.insert(QStringLiteral("ar"), *ar);
+        if (const auto en = m_prefs.read(prefkeys::notesEn)) info.notes.insert(QStringLiteral("en"), *en);
+        m_state = info;
+    }
+}
+
+QCoro::Task<> UpdateInfoNotifier::save(UpdateInfo info)
+{
+    m_state = info;
+    Q_EMIT changed();
+    co_await m_prefs.write(prefkeys::latest, info.latestVersion);
+    co_await m_prefs.write(prefkeys::min, info.minSupportedVersion);
+    co_await m_prefs.write(prefkeys::url, info.downloadUrl);
+    if (info.notes.contains(QStringLiteral("ar")))
+        co_await m_prefs.write(prefkeys::notesAr, info.notes.value(QStringLiteral("ar")));
+    if (info.notes.contains(QStringLiteral("en")))
+        co_await m_prefs.write(prefkeys::notesEn, info.notes.value(QStringLiteral("en")));
+}
+
+QCoro::Task<> UpdateInfoNotifier::applyVersionHeaders(QString latest, QString min)
+{
+    if (m_state && m_state->latestVersion == latest && m_state->minSupportedVersion == min) co_return;
+    // Without an earlier value the installer address stands in until "/me" brings one.
+    const UpdateInfo base = m_state.value_or(
+        UpdateInfo{QStringLiteral("0.0.0"), QStringLiteral("0.0.0"), m_installerUrl, {}});
+    co_await save(base.copyWith(latest, min));
+}
+
+UpdateInfo UpdateInfoNotifier::fromAppUpdate(const QString& latest, const QString& min,
+                                             const std::optional<QString>& downloadUrl,
+                                             const QMap<QString, QString>& notes) const
+{
+    return UpdateInfo{latest, min, downloadUrl.value_or(m_installerUrl), notes};
+}
+
+}  // namespace korvane::settings
