@@ -1,0 +1,52 @@
+#pragma once
+// Configuration of the development server: an INI file with the demo gym and its
+// accounts. Passwords appear only as PBKDF2 hashes.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::devserver {
+
+struct DemoUser {
+    std::string name;
+    std::string phone;  // E.164
+    std::string role;   // owner, staff, checkin
+    std::string passwordHash;
+    bool mustChangePassword = false;
+};
+
+struct DemoGym {
+    std::string name;
+    std::string slug;
+    std::string phone;
+    std::string country = "SY";
+    std::string city;
+    std::string timezone = "Asia/Damascus";
+    std::string currency = "SYP";
+    std::string locale = "ar";
+};
+
+struct DevConfig {
+    int port = 8787;
+    std::string appLatest;  // "x-app-latest"; empty: header not sent
+    std::string appMin;     // "x-app-min"
+    std::string supportWhatsapp;
+    std::string supportPhone;
+    std::string supportEmail;
+    DemoGym gym;
+    std::vector<DemoUser> users;
+};
+
+// Sections and key = value lines; ';' and '#' start comments. Throws on errors.
+std::map<std::string, std::map<std::string, std::string>> parseIni(const std::string& text);
+DevConfig loadConfig(const std::string& path);
+
+// "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
+std::string hashPassword(const std::string& password, int iterations = 120000);
+bool verifyPassword(const std::string& password, const std::string& encoded);
+
+std::string randomHex(int bytes);
+std::string sha256Hex(const std::string& data);
+
+}  // namespace korvane::devserver

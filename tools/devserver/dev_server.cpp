@@ -1,0 +1,451 @@
+#include "dev_server.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace korvane::devserver {
+
+using nlohmann::json;
+
+namespace {
+
+// ---- SQLite
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt& bind(int i, const std::string& v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bind(int i, long long v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Stmt& bindNull(int i)
+    {
+        sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
+    Stmt& bindOpt(int i, const std::string& v) { return v.empty() ? bindNull(i) : bind(i, v); }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(m_db));
+    }
+    std::string text(int c) const
+    {
+        const auto* p = sqlite3_column_text(m_stmt, c);
+        return p ? reinterpret_cast<const char*>(p) : std::string();
+    }
+    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+    long long integer(int c) const { return sqlite3_column_int64(m_stmt, c); }
+    json textOrNull(int c) const { return isNull(c) ? json(nullptr) : json(text(c)); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+std::string nowIso()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03lldZ", buf, static_cast<long long>(ms));
+    return out;
+}
+
+long long nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+json defaultSettings()
+{
+    return {{"staff_can_override_price", false}, {"reminder_days_before", {2, 1}}, {"digits", "western"},
+        {"membership_number_prefix", ""},
+        {"card", {{"template_id", "plovest-ticket"}, {"accent_logo", true}, {"show_phone", false},
+                     {"auto_send_on_join", false}, {"resend_on_renewal", false}, {"brand_color", nullptr}}},
+        {"receipts", {{"auto_send", false}}},
+        {"notifications", {{"expiring", true}, {"whatsapp", true}, {"money_alerts", true}, {"sync", true},
+                              {"payments", true}}}};
+}
+
+json defaultWhatsApp()
+{
+    return {{"number", nullptr}, {"provider", "none"}, {"status", "unlinked"}, {"linked_at", nullptr},
+        {"last_error", nullptr}, {"daily_cap", 0}, {"sent_today", 0}};
+}
+
+// ---- Texts in the request's language
+
+bool wantsEnglish(const httplib::Request& req)
+{
+    const std::string lang = req.get_header_value("Accept-Language");
+    return lang.rfind("en", 0) == 0;
+}
+
+struct Text {
+    const char* en;
+    const char* ar;
+};
+
+const Text kSignInRequired{"Sign in to continue.", "سجّل الدخول للمتابعة."};
+const Text kWrongCredentials{"Wrong phone number or password.", "رقم الهاتف أو كلمة المرور غير صحيحة."};
+const Text kAccountDisabled{"This account is disabled.", "هذا الحساب موقوف."};
+const Text kTooManyAttempts{"Too many attempts. Wait a minute and try again.", "محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى."};
+const Text kBadRequest{"The request could not be read.", "تعذّرت قراءة الطلب."};
+const Text kFieldRequired{"This field is required.", "هذا الحقل مطلوب."};
+const Text kCurrentWrong{"The current password is wrong.", "كلمة المرور الحالية غير صحيحة."};
+const Text kTooShort{"At least 8 characters.", "8 أحرف على الأقل."};
+const Text kSamePassword{"The new password must differ from the current one.", "يجب أن تختلف كلمة المرور الجديدة عن الحالية."};
+const Text kNotFound{"Not found.", "غير موجود."};
+const Text kServerError{"Something went wrong on the server.", "حدث خطأ في الخادم."};
+const Text kDeviceRequired{"The device id is missing.", "معرّف الجهاز مفقود."};
+
+std::string t(const httplib::Request& req, const Text& text) { return wantsEnglish(req) ? text.en : text.ar; }
+
+void sendJson(httplib::Response& res, int status, const json& body)
+{
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void sendError(httplib::Response& res, int status, const std::string& code, const std::string& message,
+               const json& details = json::object())
+{
+    sendJson(res, status, {{"error", {{"code", code}, {"message", message}, {"details", details}}}});
+}
+
+void sendData(httplib::Response& res, const json& data) { sendJson(res, 200, {{"data", data}}); }
+
+std::optional<json> parseBody(const httplib::Request& req, httplib::Response& res)
+{
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        sendError(res, 422, "validation_failed", t(req, kBadRequest));
+        return std::nullopt;
+    }
+    return body;
+}
+
+}  // namespace
+
+DevServer::DevServer(DevConfig config, const std::string& dbPath)
+    : m_config(std::move(config)), m_http(std::make_unique<httplib::Server>())
+{
+    if (sqlite3_open(dbPath.c_str(), &m_db) != SQLITE_OK)
+        throw std::runtime_error("cannot open database " + dbPath);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec(R"(CREATE TABLE IF NOT EXISTS gyms(
+        id INTEGER PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL, phone TEXT, country TEXT NOT NULL,
+        city TEXT, timezone TEXT NOT NULL, currency TEXT NOT NULL, locale TEXT NOT NULL, logo_url TEXT,
+        settings TEXT NOT NULL, whatsapp TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'active'))");
+    exec(R"(CREATE TABLE IF NOT EXISTS users(
+        id INTEGER PRIMARY KEY, gym_id INTEGER NOT NULL REFERENCES gyms(id), name TEXT NOT NULL,
+        phone TEXT NOT NULL UNIQUE, role TEXT NOT NULL, is_active INTEGER NOT NULL DEFAULT 1,
+        password_hash TEXT NOT NULL, must_change_password INTEGER NOT NULL DEFAULT 0,
+        created_at TEXT NOT NULL, updated_at TEXT NOT NULL))");
+    exec(R"(CREATE TABLE IF NOT EXISTS tokens(
+        token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id), device_id TEXT,
+        created_at TEXT NOT NULL, revoked_at TEXT))");
+    exec(R"(CREATE TABLE IF NOT EXISTS devices(
+        id TEXT PRIMARY KEY, user_id INTEGER, name TEXT, platform TEXT, app_version TEXT, push_token TEXT,
+        updated_at TEXT NOT NULL))");
+    seed();
+    routes();
+}
+
+DevServer::~DevServer()
+{
+    stop();
+    sqlite3_close(m_db);
+}
+
+void DevServer::exec(const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown";
+        sqlite3_free(error);
+        throw std::runtime_error("sql: " + message);
+    }
+}
+
+void DevServer::seed()
+{
+    const std::string now = nowIso();
+    {
+        Stmt count(m_db, "SELECT COUNT(*) FROM gyms");
+        count.step();
+        if (count.integer(0) == 0) {
+            const auto& g = m_config.gym;
+            Stmt insert(m_db, "INSERT INTO gyms(id, name, slug, phone, country, city, timezone, currency, locale,"
+                              " settings, whatsapp) VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.bind(1, g.name).bind(2, g.slug).bindOpt(3, g.phone).bind(4, g.country).bindOpt(5, g.city)
+                .bind(6, g.timezone).bind(7, g.currency).bind(8, g.locale).bind(9, defaultSettings().dump())
+                .bind(10, defaultWhatsApp().dump());
+            insert.step();
+        }
+    }
+    // Accounts of the configuration are added once; a changed password stays changed.
+    for (const auto& u : m_config.users) {
+        Stmt insert(m_db, "INSERT OR IGNORE INTO users(gym_id, name, phone, role, password_hash,"
+                          " must_change_password, created_at, updated_at) VALUES(1, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, u.name).bind(2, u.phone).bind(3, u.role).bind(4, u.passwordHash)
+            .bind(5, static_cast<long long>(u.mustChangePassword)).bind(6, now).bind(7, now);
+        insert.step();
+    }
+}
+
+int DevServer::bind(const std::string& host, int port)
+{
+    if (host != "127.0.0.1" && host != "::1" && host != "localhost") return -1;
+    if (port == 0) return m_http->bind_to_any_port(host);
+    return m_http->bind_to_port(host, port) ? port : -1;
+}
+
+bool DevServer::listen() { return m_http->listen_after_bind(); }
+
+void DevServer::stop()
+{
+    if (m_http && m_http->is_running()) m_http->stop();
+}
+
+void DevServer::setLogSink(std::function<void(const std::string&)> sink) { m_log = std::move(sink); }
+
+void DevServer::routes()
+{
+    auto& http = *m_http;
+    const std::string base = "/api/v1";
+
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (m_log) m_log(req.method + " " + req.path + " " + std::to_string(res.status));
+    });
+
+    http.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+        if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
+            res.set_header("x-app-latest", m_config.appLatest);
+            res.set_header("x-app-min", m_config.appMin);
+        }
+    });
+
+    http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        if (res.status == 404) sendError(res, 404, "not_found", t(req, kNotFound));
+    });
+
+    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        if (m_log) m_log(req.method + " " + req.path + " failed");
+        sendError(res, 500, "server_error", t(req, kServerError));
+    });
+
+    // The user behind the bearer token, or none (the answer is then already a 401).
+    struct Caller {
+        long long userId;
+        std::string tokenHash;
+    };
+    auto authenticate = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<Caller> {
+        const std::string header = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (header.rfind(prefix, 0) == 0 && header.size() > prefix.size()) {
+            const std::string hash = sha256Hex(header.substr(prefix.size()));
+            Stmt q(m_db, "SELECT u.id FROM tokens t JOIN users u ON u.id = t.user_id"
+                         " WHERE t.token_hash = ? AND t.revoked_at IS NULL AND u.is_active = 1");
+            q.bind(1, hash);
+            if (q.step()) return Caller{q.integer(0), hash};
+        }
+        sendError(res, 401, "unauthenticated", t(req, kSignInRequired));
+        return std::nullopt;
+    };
+
+    auto userJson = [this](long long userId) {
+        Stmt q(m_db, "SELECT id, name, phone, role, is_active FROM users WHERE id = ?");
+        q.bind(1, userId);
+        if (!q.step()) throw std::runtime_error("user vanished");
+        return json{{"id", q.integer(0)}, {"name", q.text(1)}, {"phone", q.text(2)}, {"role", q.text(3)},
+            {"is_active", q.integer(4) != 0}};
+    };
+
+    auto gymJson = [this](long long userId) {
+        Stmt q(m_db, "SELECT g.id, g.name, g.slug, g.phone, g.country, g.city, g.timezone, g.currency, g.locale,"
+                     " g.logo_url, g.settings, g.whatsapp, g.status FROM gyms g JOIN users u ON u.gym_id = g.id"
+                     " WHERE u.id = ?");
+        q.bind(1, userId);
+        if (!q.step()) throw std::runtime_error("gym vanished");
+        return json{{"id", q.integer(0)}, {"name", q.text(1)}, {"slug", q.text(2)}, {"phone", q.textOrNull(3)},
+            {"country", q.text(4)}, {"city", q.textOrNull(5)}, {"timezone", q.text(6)}, {"currency", q.text(7)},
+            {"locale", q.text(8)}, {"logo_url", q.textOrNull(9)}, {"settings", json::parse(q.text(10))},
+            {"whatsapp", json::parse(q.text(11))}, {"status", q.text(12)}};
+    };
+
+    http.Post(base + "/auth/login", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        json details = json::object();
+        if (!body->contains("phone") || !(*body)["phone"].is_string() || (*body)["phone"].get<std::string>().empty())
+            details["phone"] = {t(req, kFieldRequired)};
+        if (!body->contains("password") || !(*body)["password"].is_string() ||
+            (*body)["password"].get<std::string>().empty())
+            details["password"] = {t(req, kFieldRequired)};
+        if (!details.empty()) return sendError(res, 422, "validation_failed", t(req, kFieldRequired), details);
+
+        const std::string phone = (*body)["phone"];
+        const std::string password = (*body)["password"];
+        auto& failures = m_failedLogins[phone];
+        const long long now = nowSeconds();
+        std::erase_if(failures, [now](long long at) { return now - at > 60; });
+        if (failures.size() >= 5) return sendError(res, 429, "rate_limited", t(req, kTooManyAttempts));
+
+        Stmt q(m_db, "SELECT id, password_hash, is_active FROM users WHERE phone = ?");
+        q.bind(1, phone);
+        const bool found = q.step();
+        if (!found || !verifyPassword(password, q.text(1))) {
+            failures.push_back(now);
+            return sendError(res, 401, "unauthenticated", t(req, kWrongCredentials));
+        }
+        if (q.integer(2) == 0) return sendError(res, 401, "unauthenticated", t(req, kAccountDisabled));
+        const long long userId = q.integer(0);
+        failures.clear();
+
+        const json device = body->value("device", json::object());
+        std::string deviceId = device.is_object() && device.value("id", json()).is_string()
+                                   ? device["id"].get<std::string>()
+                                   : req.get_header_value("X-Device-Id");
+        const std::string token = randomHex(32);
+        const std::string stamp = nowIso();
+        Stmt insert(m_db, "INSERT INTO tokens(token_hash, user_id, device_id, created_at) VALUES(?, ?, ?, ?)");
+        insert.bind(1, sha256Hex(token)).bind(2, userId).bindOpt(3, deviceId).bind(4, stamp);
+        insert.step();
+        if (!deviceId.empty() && device.is_object()) {
+            auto text = [&](const char* key) {
+                return device.value(key, json()).is_string() ? device[key].get<std::string>() : std::string();
+            };
+            Stmt upsert(m_db, "INSERT INTO devices(id, user_id, name, platform, app_version, updated_at)"
+                              " VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
+                              " name = excluded.name, platform = excluded.platform,"
+                              " app_version = excluded.app_version, updated_at = excluded.updated_at");
+            upsert.bind(1, deviceId).bind(2, userId).bindOpt(3, text("name")).bindOpt(4, text("platform"))
+                .bindOpt(5, text("app_version")).bind(6, stamp);
+            upsert.step();
+        }
+        sendData(res, {{"token", token}, {"user", userJson(userId)}, {"gym", gymJson(userId)}});
+    });
+
+    http.Get(base + "/me", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        Stmt q(m_db, "SELECT must_change_password FROM users WHERE id = ?");
+        q.bind(1, caller->userId);
+        q.step();
+        auto orNull = [](const std::string& s) { return s.empty() ? json(nullptr) : json(s); };
+        json data{{"user", userJson(caller->userId)}, {"gym", gymJson(caller->userId)}, {"server_time", nowIso()},
+            {"must_change_password", q.integer(0) != 0},
+            {"support", {{"whatsapp", orNull(m_config.supportWhatsapp)}, {"phone", orNull(m_config.supportPhone)},
+                            {"email", orNull(m_config.supportEmail)}}},
+            {"legal", nullptr}, {"notifications_unread", 0}, {"app_update", nullptr}};
+        if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
+            data["app_update"] = {{"latest_version", m_config.appLatest},
+                {"min_supported_version", m_config.appMin}, {"download_url", nullptr}, {"notes", json::object()}};
+        }
+        sendData(res, data);
+    });
+
+    http.Post(base + "/auth/logout", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        Stmt revoke(m_db, "UPDATE tokens SET revoked_at = ? WHERE token_hash = ?");
+        revoke.bind(1, nowIso()).bind(2, caller->tokenHash);
+        revoke.step();
+        sendData(res, json::object());
+    });
+
+    http.Post(base + "/auth/change-password", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        const json current = body->value("current_password", json());
+        const json next = body->value("new_password", json());
+        json details = json::object();
+        if (!current.is_string()) details["current_password"] = {t(req, kFieldRequired)};
+        if (!next.is_string()) details["new_password"] = {t(req, kFieldRequired)};
+        if (!details.empty()) return sendError(res, 422, "validation_failed", t(req, kFieldRequired), details);
+
+        Stmt q(m_db, "SELECT password_hash FROM users WHERE id = ?");
+        q.bind(1, caller->userId);
+        q.step();
+        if (!verifyPassword(current.get<std::string>(), q.text(0)))
+            return sendError(res, 422, "validation_failed", t(req, kCurrentWrong),
+                             {{"current_password", {t(req, kCurrentWrong)}}});
+        const std::string password = next.get<std::string>();
+        // Length in characters, not bytes: Arabic letters take two bytes each.
+        size_t characters = 0;
+        for (unsigned char c : password) characters += (c & 0xC0) != 0x80;
+        if (characters < 8)
+            return sendError(res, 422, "validation_failed", t(req, kTooShort), {{"new_password", {t(req, kTooShort)}}});
+        if (password == current.get<std::string>())
+            return sendError(res, 422, "validation_failed", t(req, kSamePassword),
+                             {{"new_password", {t(req, kSamePassword)}}});
+        const std::string stamp = nowIso();
+        Stmt update(m_db, "UPDATE users SET password_hash = ?, must_change_password = 0, updated_at = ? WHERE id = ?");
+        update.bind(1, hashPassword(password)).bind(2, stamp).bind(3, caller->userId);
+        update.step();
+        // Other sessions of this account end; this one stays signed in.
+        Stmt revoke(m_db, "UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND token_hash <> ? AND revoked_at IS NULL");
+        revoke.bind(1, stamp).bind(2, caller->userId).bind(3, caller->tokenHash);
+        revoke.step();
+        sendData(res, json::object());
+    });
+
+    http.Put(base + "/devices/push-token", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        const json token = body->value("token", json());
+        if (!token.is_string() && !token.is_null())
+            return sendError(res, 422, "validation_failed", t(req, kBadRequest), {{"token", {t(req, kBadRequest)}}});
+        const std::string deviceId = req.get_header_value("X-Device-Id");
+        if (deviceId.empty())
+            return sendError(res, 422, "validation_failed", t(req, kDeviceRequired));
+        Stmt upsert(m_db, "INSERT INTO devices(id, user_id, push_token, updated_at) VALUES(?, ?, ?, ?)"
+                          " ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
+                          " push_token = excluded.push_token, updated_at = excluded.updated_at");
+        upsert.bind(1, deviceId).bind(2, caller->userId);
+        if (token.is_string()) upsert.bind(3, token.get<std::string>());
+        else upsert.bindNull(3);
+        upsert.bind(4, nowIso());
+        upsert.step();
+        sendData(res, json::object());
+    });
+}
+
+}  // namespace korvane::devserver
