@@ -1,0 +1,68 @@
+#pragma once
+// The app's snack bars (one at a time, 4 s) and prompt sheets. C++ screens and
+// QML both go through the one messenger; the root view shows what it publishes.
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace korvane::frame {
+
+class Messenger : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
+    Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
+    Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
+public:
+    static constexpr int kSnackMs = 4000;
+
+    static Messenger* instance();
+    static Messenger* create(QQmlEngine*, QJSEngine*);
+
+    QString snackText() const { return snackText_; }
+    bool snackVisible() const { return snackVisible_; }
+    int snackSerial() const { return serial_; }
+
+    // Hides the current snack bar, then shows `text` for `ms`.
+    Q_INVOKABLE void showTextSnack(const QString& text, int ms = kSnackMs);
+    Q_INVOKABLE void hideCurrentSnack();
+
+    // A confirmation sheet with an optional text field. None when the user goes
+    // back or dismisses it; otherwise the trimmed text (empty without a field).
+    QCoro::Task<std::optional<QString>> promptText(QString message, QString confirmLabel, QString title,
+                                                   QString fieldLabel = {}, QString requiredMessage = {});
+    // Called by the sheet when it closes; an invalid result means "no result".
+    Q_INVOKABLE void finishPrompt(int id, const QVariant& result);
+
+Q_SIGNALS:
+    void snackChanged();
+    // The root view opens a sheet for the request; it answers with finishPrompt.
+    void promptRequested(int id, const QString& title, const QString& message, const QString& confirmLabel,
+                         const QString& fieldLabel, const QString& requiredMessage);
+    void promptFinished(int id, const QVariant& result);
+
+private:
+    explicit Messenger(QObject* parent = nullptr);
+
+    QString snackText_;
+    bool snackVisible_ = false;
+    int serial_ = 0;
+    int nextPrompt_ = 1;
+    QTimer timer_;
+};
+
+// The shared helpers of every screen.
+inline void showTextSnack(const QString& text)
+{
+    Messenger::instance()->showTextSnack(text);
+}
+
+}  // namespace korvane::frame

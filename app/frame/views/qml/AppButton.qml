@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
+import Korvane.Frame
+
+// The app's button: filled (main action) or outlined; a spinner replaces the
+// content while busy, and the button is disabled while busy or without action.
+T.Button {
+    id: root
+    property string label
+    property string iconName
+    property bool busy: false
+    property bool expand: false
+    property bool filled: true
+    property var action: null
+
+    readonly property var c: Theme.colors
+    enabled: !busy && action !== null
+    Layout.fillWidth: expand
+    width: expand && parent ? parent.width : implicitWidth
+    implicitHeight: filled ? 52 : 44
+    implicitWidth: Math.max(filled ? 52 : 44, contentItem.implicitWidth + leftPadding + rightPadding)
+    leftPadding: filled ? 24 : 20
+    rightPadding: leftPadding
+    Accessible.name: label
+    onClicked: if (action) action()
+
+    background: Rectangle {
+        radius: height / 2
+        color: root.filled ? (root.enabled ? c.primary : c.fill) : "transparent"
+        border.width: root.filled ? 0 : 1
+        border.color: c.border
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.filled ? c.onPrimary : c.text
+            opacity: root.pressed ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.10 : 0
+        }
+    }
+    contentItem: Item {
+        implicitWidth: root.busy ? 20 : row.implicitWidth
+        implicitHeight: root.busy ? 20 : row.implicitHeight
+        T.BusyIndicator {
+            anchors.centerIn: parent
+            visible: root.busy
+            running: root.busy
+            width: 20; height: 20
+            contentItem: Spinner { color: root.filled ? c.onPrimary : c.text; lineWidth: 2 }
+        }
+        RowLayout {
+            id: row
+            visible: !root.busy
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            AppIcon {
+                visible: root.iconName !== ""
+                name: root.iconName
+                implicitWidth: 20; implicitHeight: 20
+                color: label.color
+            }
+            AppText {
+                id: label
+                Layout.fillWidth: true
+                Layout.maximumWidth: root.availableWidth - (root.iconName !== "" ? 28 : 0)
+                text: root.label
+                textStyle: Theme.text.label
+                color: root.filled ? (root.enabled ? c.onPrimary : c.textDisabled)
+                                   : (root.enabled ? c.text : c.textDisabled)
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideNone
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Korvane.Frame
+
+T.Switch {
+    id: root
+    indicator: Rectangle {
+        implicitWidth: 48; implicitHeight: 28
+        x: root.leftPadding
+        y: parent.height / 2 - height / 2
+        radius: height / 2
+        color: root.checked ? Theme.colors.primary : Theme.colors.fill
+        border.width: 1
+        border.color: Theme.colors.border
+        Rectangle {
+            width: 20; height: 20; radius: 10
+            y: 4
+            x: root.checked ? parent.width - width - 4 : 4
+            color: root.checked ? Theme.colors.onPrimary : Theme.colors.textMuted
+            Behavior on x { NumberAnimation { duration: Theme.motion } }
+        }
+    }
+    contentItem: Item {}
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Korvane.Frame
+
+// The theme's filled text field with a label, hint, supporting text and error.
+Column {
+    id: root
+    property alias text: field.text
+    property alias field: field
+    property string label
+    property string hint
+    property string supportingText
+    property string errorText
+    property alias prefixText: prefix.text
+    property alias suffixText: suffix.text
+    property bool ltr: false
+    spacing: 4
+
+    AppText {
+        text: root.label
+        visible: root.label !== ""
+        textStyle: Theme.text.caption
+        color: Theme.colors.textSecondary
+    }
+    T.TextField {
+        id: field
+        width: root.width
+        leftPadding: 16 + (prefix.visible ? prefix.implicitWidth : 0)
+        rightPadding: 16 + (suffix.visible ? suffix.implicitWidth : 0)
+        topPadding: 14; bottomPadding: 14
+        font: Theme.text.body.font
+        color: Theme.colors.text
+        placeholderText: root.hint
+        placeholderTextColor: Theme.colors.textMuted
+        selectionColor: Theme.alpha(Theme.colors.text, 0.25)
+        selectedTextColor: Theme.colors.text
+        background: Rectangle {
+            radius: 10
+            color: Theme.colors.fill
+            border.width: 1
+            border.color: root.errorText !== "" ? Theme.colors.dangerStrong
+                          : field.activeFocus ? Theme.colors.text : Theme.colors.border
+        }
+        AppText {
+            id: prefix
+            visible: text !== ""
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: Theme.text.body
+            color: Theme.colors.textSecondary
+            wrapMode: Text.NoWrap
+        }
+        AppText {
+            id: suffix
+            visible: text !== ""
+            x: parent.width - 16 - width
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: Theme.text.body
+            color: Theme.colors.textSecondary
+            wrapMode: Text.NoWrap
+        }
+    }
+    AppText {
+        width: root.width
+        visible: root.errorText !== "" || root.supportingText !== ""
+        text: root.errorText !== "" ? root.errorText : root.supportingText
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        textStyle: Theme.text.caption
+        color: root.errorText !== "" ? Theme.colors.danger : Theme.colors.textMuted
+    }
+}

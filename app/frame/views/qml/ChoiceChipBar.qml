@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Korvane.Frame
+
+// A scrolling row of choice chips. `options` is a list of {value, label}; tapping
+// any chip, the selected one too, emits `chosen(value)`.
+ListView {
+    id: root
+    property var options: []
+    property var selected
+    signal chosen(var value)
+    orientation: ListView.Horizontal
+    spacing: 8
+    implicitHeight: 40
+    clip: true
+    model: options
+    delegate: T.AbstractButton {
+        id: chip
+        readonly property bool isSelected: modelData.value === root.selected
+        height: 36
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        leftPadding: 12; rightPadding: 12
+        onClicked: root.chosen(modelData.value)
+        background: Rectangle {
+            radius: height / 2
+            color: chip.isSelected ? Theme.colors.fill : "transparent"
+            border.width: 1
+            border.color: chip.isSelected ? Theme.colors.text : Theme.colors.border
+        }
+        contentItem: AppText {
+            text: modelData.label
+            textStyle: chip.isSelected ? Theme.text.label : Theme.text.caption
+            color: chip.isSelected ? Theme.colors.text : Theme.colors.textSecondary
+            wrapMode: Text.NoWrap
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Korvane.Frame
+
+AppText {
+    textStyle: Theme.text.body
+    color: Theme.colors.textSecondary
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Korvane.Frame
+
+// A row that pushes a route when tapped.
+SettingsTile {
+    property string route
+    property var router: null
+    action: function() { if (router) router.push(route) }
+}

@@ -1,0 +1,316 @@
+// The engine stand-in over Qt: one QApplication per process, the app library
+// loaded with QLibrary, its entry point run from the event loop, and a QQuickView
+// as the view it draws into.
+#include "platform/engine/korvane_engine.h"
+
+#include "platform/plugins/api/services.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLibrary>
+#include <QPointer>
+#include <QQuickView>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using AppEntry = void (*)(int, const char* const*);
+
+struct KorvanePluginRegistrar
+{
+    KorvaneEngine* engine = nullptr;
+    std::string name;
+};
+
+struct KorvaneEngine
+{
+    QString assetsPath;
+    std::vector<std::string> arguments;
+    std::unique_ptr<QLibrary> library;
+    AppEntry entry = nullptr;
+    QPointer<QObject> context;
+    std::map<std::string, std::unique_ptr<KorvanePluginRegistrar>> registrars;
+    QPointer<QQuickView> view;
+    bool hasContent = false;
+    bool entryScheduled = false;
+    KorvaneFrameCallback frameCallback = nullptr;
+    void* frameCallbackData = nullptr;
+
+    void fireFrameCallback()
+    {
+        if (!frameCallback) {
+            return;
+        }
+        auto cb = frameCallback;
+        void* data = frameCallbackData;
+        frameCallback = nullptr;
+        frameCallbackData = nullptr;
+        cb(data);
+    }
+};
+
+struct KorvaneView
+{
+    std::unique_ptr<QQuickView> window;
+};
+
+struct KorvaneViewController
+{
+    KorvaneEngine* engine = nullptr;
+    KorvaneView view;
+};
+
+namespace {
+
+// QApplication keeps references to argc and argv for its whole life.
+int g_argc = 1;
+char g_arg0[] = "korvane";
+char* g_argv[] = {g_arg0, nullptr};
+
+QString programFolder()
+{
+    // The folder of the running program; relative project paths hang off it.
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString target = self.symLinkTarget();
+    return target.isEmpty() ? QDir::currentPath() : QFileInfo(target).absolutePath();
+}
+
+QString resolve(const char* path)
+{
+    if (!path || !*path) {
+        return {};
+    }
+    const QString p = QString::fromUtf8(path);
+    return QFileInfo(p).isAbsolute() ? p : QDir(programFolder()).absoluteFilePath(p);
+}
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        // A QApplication, not a QGuiApplication: the file dialog needs widgets.
+        new QApplication(g_argc, g_argv);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
+{
+    if (!project || project->struct_size < sizeof(KorvaneEngineProperties)) {
+        return nullptr;
+    }
+    ensureApplication();
+
+    auto engine = std::make_unique<KorvaneEngine>();
+    engine->assetsPath = resolve(project->assets_path);
+    for (int i = 0; i < project->entrypoint_argc; ++i) {
+        engine->arguments.emplace_back(project->entrypoint_argv[i] ? project->entrypoint_argv[i] : "");
+    }
+
+    const QString libraryPath = resolve(project->aot_library_path);
+    engine->library = std::make_unique<QLibrary>(libraryPath);
+    // The app library is loaded once per process; unloading it under live QML
+    // types is not safe.
+    engine->library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!engine->library->load()) {
+        std::fprintf(stderr, "korvane: cannot load %s: %s\n", qPrintable(libraryPath),
+                     qPrintable(engine->library->errorString()));
+        return nullptr;
+    }
+    engine->entry = reinterpret_cast<AppEntry>(engine->library->resolve(KORVANE_APP_ENTRY_SYMBOL));
+    if (!engine->entry) {
+        std::fprintf(stderr, "korvane: %s has no entry point\n", qPrintable(libraryPath));
+        return nullptr;
+    }
+
+    auto* context = new QObject;
+    QStringList args;
+    for (const auto& a : engine->arguments) {
+        args << QString::fromStdString(a);
+    }
+    context->setProperty(korvane::platform::kEngineAssetsPathProperty, engine->assetsPath);
+    context->setProperty(korvane::platform::kEngineArgumentsProperty, args);
+    korvane::platform::registerService(korvane::platform::kEngineService, context);
+    engine->context = context;
+    return engine.release();
+}
+
+void KorvaneEngineDestroy(KorvaneEngineRef engine)
+{
+    if (!engine) {
+        return;
+    }
+    if (engine->context) {
+        korvane::platform::unregisterService(korvane::platform::kEngineService);
+    }
+    delete engine;
+}
+
+KorvaneViewControllerRef KorvaneViewControllerCreate(int width, int height, KorvaneEngineRef engine)
+{
+    if (!engine || width <= 0 || height <= 0) {
+        KorvaneEngineDestroy(engine);
+        return nullptr;
+    }
+    auto controller = std::make_unique<KorvaneViewController>();
+    controller->engine = engine;
+    controller->view.window = std::make_unique<QQuickView>();
+    QQuickView* view = controller->view.window.get();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(width, height);
+    view->setColor(QColor(0x16, 0x16, 0x16));
+    engine->view = view;
+    if (engine->context) {
+        engine->context->setProperty(korvane::platform::kEngineViewProperty, QVariant::fromValue<QObject*>(view));
+    }
+
+    // The first content the app hands to the view counts as its first frame: a
+    // hidden Qt Quick window does not render, so the window is shown on that.
+    QObject::connect(view, &QQuickView::statusChanged, view, [engine](QQuickView::Status status) {
+        if (status == QQuickView::Ready && !engine->hasContent) {
+            engine->hasContent = true;
+            QTimer::singleShot(0, engine->view, [engine] { engine->fireFrameCallback(); });
+        }
+    });
+
+    if (!engine->entryScheduled) {
+        engine->entryScheduled = true;
+        QTimer::singleShot(0, view, [engine] {
+            std::vector<const char*> argv;
+            for (const auto& a : engine->arguments) {
+                argv.push_back(a.c_str());
+            }
+            argv.push_back(nullptr);
+            engine->entry(static_cast<int>(engine->arguments.size()), argv.data());
+        });
+    }
+    return controller.release();
+}
+
+void KorvaneViewControllerDestroy(KorvaneViewControllerRef controller)
+{
+    if (!controller) {
+        return;
+    }
+    if (controller->engine && controller->engine->context) {
+        controller->engine->context->setProperty(korvane::platform::kEngineViewProperty,
+                                                 QVariant::fromValue<QObject*>(nullptr));
+    }
+    controller->view.window.reset();
+    KorvaneEngineDestroy(controller->engine);
+    delete controller;
+}
+
+KorvaneEngineRef KorvaneViewControllerGetEngine(KorvaneViewControllerRef controller)
+{
+    return controller ? controller->engine : nullptr;
+}
+
+KorvaneViewRef KorvaneViewControllerGetView(KorvaneViewControllerRef controller)
+{
+    return controller && controller->view.window ? &controller->view : nullptr;
+}
+
+void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller)
+{
+    if (controller && controller->view.window) {
+        controller->view.window->update();
+    }
+}
+
+bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event,
+                                                    intptr_t* result)
+{
+    // Qt delivers input to the view itself; the engine takes no top-level events.
+    Q_UNUSED(controller);
+    Q_UNUSED(event);
+    Q_UNUSED(result);
+    return false;
+}
+
+void* KorvaneViewGetNativeWindow(KorvaneViewRef view)
+{
+    return view ? static_cast<QWindow*>(view->window.get()) : nullptr;
+}
+
+void KorvaneEngineReloadSystemFonts(KorvaneEngineRef engine)
+{
+    Q_UNUSED(engine);
+    // Qt follows fontconfig's changes itself; re-render so new fonts show.
+    if (engine && engine->view) {
+        engine->view->update();
+    }
+}
+
+void KorvaneEngineSetNextFrameCallback(KorvaneEngineRef engine, KorvaneFrameCallback callback, void* user_data)
+{
+    if (!engine) {
+        return;
+    }
+    engine->frameCallback = callback;
+    engine->frameCallbackData = user_data;
+    if (engine->hasContent && engine->view) {
+        QTimer::singleShot(0, engine->view, [engine] { engine->fireFrameCallback(); });
+    }
+}
+
+unsigned KorvaneDesktopGetDpiForMonitor(void* monitor)
+{
+    auto* screen = static_cast<QScreen*>(monitor);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return 96;
+    }
+    return static_cast<unsigned>(screen->logicalDotsPerInch() * screen->devicePixelRatio() + 0.5);
+}
+
+KorvanePluginRegistrarRef KorvaneEngineGetPluginRegistrarForName(KorvaneEngineRef engine, const char* plugin_name)
+{
+    if (!engine || !plugin_name) {
+        return nullptr;
+    }
+    auto& slot = engine->registrars[plugin_name];
+    if (!slot) {
+        slot = std::make_unique<KorvanePluginRegistrar>();
+        slot->engine = engine;
+        slot->name = plugin_name;
+    }
+    return slot.get();
+}
+
+void KorvanePluginRegistrarAddService(KorvanePluginRegistrarRef registrar, const char* service_name, void* service)
+{
+    if (!registrar || !service_name || !service) {
+        return;
+    }
+    korvane::platform::registerService(QString::fromUtf8(service_name), static_cast<QObject*>(service));
+}
+
+const char* KorvanePluginRegistrarGetName(KorvanePluginRegistrarRef registrar)
+{
+    return registrar ? registrar->name.c_str() : nullptr;
+}
+
+int KorvaneEngineRunLoop(KorvaneEngineRef engine)
+{
+    Q_UNUSED(engine);
+    if (!QCoreApplication::instance()) {
+        return 1;
+    }
+    return QCoreApplication::exec();
+}
+
+}  // extern "C"

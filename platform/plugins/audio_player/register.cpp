@@ -1,0 +1,8 @@
+#include "platform/plugins/korvane_plugins.h"
+#include "platform/plugins/audio_player/qt_audio_player.h"
+#include "platform/plugins/api/services.h"
+
+extern "C" void AudioPlayerPluginRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
+{
+    KorvanePluginRegistrarAddService(registrar, korvane::platform::kAudioPlayerService, new korvane::platform::QtAudioPlayer);
+}

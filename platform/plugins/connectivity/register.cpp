@@ -1,0 +1,8 @@
+#include "platform/plugins/korvane_plugins.h"
+#include "platform/plugins/connectivity/qt_connectivity.h"
+#include "platform/plugins/api/services.h"
+
+extern "C" void ConnectivityPluginRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
+{
+    KorvanePluginRegistrarAddService(registrar, korvane::platform::kConnectivityService, new korvane::platform::QtConnectivity);
+}

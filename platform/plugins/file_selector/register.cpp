@@ -1,0 +1,8 @@
+#include "platform/plugins/korvane_plugins.h"
+#include "platform/plugins/file_selector/qt_file_selector.h"
+#include "platform/plugins/api/services.h"
+
+extern "C" void FileSelectorPluginRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
+{
+    KorvanePluginRegistrarAddService(registrar, korvane::platform::kFileSelectorService, new korvane::platform::QtFileSelector);
+}

@@ -1,0 +1,8 @@
+#include "platform/plugins/korvane_plugins.h"
+#include "platform/plugins/share/share_stand_in.h"
+#include "platform/plugins/api/services.h"
+
+extern "C" void SharePluginRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
+{
+    KorvanePluginRegistrarAddService(registrar, korvane::platform::kShareService, new korvane::platform::ShareStandIn);
+}
