@@ -1,0 +1,541 @@
+#include "app/database/app_database.h"
+
+#include "app/database/connection.h"
+#include "app/database/known_folders.h"
+
+#include <QDir>
+#include <QTimer>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace korvane::db {
+
+// The background worker: one thread that owns the connection and runs queued jobs one
+// at a time. Jobs queued before the thread starts wait for it.
+class DbWorker {
+public:
+    using Job = std::function<void(Connection*, const std::exception_ptr&)>;
+
+    ~DbWorker() { stop(); }
+
+    void post(Job job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                queue_.push_back(std::move(job));
+                job = nullptr;
+            }
+        }
+        if (job) {  // stopped: the job fails at once
+            job(nullptr, std::make_exception_ptr(DbError(DbError::Kind::State, QStringLiteral("The database is closed"))));
+            return;
+        }
+        cv_.notify_one();
+    }
+
+    // Starts the thread for the file, or with the failure every job will receive.
+    void start(std::optional<QString> path, std::exception_ptr prepareError)
+    {
+        if (path) {
+            connection_ = std::make_unique<Connection>(*path);
+            path_ = *path;
+        }
+        prepareError_ = prepareError;
+        thread_ = std::thread([this] { loop(); });
+    }
+
+    bool started() const { return thread_.joinable(); }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        connection_.reset();
+    }
+
+    QString path() const { return path_; }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    break;
+                }
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job(connection_.get(), prepareError_);
+        }
+        if (connection_) {
+            connection_->close();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+    std::unique_ptr<Connection> connection_;
+    std::exception_ptr prepareError_;
+    QString path_;
+};
+
+namespace {
+
+std::atomic<bool> tempDirectorySet{false};
+std::mutex tempDirectoryMutex;
+
+// SQLite's process-wide temporary directory, set once per process.
+void setTemporaryDirectoryOnce()
+{
+    if (tempDirectorySet.load()) {
+        return;
+    }
+    std::lock_guard lock(tempDirectoryMutex);
+    if (tempDirectorySet.load()) {
+        return;
+    }
+    const QString tmp = temporaryFolder();
+    if (tmp.isEmpty()) {
+        throw DbError(DbError::Kind::Open, QStringLiteral("Unable to get temporary directory"));
+    }
+    const QByteArray path = QDir::toNativeSeparators(tmp).toUtf8();
+    if (!sqlite3_temp_directory || path != QByteArray(sqlite3_temp_directory)) {
+        char* previous = sqlite3_temp_directory;
+        sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
+        sqlite3_free(previous);
+    }
+    tempDirectorySet.store(true);
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        s += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    }
+    return s;
+}
+
+}  // namespace
+
+// ---- statements ----
+
+namespace sql {
+
+BatchStatement insert(const TableObject& table, const ColumnMap& map)
+{
+    if (map.isEmpty()) {
+        return {QStringLiteral("INSERT INTO ") + quoted(table.sqlName()) + QStringLiteral(" DEFAULT VALUES"), {}};
+    }
+    QStringList names;
+    QList<SqlValue> args;
+    for (const auto& [name, value] : map) {
+        names << quoted(name);
+        args << value;
+    }
+    return {QStringLiteral("INSERT INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") + names.join(u", ")
+                + QStringLiteral(") VALUES (") + placeholders(args.size()) + QLatin1Char(')'),
+            args};
+}
+
+BatchStatement insertOrUpdate(const TableObject& table, const ColumnMap& map)
+{
+    BatchStatement s = insert(table, map);
+    if (map.isEmpty()) {
+        return s;
+    }
+    // The update assigns the inserted values again.
+    QStringList sets;
+    for (const auto& [name, value] : map) {
+        sets << quoted(name) + QStringLiteral(" = ?");
+        s.args << value;
+    }
+    s.sql += QStringLiteral(" ON CONFLICT(") + quoted(QString::fromLatin1(table.def().primaryKey))
+        + QStringLiteral(") DO UPDATE SET ") + sets.join(u", ");
+    return s;
+}
+
+BatchStatement update(const TableObject& table, const ColumnMap& map, const QString& where, QList<SqlValue> args)
+{
+    QStringList sets;
+    QList<SqlValue> all;
+    for (const auto& [name, value] : map) {
+        sets << quoted(name) + QStringLiteral(" = ?");
+        all << value;
+    }
+    all << args;
+    QString text = QStringLiteral("UPDATE ") + quoted(table.sqlName()) + QStringLiteral(" SET ") + sets.join(u", ");
+    if (!where.isEmpty()) {
+        text += QStringLiteral(" WHERE ") + where;
+    }
+    return {text, all};
+}
+
+BatchStatement deleteWhere(const TableObject& table, const QString& where, QList<SqlValue> args)
+{
+    QString text = QStringLiteral("DELETE FROM ") + quoted(table.sqlName());
+    if (!where.isEmpty()) {
+        text += QStringLiteral(" WHERE ") + where;
+    }
+    return {text, std::move(args)};
+}
+
+BatchStatement select(const TableObject& table, const Query& q)
+{
+    QString text = QStringLiteral("SELECT * FROM ") + quoted(table.sqlName());
+    QList<SqlValue> args = q.args;
+    if (!q.where.isEmpty()) {
+        text += QStringLiteral(" WHERE ") + q.where;
+    }
+    if (!q.orderBy.isEmpty()) {
+        text += QStringLiteral(" ORDER BY ") + q.orderBy;
+    }
+    if (q.limit) {
+        text += QStringLiteral(" LIMIT ?");
+        args << *q.limit;
+        if (q.offset) {
+            text += QStringLiteral(" OFFSET ?");
+            args << *q.offset;
+        }
+    }
+    return {text, args};
+}
+
+}  // namespace sql
+
+namespace detail {
+
+QSet<QString> tableSet(const QString& table)
+{
+    QSet<QString> s;
+    s.insert(table);
+    return s;
+}
+
+QList<ResultRow> runQuery(Connection& c, const BatchStatement& s)
+{
+    return c.query(s.sql, s.args);
+}
+
+int runStatement(Connection& c, const BatchStatement& s)
+{
+    return c.execute(s.sql, s.args);
+}
+
+void rollbackIfActive(Connection& c)
+{
+    if (c.inTransaction()) {
+        c.execute(QString::fromLatin1("ROLLBACK"));
+    }
+}
+
+qint64 runInsert(Connection& c, const BatchStatement& s)
+{
+    c.execute(s.sql, s.args);
+    return c.lastInsertRowId();
+}
+
+}  // namespace detail
+
+void Batch::customStatement(QString sql, QList<SqlValue> args, const QSet<QString>& tables)
+{
+    statements_.append({std::move(sql), std::move(args)});
+    tables_.unite(tables);
+}
+
+// ---- executor ----
+
+QCoro::Task<QList<ResultRow>> DbExecutor::customSelect(QString sql, QList<SqlValue> args)
+{
+    BatchStatement s{std::move(sql), std::move(args)};
+    std::function<QList<ResultRow>(Connection&)> job = [s](Connection& c) { return c.query(s.sql, s.args); };
+    co_return co_await run<QList<ResultRow>>(std::move(job), QSet<QString>());
+}
+
+QCoro::Task<int> DbExecutor::customUpdate(QString sql, QList<SqlValue> args, QSet<QString> tables)
+{
+    BatchStatement s{std::move(sql), std::move(args)};
+    std::function<int(Connection&)> job = [s](Connection& c) { return c.execute(s.sql, s.args); };
+    co_return co_await run<int>(std::move(job), std::move(tables));
+}
+
+QCoro::Task<void> DbExecutor::batch(std::function<void(Batch&)> build)
+{
+    Batch b;
+    build(b);  // integrity checks run here, before any SQL
+    if (b.statements().isEmpty()) {
+        co_return;
+    }
+    const bool ownTransaction = !tx_;
+    std::function<void(Connection&)> job = [statements = b.statements(), ownTransaction](Connection& c) {
+            if (ownTransaction) {
+                c.execute(QString::fromLatin1("BEGIN"));
+            }
+            try {
+                for (const BatchStatement& s : statements) {
+                    c.execute(s.sql, s.args);
+                }
+                if (ownTransaction) {
+                    c.execute(QString::fromLatin1("COMMIT"));
+                }
+            } catch (...) {
+                if (ownTransaction && c.inTransaction()) {
+                    c.execute(QString::fromLatin1("ROLLBACK"));
+                }
+                throw;
+            }
+        };
+    co_await run<void>(std::move(job), b.tables());
+}
+
+// ---- database ----
+
+std::unique_ptr<AppDatabase> AppDatabase::open(std::optional<QString> file)
+{
+    return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(file)));
+}
+
+AppDatabase::AppDatabase(std::optional<QString> file)
+    : DbExecutor(this, nullptr), worker_(std::make_unique<DbWorker>()), requestedFile_(std::move(file))
+{
+    lock_.context = this;
+    QTimer::singleShot(0, this, [this] { prepare(); });
+}
+
+AppDatabase::~AppDatabase()
+{
+    worker_->stop();
+}
+
+QString AppDatabase::openDatabaseFile()
+{
+    const QString docs = documentsFolder();
+    if (docs.isEmpty()) {
+        throw DbError(DbError::Kind::Open, QStringLiteral("Unable to get application documents directory"));
+    }
+    return QDir(docs).filePath(QString::fromLatin1(fileName));
+}
+
+void AppDatabase::prepare()
+{
+    if (worker_->started() || closed_) {
+        return;
+    }
+    try {
+        setTemporaryDirectoryOnce();
+        const QString path = requestedFile_ ? *requestedFile_ : openDatabaseFile();
+        worker_->start(path, nullptr);
+    } catch (...) {
+        worker_->start(std::nullopt, std::current_exception());
+    }
+}
+
+QString AppDatabase::filePath() const
+{
+    return worker_->path();
+}
+
+QList<const TableObject*> AppDatabase::schemaTables() const
+{
+    return {&gyms_,        &users_,    &plans_,    &planPriceHistory_, &members_,       &subscriptions_,
+            &subscriptionFreezes_, &payments_, &dailyEntries_, &checkins_, &expenses_, &cardTemplates_,
+            &photoUploads_, &userNotifications_, &pendingOps_, &syncState_};
+}
+
+void AppDatabase::AsyncLock::release()
+{
+    if (waiters.empty()) {
+        held = false;
+        return;
+    }
+    // Ownership passes straight to the next waiter, resumed from the event loop.
+    const std::coroutine_handle<> next = waiters.front();
+    waiters.pop_front();
+    QMetaObject::invokeMethod(context, [next] { next.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> AppDatabase::acquireConnection()
+{
+    co_await lock_.acquire();
+}
+
+void AppDatabase::releaseConnection()
+{
+    lock_.release();
+}
+
+void AppDatabase::JobAwaiter::await_suspend(std::coroutine_handle<> h)
+{
+    QObject* context = db;
+    db->worker_->post([this, h, context](Connection* connection, const std::exception_ptr& prepareError) {
+        try {
+            if (prepareError) {
+                std::rethrow_exception(prepareError);
+            }
+            if (!connection) {
+                throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
+            }
+            connection->ensureReady();
+            job(*connection);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(context, [h] { h.resume(); }, Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<void> AppDatabase::runErased(std::function<void(Connection&)> job, std::shared_ptr<TxState> tx,
+                                         QSet<QString> writes)
+{
+    if (closed_) {
+        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+    }
+    // A plain statement waits while a transaction holds the connection.
+    const bool ownsLock = !tx;
+    if (ownsLock) {
+        co_await lock_.acquire();
+        if (closed_) {
+            lock_.release();
+            throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+        }
+    }
+    JobAwaiter awaiter{this, std::move(job), nullptr};
+    std::exception_ptr error;
+    try {
+        co_await awaiter;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (ownsLock) {
+        lock_.release();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (!writes.isEmpty()) {
+        if (tx) {
+            tx->written.unite(writes);
+        } else {
+            notifyWrites(writes);
+        }
+    }
+}
+
+void AppDatabase::notifyWrites(const QSet<QString>& tables)
+{
+    if (!tables.isEmpty()) {
+        emit tablesUpdated(tables);
+    }
+}
+
+QCoro::Task<void> AppDatabase::close()
+{
+    if (closed_) {
+        co_return;
+    }
+    prepare();  // a database closed before its first statement still ends cleanly
+    co_await lock_.acquire();
+    closed_ = true;
+    JobAwaiter awaiter{this, [](Connection& c) { c.close(); }, nullptr};
+    try {
+        co_await awaiter;
+    } catch (...) {
+        // Closing a database whose opening failed is fine.
+    }
+    lock_.release();
+    worker_->stop();
+}
+
+Watch<QList<ResultRow>> AppDatabase::watchCustom(QString sql, QList<SqlValue> args, QSet<QString> readsFrom)
+{
+    return Watch<QList<ResultRow>>(this, std::move(sql), std::move(args), std::move(readsFrom),
+                                   [](const QList<ResultRow>& rows) { return rows; });
+}
+
+// ---- watched queries ----
+
+WatchSubscription::WatchSubscription(AppDatabase* db, QString sql, QList<SqlValue> args, QSet<QString> tables,
+                                     std::function<void(const QList<ResultRow>&)> deliver,
+                                     std::function<void(const std::exception_ptr&)> onError, QObject* parent)
+    : QObject(parent), db_(db), sql_(std::move(sql)), args_(std::move(args)), tables_(std::move(tables)),
+      deliver_(std::move(deliver)), onError_(std::move(onError))
+{
+    connect(db, &AppDatabase::tablesUpdated, this, [this](const QSet<QString>& written) {
+        if (written.intersects(tables_)) {
+            schedule();
+        }
+    });
+    schedule();
+}
+
+WatchSubscription::~WatchSubscription() = default;
+
+void WatchSubscription::schedule()
+{
+    if (running_) {
+        dirty_ = true;  // run once more when the current run ends
+        return;
+    }
+    running_ = true;
+    runOnce(QPointer<WatchSubscription>(this));
+}
+
+QCoro::Task<void> WatchSubscription::runOnce(QPointer<WatchSubscription> self)
+{
+    for (;;) {
+        if (!self || !self->db_) {
+            co_return;
+        }
+        self->dirty_ = false;
+        std::exception_ptr error;
+        QList<ResultRow> rows;
+        try {
+            rows = co_await self->db_->customSelect(self->sql_, self->args_);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        ++self->deliveries_;
+        if (error) {
+            if (self->onError_) {
+                self->onError_(error);
+            }
+        } else {
+            self->deliver_(rows);
+        }
+        if (!self || !self->dirty_) {
+            if (self) {
+                self->running_ = false;
+            }
+            co_return;
+        }
+    }
+}
+
+}  // namespace korvane::db

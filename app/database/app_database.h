@@ -1,0 +1,556 @@
+#pragma once
+// The one local database of the app. One SQLite connection lives on a background
+// worker thread; every statement is an asynchronous request to it, carried out one at a
+// time, so the UI thread never blocks. The file is opened (and created or upgraded) by
+// the first statement.
+//
+//   auto db = AppDatabase::open();                       // nothing touches the disk yet
+//   co_await db->insert(db->members(), MembersCompanion::insert(...));
+//   co_await db->transaction([&](DbExecutor& tx) -> QCoro::Task<> {
+//       co_await tx.insert(...);                          // all or nothing
+//       co_await writeSyncStateValue(tx, key, value);     // joins the transaction
+//   });
+//   auto* sub = db->watchRows(db->members()).listen(this, [](const QList<MemberRow>& rows) {...});
+//
+// GCC 12 mishandles temporaries inside co_await expressions (lambdas converted to
+// std::function are destroyed twice; braced lists and QStringLiteral fail to compile):
+// bind such arguments to named locals first, then co_await.
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// moc of Qt 6.4 cannot parse C++20 concepts, which these headers use.
+#ifndef Q_MOC_RUN
+#include "app/database/tables.h"
+
+#include <QCoroTask>
+#endif
+
+namespace korvane::db {
+
+class AppDatabase;
+class Connection;
+class DbWorker;
+
+// A select over one table: the where clause and ordering are SQL written in code with
+// "?" placeholders; the values always travel as bound arguments.
+struct Query {
+    QString where;
+    QList<SqlValue> args;
+    QString orderBy;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+};
+
+// A statement collected by a batch.
+struct BatchStatement {
+    QString sql;
+    QList<SqlValue> args;
+};
+
+// Statements gathered to run in one request to the worker, inside one transaction.
+class Batch {
+public:
+    template <typename T>
+    void insert(const T& table, const typename T::Companion& values);
+    template <typename T>
+    void insertOrUpdate(const T& table, const typename T::Companion& values);
+    template <typename T>
+    void update(const T& table, const typename T::Companion& values, const QString& where, QList<SqlValue> args);
+    template <typename T>
+    void deleteWhere(const T& table, const QString& where = {}, QList<SqlValue> args = {});
+    void customStatement(QString sql, QList<SqlValue> args, const QSet<QString>& tables);
+
+    const QList<BatchStatement>& statements() const { return statements_; }
+    const QSet<QString>& tables() const { return tables_; }
+
+private:
+    QList<BatchStatement> statements_;
+    QSet<QString> tables_;
+};
+
+namespace sql {
+BatchStatement insert(const TableObject& table, const ColumnMap& map);
+BatchStatement insertOrUpdate(const TableObject& table, const ColumnMap& map);
+BatchStatement update(const TableObject& table, const ColumnMap& map, const QString& where, QList<SqlValue> args);
+BatchStatement deleteWhere(const TableObject& table, const QString& where, QList<SqlValue> args);
+BatchStatement select(const TableObject& table, const Query& q);
+}  // namespace sql
+
+struct TxState {
+    QSet<QString> written;
+};
+
+// Runs statements: the database itself, or the handle a transaction hands its body.
+class DbExecutor {
+public:
+    QCoro::Task<QList<ResultRow>> customSelect(QString sql, QList<SqlValue> args = {});
+    // Returns the number of changed rows; `tables` are the tables the statement writes.
+    QCoro::Task<int> customUpdate(QString sql, QList<SqlValue> args, QSet<QString> tables);
+
+    template <typename T>
+    QCoro::Task<QList<typename T::Row>> select(const T& table, Query q = {});
+    // The single matching row or none; more than one row is a failure.
+    template <typename T>
+    QCoro::Task<std::optional<typename T::Row>> selectSingle(const T& table, Query q = {});
+    // Returns the new row's row id.
+    template <typename T>
+    QCoro::Task<qint64> insert(const T& table, typename T::Companion values);
+    template <typename T>
+    QCoro::Task<void> insertOrUpdate(const T& table, typename T::Companion values);
+    // Returns the number of changed rows.
+    template <typename T>
+    QCoro::Task<int> update(const T& table, typename T::Companion values, QString where, QList<SqlValue> args = {});
+    template <typename T>
+    QCoro::Task<int> deleteWhere(const T& table, QString where = {}, QList<SqlValue> args = {});
+
+    // Runs all statements of the batch in one request, in one transaction.
+    QCoro::Task<void> batch(std::function<void(Batch&)> build);
+
+    // Runs `body` in a transaction: committed when it completes, rolled back when it
+    // throws (the exception then reaches the caller). Inside a transaction, joins it.
+    // Watchers hear of the writes once, after the commit.
+    template <typename F>
+    auto transaction(F body) -> std::invoke_result_t<F&, DbExecutor&>;
+
+    bool inTransaction() const { return tx_ != nullptr; }
+    AppDatabase& database() const { return *db_; }
+
+protected:
+    DbExecutor(AppDatabase* db, std::shared_ptr<TxState> tx) : db_(db), tx_(std::move(tx)) {}
+
+    template <typename R>
+    QCoro::Task<R> run(std::function<R(Connection&)> job, QSet<QString> writes);
+
+    AppDatabase* db_;
+    std::shared_ptr<TxState> tx_;
+
+    friend class AppDatabase;
+};
+
+class WatchSubscription;
+
+// A query that is run again after every committed write to a table it reads.
+template <typename T>
+class Watch {
+public:
+    using Mapper = std::function<T(const QList<ResultRow>&)>;
+
+    Watch(AppDatabase* db, QString sql, QList<SqlValue> args, QSet<QString> tables, Mapper map)
+        : db_(db), sql_(std::move(sql)), args_(std::move(args)), tables_(std::move(tables)), map_(std::move(map))
+    {
+    }
+
+    // Emits the current result soon, then after each relevant commit. Failures (of the
+    // query or of reading its rows) reach onError. The subscription is a child of
+    // `context`; delete it to stop listening.
+    WatchSubscription* listen(QObject* context, std::function<void(const T&)> onValue,
+                              std::function<void(const std::exception_ptr&)> onError = {}) const;
+
+    template <typename U>
+    Watch<U> map(std::function<U(const T&)> f) const
+    {
+        Mapper inner = map_;
+        return Watch<U>(db_, sql_, args_, tables_, [inner, f](const QList<ResultRow>& rows) { return f(inner(rows)); });
+    }
+
+private:
+    AppDatabase* db_;
+    QString sql_;
+    QList<SqlValue> args_;
+    QSet<QString> tables_;
+    Mapper map_;
+};
+
+class WatchSubscription : public QObject {
+    Q_OBJECT
+public:
+    WatchSubscription(AppDatabase* db, QString sql, QList<SqlValue> args, QSet<QString> tables,
+                      std::function<void(const QList<ResultRow>&)> deliver,
+                      std::function<void(const std::exception_ptr&)> onError, QObject* parent);
+    ~WatchSubscription() override;
+
+    // How many times a result or a failure was delivered.
+    int deliveries() const { return deliveries_; }
+
+private:
+    void schedule();
+    static QCoro::Task<void> runOnce(QPointer<WatchSubscription> self);
+
+    QPointer<AppDatabase> db_;
+    QString sql_;
+    QList<SqlValue> args_;
+    QSet<QString> tables_;
+    std::function<void(const QList<ResultRow>&)> deliver_;
+    std::function<void(const std::exception_ptr&)> onError_;
+    bool running_ = false;
+    bool dirty_ = false;
+    int deliveries_ = 0;
+};
+
+class AppDatabase : public QObject, public DbExecutor {
+    Q_OBJECT
+public:
+    static constexpr int schemaVersion = kSchemaVersion;
+    static constexpr const char* fileName = "plovest.sqlite";
+
+    // Made without touching the disk. Without a file, the file is "plovest.sqlite" in the
+    // Documents folder (or KORVANE_PROFILE_DIR); its preparation starts at the next turn
+    // of the event loop.
+    static std::unique_ptr<AppDatabase> open(std::optional<QString> file = std::nullopt);
+    ~AppDatabase() override;
+
+    // The Documents folder joined with "plovest.sqlite". Throws DbError when there is none.
+    static QString openDatabaseFile();
+
+    // Ends the connection and its worker; later statements fail.
+    QCoro::Task<void> close();
+    bool isClosed() const { return closed_; }
+    // The path of the file once prepared (empty before).
+    QString filePath() const;
+
+    const GymsTable& gyms() const { return gyms_; }
+    const UsersTable& users() const { return users_; }
+    const PlansTable& plans() const { return plans_; }
+    const PlanPriceHistoryTable& planPriceHistory() const { return planPriceHistory_; }
+    const MembersTable& members() const { return members_; }
+    const SubscriptionsTable& subscriptions() const { return subscriptions_; }
+    const SubscriptionFreezesTable& subscriptionFreezes() const { return subscriptionFreezes_; }
+    const PaymentsTable& payments() const { return payments_; }
+    const DailyEntriesTable& dailyEntries() const { return dailyEntries_; }
+    const CheckinsTable& checkins() const { return checkins_; }
+    const ExpensesTable& expenses() const { return expenses_; }
+    const CardTemplatesTable& cardTemplates() const { return cardTemplates_; }
+    const PhotoUploadsTable& photoUploads() const { return photoUploads_; }
+    const UserNotificationsTable& userNotifications() const { return userNotifications_; }
+    const PendingOpsTable& pendingOps() const { return pendingOps_; }
+    const SyncStateTable& syncState() const { return syncState_; }
+
+    // The sixteen tables in creation order (the fifteen indexes follow them in the
+    // schema; see schemaIndexes()).
+    QList<const TableObject*> schemaTables() const;
+
+    // Watched queries.
+    Watch<QList<ResultRow>> watchCustom(QString sql, QList<SqlValue> args, QSet<QString> readsFrom);
+    template <typename T>
+    Watch<QList<typename T::Row>> watchRows(const T& table, Query q = {});
+    template <typename T>
+    Watch<std::optional<typename T::Row>> watchSingle(const T& table, Query q = {});
+
+signals:
+    // After every committed write, with the tables it touched.
+    void tablesUpdated(const QSet<QString>& tables);
+
+private:
+    explicit AppDatabase(std::optional<QString> file);
+    void prepare();
+    void notifyWrites(const QSet<QString>& tables);
+
+    struct AsyncLock {
+        bool held = false;
+        std::deque<std::coroutine_handle<>> waiters;
+        QObject* context = nullptr;
+        struct Awaiter {
+            AsyncLock* lock;
+            bool await_ready() const noexcept
+            {
+                if (!lock->held) {
+                    lock->held = true;
+                    return true;
+                }
+                return false;
+            }
+            void await_suspend(std::coroutine_handle<> h) { lock->waiters.push_back(h); }
+            void await_resume() const noexcept {}
+        };
+        Awaiter acquire() { return Awaiter{this}; }
+        void release();
+    };
+
+    struct JobAwaiter {
+        AppDatabase* db;
+        std::function<void(Connection&)> job;
+        std::exception_ptr error;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h);
+        void await_resume()
+        {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+        }
+    };
+
+    QCoro::Task<void> runErased(std::function<void(Connection&)> job, std::shared_ptr<TxState> tx,
+                                QSet<QString> writes);
+    QCoro::Task<void> acquireConnection();
+    void releaseConnection();
+
+    std::unique_ptr<DbWorker> worker_;
+    AsyncLock lock_;
+    bool closed_ = false;
+    std::optional<QString> requestedFile_;
+
+    GymsTable gyms_{this};
+    UsersTable users_{this};
+    PlansTable plans_{this};
+    PlanPriceHistoryTable planPriceHistory_{this};
+    MembersTable members_{this};
+    SubscriptionsTable subscriptions_{this};
+    SubscriptionFreezesTable subscriptionFreezes_{this};
+    PaymentsTable payments_{this};
+    DailyEntriesTable dailyEntries_{this};
+    CheckinsTable checkins_{this};
+    ExpensesTable expenses_{this};
+    CardTemplatesTable cardTemplates_{this};
+    PhotoUploadsTable photoUploads_{this};
+    UserNotificationsTable userNotifications_{this};
+    PendingOpsTable pendingOps_{this};
+    SyncStateTable syncState_{this};
+
+    friend class DbExecutor;
+    friend class WatchSubscription;
+};
+
+// ---- templates ----
+#ifndef Q_MOC_RUN
+
+template <typename R>
+QCoro::Task<R> DbExecutor::run(std::function<R(Connection&)> job, QSet<QString> writes)
+{
+    if constexpr (std::is_void_v<R>) {
+        std::function<void(Connection&)> erased = std::move(job);
+        co_await db_->runErased(std::move(erased), tx_, std::move(writes));
+    } else {
+        std::optional<R> out;
+        std::function<void(Connection&)> erased = [&out, job = std::move(job)](Connection& c) { out.emplace(job(c)); };
+        co_await db_->runErased(std::move(erased), tx_, std::move(writes));
+        co_return std::move(*out);
+    }
+}
+
+namespace detail {
+// (Braced lists inside co_await expressions trip GCC 12, hence these small helpers.)
+QSet<QString> tableSet(const QString& table);
+QList<ResultRow> runQuery(Connection& c, const BatchStatement& s);
+int runStatement(Connection& c, const BatchStatement& s);
+qint64 runInsert(Connection& c, const BatchStatement& s);
+void rollbackIfActive(Connection& c);
+}  // namespace detail
+
+template <typename T>
+QCoro::Task<QList<typename T::Row>> DbExecutor::select(const T& table, Query q)
+{
+    const BatchStatement s = sql::select(table, q);
+    std::function<QList<typename T::Row>(Connection&)> job = [s](Connection& c) {
+        QList<typename T::Row> rows;
+        const QList<ResultRow> raw = detail::runQuery(c, s);
+        rows.reserve(raw.size());
+        for (const ResultRow& r : raw) {
+            rows.append(T::Row::readRow(r));
+        }
+        return rows;
+    };
+    QSet<QString> writes;
+    co_return co_await run<QList<typename T::Row>>(std::move(job), std::move(writes));
+}
+
+template <typename T>
+QCoro::Task<std::optional<typename T::Row>> DbExecutor::selectSingle(const T& table, Query q)
+{
+    const QList<typename T::Row> rows = co_await select(table, std::move(q));
+    if (rows.size() > 1) {
+        throw DbError(DbError::Kind::State, QString::fromLatin1("Expected one row or none, got %1").arg(rows.size()));
+    }
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return rows.first();
+}
+
+template <typename T>
+QCoro::Task<qint64> DbExecutor::insert(const T& table, typename T::Companion values)
+{
+    table.checkIntegrity(values, true);
+    const BatchStatement s = sql::insert(table, values.columnMap());
+    std::function<qint64(Connection&)> job = [s](Connection& c) { return detail::runInsert(c, s); };
+    QSet<QString> writes = detail::tableSet(table.sqlName());
+    co_return co_await run<qint64>(std::move(job), std::move(writes));
+}
+
+template <typename T>
+QCoro::Task<void> DbExecutor::insertOrUpdate(const T& table, typename T::Companion values)
+{
+    table.checkIntegrity(values, true);
+    const BatchStatement s = sql::insertOrUpdate(table, values.columnMap());
+    std::function<int(Connection&)> job = [s](Connection& c) { return detail::runStatement(c, s); };
+    QSet<QString> writes = detail::tableSet(table.sqlName());
+    co_await run<int>(std::move(job), std::move(writes));
+}
+
+template <typename T>
+QCoro::Task<int> DbExecutor::update(const T& table, typename T::Companion values, QString where, QList<SqlValue> args)
+{
+    table.checkIntegrity(values, false);
+    const ColumnMap map = values.columnMap();
+    if (map.isEmpty()) {
+        co_return 0;
+    }
+    const BatchStatement s = sql::update(table, map, where, std::move(args));
+    std::function<int(Connection&)> job = [s](Connection& c) { return detail::runStatement(c, s); };
+    QSet<QString> writes = detail::tableSet(table.sqlName());
+    co_return co_await run<int>(std::move(job), std::move(writes));
+}
+
+template <typename T>
+QCoro::Task<int> DbExecutor::deleteWhere(const T& table, QString where, QList<SqlValue> args)
+{
+    const BatchStatement s = sql::deleteWhere(table, where, std::move(args));
+    std::function<int(Connection&)> job = [s](Connection& c) { return detail::runStatement(c, s); };
+    QSet<QString> writes = detail::tableSet(table.sqlName());
+    co_return co_await run<int>(std::move(job), std::move(writes));
+}
+
+template <typename F>
+auto DbExecutor::transaction(F body) -> std::invoke_result_t<F&, DbExecutor&>
+{
+    using R = typename std::invoke_result_t<F&, DbExecutor&>::value_type;
+    if (tx_) {
+        if constexpr (std::is_void_v<R>) {
+            co_await body(*this);
+            co_return;
+        } else {
+            co_return co_await body(*this);
+        }
+    }
+    co_await db_->acquireConnection();
+    auto state = std::make_shared<TxState>();
+    DbExecutor tx(db_, state);
+    std::exception_ptr error;
+    bool begun = false;
+    [[maybe_unused]] std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result{};
+    try {
+        co_await tx.customUpdate(QString::fromLatin1("BEGIN"), QList<SqlValue>(), QSet<QString>());
+        begun = true;
+        if constexpr (std::is_void_v<R>) {
+            co_await body(tx);
+        } else {
+            result = co_await body(tx);
+        }
+        co_await tx.customUpdate(QString::fromLatin1("COMMIT"), QList<SqlValue>(), QSet<QString>());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        if (begun) {
+            try {
+                std::function<void(Connection&)> rollback = [](Connection& c) { detail::rollbackIfActive(c); };
+                co_await tx.run<void>(std::move(rollback), QSet<QString>());
+            } catch (...) {
+            }
+        }
+        db_->releaseConnection();
+        std::rethrow_exception(error);
+    }
+    db_->releaseConnection();
+    db_->notifyWrites(state->written);
+    if constexpr (!std::is_void_v<R>) {
+        co_return std::move(*result);
+    }
+}
+
+template <typename T>
+WatchSubscription* Watch<T>::listen(QObject* context, std::function<void(const T&)> onValue,
+                                    std::function<void(const std::exception_ptr&)> onError) const
+{
+    Mapper map = map_;
+    auto deliver = [map, onValue, onError](const QList<ResultRow>& rows) {
+        std::optional<T> value;
+        try {
+            value.emplace(map(rows));
+        } catch (...) {
+            if (onError) {
+                onError(std::current_exception());
+            }
+            return;
+        }
+        onValue(*value);
+    };
+    return new WatchSubscription(db_, sql_, args_, tables_, std::move(deliver), std::move(onError), context);
+}
+
+template <typename T>
+Watch<QList<typename T::Row>> AppDatabase::watchRows(const T& table, Query q)
+{
+    const BatchStatement s = sql::select(table, q);
+    return Watch<QList<typename T::Row>>(this, s.sql, s.args, {table.sqlName()}, [](const QList<ResultRow>& raw) {
+        QList<typename T::Row> rows;
+        rows.reserve(raw.size());
+        for (const ResultRow& r : raw) {
+            rows.append(T::Row::readRow(r));
+        }
+        return rows;
+    });
+}
+
+template <typename T>
+Watch<std::optional<typename T::Row>> AppDatabase::watchSingle(const T& table, Query q)
+{
+    const BatchStatement s = sql::select(table, q);
+    return Watch<std::optional<typename T::Row>>(
+        this, s.sql, s.args, {table.sqlName()}, [](const QList<ResultRow>& raw) -> std::optional<typename T::Row> {
+            if (raw.size() > 1) {
+                throw DbError(DbError::Kind::State, QString::fromLatin1("Expected one row or none, got %1").arg(raw.size()));
+            }
+            if (raw.isEmpty()) {
+                return std::nullopt;
+            }
+            return T::Row::readRow(raw.first());
+        });
+}
+
+template <typename T>
+void Batch::insert(const T& table, const typename T::Companion& values)
+{
+    table.checkIntegrity(values, true);
+    statements_.append(sql::insert(table, values.columnMap()));
+    tables_.insert(table.sqlName());
+}
+
+template <typename T>
+void Batch::insertOrUpdate(const T& table, const typename T::Companion& values)
+{
+    table.checkIntegrity(values, true);
+    statements_.append(sql::insertOrUpdate(table, values.columnMap()));
+    tables_.insert(table.sqlName());
+}
+
+template <typename T>
+void Batch::update(const T& table, const typename T::Companion& values, const QString& where, QList<SqlValue> args)
+{
+    table.checkIntegrity(values, false);
+    const ColumnMap map = values.columnMap();
+    if (map.isEmpty()) {
+        return;
+    }
+    statements_.append(sql::update(table, map, where, std::move(args)));
+    tables_.insert(table.sqlName());
+}
+
+template <typename T>
+void Batch::deleteWhere(const T& table, const QString& where, QList<SqlValue> args)
+{
+    statements_.append(sql::deleteWhere(table, where, std::move(args)));
+    tables_.insert(table.sqlName());
+}
+
+#endif  // Q_MOC_RUN
+
+}  // namespace korvane::db

@@ -1,0 +1,263 @@
+#include "app/database/connection.h"
+
+#include "app/database/db_error.h"
+#include "app/database/schema.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace korvane::db {
+namespace {
+
+constexpr qsizetype kStatementCacheLimit = 256;
+
+// Resets a statement when it goes out of scope, so the cache can hand it out again.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+Connection::Connection(QString path) : path_(std::move(path)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::close()
+{
+    for (sqlite3_stmt* s : std::as_const(cache_)) {
+        sqlite3_finalize(s);
+    }
+    cache_.clear();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Connection::fail(int rc, const QString& sql) const
+{
+    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(DbError::Kind::Sqlite, QStringLiteral("SqliteException(%1): %2, while executing: %3")
+                                             .arg(rc)
+                                             .arg(msg, sql),
+                  sql, sqlite3_extended_errcode(db_));
+}
+
+void Connection::ensureReady()
+{
+    if (db_) {
+        return;
+    }
+    const QByteArray file = path_.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (db_) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+        throw DbError(DbError::Kind::Open, QStringLiteral("Cannot open %1: %2").arg(path_, msg), path_, rc);
+    }
+    try {
+        setUpSchema();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::setUpSchema()
+{
+    const QList<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"), {});
+    const qint64 version = rows.isEmpty() ? 0 : std::get<qint64>(rows.first().at(0));
+    if (version == kSchemaVersion) {
+        return;
+    }
+    if (version > kSchemaVersion) {
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Bad state: The migration steps were asked to downgrade from version %1 to "
+                                     "version %2, but can only upgrade.")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    }
+    if (version < 0) {
+        throw DbError(DbError::Kind::InvalidArgument, QStringLiteral("Unknown migration from %1").arg(version),
+                      QStringLiteral("Unknown migration from %1").arg(version));
+    }
+
+    // Each step commits together with the version it produces, so a step that fails
+    // half-way leaves nothing behind and runs again on the next opening.
+    auto runStep = [this](const QStringList& statements, const QString& versionStatement) {
+        execute(QStringLiteral("BEGIN"));
+        try {
+            for (const QString& s : statements) {
+                execute(s);
+            }
+            execute(versionStatement);
+            execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db_)) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
+    };
+
+    if (version == 0) {
+        runStep(createSchemaStatements(), QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
+        return;
+    }
+    for (qint64 current = version; current < kSchemaVersion; ++current) {
+        runStep(upgradeStatements(static_cast<int>(current + 1)),
+                      QStringLiteral("pragma user_version = %1").arg(current + 1));
+    }
+    execute(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    if (sqlite3_stmt* cached = cache_.value(sql)) {
+        return cached;
+    }
+    if (cache_.size() >= kStatementCacheLimit) {
+        for (sqlite3_stmt* s : std::as_const(cache_)) {
+            sqlite3_finalize(s);
+        }
+        cache_.clear();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc, sql);
+    }
+    if (!stmt) {  // empty or comment-only text
+        throw DbError(DbError::Kind::Sqlite, QStringLiteral("Empty statement"), sql);
+    }
+    cache_.insert(sql, stmt);
+    return stmt;
+}
+
+void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != args.size()) {
+        throw DbError(DbError::Kind::InvalidArgument,
+                      QStringLiteral("Statement expects %1 values, got %2").arg(expected).arg(args.size()));
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const SqlValue& v = args[i];
+        int rc = SQLITE_OK;
+        const int index = i + 1;
+        if (const auto* n = std::get_if<qint64>(&v)) {
+            rc = sqlite3_bind_int64(stmt, index, *n);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(stmt, index, *d);
+        } else if (const auto* s = std::get_if<QString>(&v)) {
+            rc = sqlite3_bind_text16(stmt, index, s->utf16(), static_cast<int>(s->size() * sizeof(char16_t)),
+                                     SQLITE_TRANSIENT);
+        } else if (const auto* b = std::get_if<QByteArray>(&v)) {
+            rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
+                                     SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(stmt, index);
+        }
+        if (rc != SQLITE_OK) {
+            fail(rc, QString::fromUtf8(sqlite3_sql(stmt)));
+        }
+    }
+}
+
+QList<ResultRow> Connection::query(const QString& sql, const QList<SqlValue>& args)
+{
+    if (!db_) {
+        throw DbError(DbError::Kind::State, QStringLiteral("The database is not open"));
+    }
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bindAll(stmt, args);
+    const int columns = sqlite3_column_count(stmt);
+    auto labels = std::make_shared<QStringList>();
+    labels->reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        labels->append(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(stmt, c))));
+    }
+    std::shared_ptr<const QStringList> shared = std::move(labels);
+    QList<ResultRow> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            fail(rc, sql);
+        }
+        QList<SqlValue> values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                values.append(qint64(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.append(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
+                const int bytes = sqlite3_column_bytes16(stmt, c);
+                values.append(QString::fromUtf16(text, bytes / 2));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(stmt, c);
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                values.append(QByteArray(static_cast<const char*>(blob), bytes));
+                break;
+            }
+            default:
+                values.append(SqlValue{});
+            }
+        }
+        rows.append(ResultRow(shared, std::move(values)));
+    }
+    return rows;
+}
+
+int Connection::execute(const QString& sql, const QList<SqlValue>& args)
+{
+    if (!db_) {
+        throw DbError(DbError::Kind::State, QStringLiteral("The database is not open"));
+    }
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bindAll(stmt, args);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        fail(rc, sql);
+    }
+    return sqlite3_changes(db_);
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+}  // namespace korvane::db

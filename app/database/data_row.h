@@ -1,0 +1,191 @@
+#pragma once
+// What every row type and every value set shares, derived from the fields they list
+// in column order (KORVANE_FIELDS) and from the table description.
+#include "app/database/column_value.h"
+#include "app/database/field_traits.h"
+#include "app/database/schema.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <tuple>
+#include <utility>
+
+namespace korvane::db {
+
+#define KORVANE_FIELDS(...)                                       \
+    auto fields() const { return std::tie(__VA_ARGS__); }         \
+    auto fields() { return std::tie(__VA_ARGS__); }
+
+// A JSON object that keeps its keys in field order.
+using OrderedJson = QList<std::pair<QString, QJsonValue>>;
+
+// Compact JSON text of an ordered object.
+QString orderedJsonText(const OrderedJson& object);
+
+template <typename F>
+void forEachIndexed(auto&& tuple, F&& f)
+{
+    std::apply(
+        [&](auto&... field) {
+            int i = 0;
+            ((f(i++, field)), ...);
+        },
+        tuple);
+}
+
+// The common base of the sixteen row types. `Derived` names its table (kTable), its
+// type name (kTypeName) and its fields in column order.
+template <typename Derived>
+struct DataRow {
+    static const TableDef& table() { return tableDef(Derived::kTable); }
+
+    OrderedJson toJson() const
+    {
+        OrderedJson out;
+        const auto& cols = table().columns;
+        forEachIndexed(self().fields(), [&](int i, const auto& f) {
+            using T = std::remove_cvref_t<decltype(f)>;
+            out.append({cols[i].fieldName(), FieldTraits<T>::toJson(f)});
+        });
+        return out;
+    }
+    QJsonObject toJsonObject() const
+    {
+        QJsonObject o;
+        for (const auto& [k, v] : toJson()) {
+            o.insert(k, v);
+        }
+        return o;
+    }
+
+    QString toString() const
+    {
+        QStringList parts;
+        const auto& cols = table().columns;
+        forEachIndexed(self().fields(), [&](int i, const auto& f) {
+            using T = std::remove_cvref_t<decltype(f)>;
+            parts << cols[i].fieldName() + QStringLiteral(": ") + FieldTraits<T>::toText(f);
+        });
+        return QLatin1StringView(Derived::kTypeName) + QLatin1Char('(') + parts.join(u", ") + QLatin1Char(')');
+    }
+
+    // Builds a row from one result row; `prefix` selects the labels of one table of a join.
+    static Derived readRow(const ResultRow& data, const std::optional<QString>& prefix = std::nullopt)
+    {
+        const TableDef& def = table();
+        Derived row;
+        const QString pre = prefix ? *prefix + QLatin1Char('.') : QString();
+        forEachIndexed(row.fields(), [&](int i, auto& f) {
+            using T = std::remove_cvref_t<decltype(f)>;
+            const ColumnDef& c = def.columns[i];
+            const SqlValue* cell = prefix ? data.find(pre + def.names[i]) : data.find(def.names[i]);
+            f = readField<T>(cell, c);
+        });
+        return row;
+    }
+
+    friend bool operator==(const Derived& a, const Derived& b) { return a.fields() == b.fields(); }
+
+    friend size_t qHash(const Derived& r, size_t seed = 0)
+    {
+        size_t h = seed;
+        forEachIndexed(r.fields(), [&](int, const auto& f) {
+            using T = std::remove_cvref_t<decltype(f)>;
+            h = hashCombine(h, FieldTraits<T>::hash(f, 0));
+        });
+        return h;
+    }
+
+private:
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+// An ordered map from SQL column name to bound value.
+using ColumnMap = QList<std::pair<QString, SqlValue>>;
+
+// The common base of the value sets. `Derived` names its row type (RowType), its type
+// name, its members in column order (fields()) and, where the table has no integer key,
+// a trailing `rowid` member that never enters the column map.
+template <typename Derived>
+struct ValueSet {
+    static const TableDef& table() { return tableDef(Derived::RowType::kTable); }
+
+    ColumnMap columnMap() const
+    {
+        ColumnMap out;
+        const TableDef& def = table();
+        forEachIndexed(self().fields(), [&](int i, const auto& member) {
+            using T = typename std::remove_cvref_t<decltype(member)>::Type;
+            if (member.present()) {
+                out.append({def.names[i], FieldTraits<T>::toSql(member.value())});
+            }
+        });
+        return out;
+    }
+
+    QString toString() const
+    {
+        QStringList parts;
+        const TableDef& def = table();
+        auto text = [](const auto& member) -> QString {
+            using T = typename std::remove_cvref_t<decltype(member)>::Type;
+            return member.present() ? QStringLiteral("Value(") + FieldTraits<T>::toText(member.value()) + QLatin1Char(')')
+                                    : QStringLiteral("Value.absent()");
+        };
+        forEachIndexed(self().fields(), [&](int i, const auto& member) {
+            parts << def.columns[i].fieldName() + QStringLiteral(": ") + text(member);
+        });
+        if constexpr (requires(const Derived& d) { d.rowid; }) {
+            parts << QStringLiteral("rowid: ") + text(self().rowid);
+        }
+        return QLatin1StringView(Derived::kTypeName) + QLatin1Char('(') + parts.join(u", ") + QLatin1Char(')');
+    }
+
+    // Only present members count; order aside.
+    friend bool operator==(const Derived& a, const Derived& b)
+    {
+        const ColumnMap ma = a.columnMap();
+        const ColumnMap mb = b.columnMap();
+        if (ma.size() != mb.size()) {
+            return false;
+        }
+        for (const auto& [k, v] : ma) {
+            bool found = false;
+            for (const auto& [k2, v2] : mb) {
+                if (k == k2) {
+                    found = v == v2;
+                    break;
+                }
+            }
+            if (!found) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    friend size_t qHash(const Derived& s, size_t seed = 0)
+    {
+        size_t h = 0;  // order-independent: sum of entry hashes
+        for (const auto& [k, v] : s.columnMap()) {
+            size_t e = qHash(k);
+            std::visit(
+                [&](const auto& x) {
+                    using X = std::remove_cvref_t<decltype(x)>;
+                    if constexpr (!std::is_same_v<X, std::monostate>) {
+                        e = hashCombine(e, qHash(x));
+                    }
+                },
+                v);
+            h += e;
+        }
+        return hashCombine(seed, h);
+    }
+
+private:
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+}  // namespace korvane::db

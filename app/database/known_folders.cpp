@@ -1,0 +1,48 @@
+#include "app/database/known_folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace korvane {
+
+std::optional<QString> profileDir()
+{
+    const QString dir = qEnvironmentVariable("KORVANE_PROFILE_DIR");
+    if (dir.isEmpty()) {
+        return std::nullopt;
+    }
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+QString documentsFolder()
+{
+    if (auto p = profileDir()) {
+        return *p;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString appDataFolder()
+{
+    if (auto p = profileDir()) {
+        return *p;
+    }
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+    }
+    return dir;
+}
+
+QString temporaryFolder()
+{
+    if (auto p = profileDir()) {
+        const QString tmp = QDir(*p).filePath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        return tmp;
+    }
+    return QDir::tempPath();
+}
+
+}  // namespace korvane
