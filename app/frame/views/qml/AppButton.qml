@@ -12,18 +12,18 @@ T.Button {
     property bool busy: false
     property bool expand: false
     property bool filled: true
-    property var action: null
+    property var handler: null
 
     readonly property var c: Theme.colors
-    enabled: !busy && action !== null
+    enabled: !busy && handler !== null
     Layout.fillWidth: expand
     width: expand && parent ? parent.width : implicitWidth
     implicitHeight: filled ? 52 : 44
     implicitWidth: Math.max(filled ? 52 : 44, contentItem.implicitWidth + leftPadding + rightPadding)
     leftPadding: filled ? 24 : 20
     rightPadding: leftPadding
-    Accessible.name: label
-    onClicked: if (action) action()
+    Accessible.name: root.label
+    onClicked: if (handler) handler()
 
     background: Rectangle {
         radius: height / 2
@@ -56,11 +56,12 @@ T.Button {
             AppIcon {
                 visible: root.iconName !== ""
                 name: root.iconName
+                mirrored: Theme.arabic && (root.iconName === "back" || root.iconName === "chevron")
                 implicitWidth: 20; implicitHeight: 20
-                color: label.color
+                color: labelText.color
             }
             AppText {
-                id: label
+                id: labelText
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.availableWidth - (root.iconName !== "" ? 28 : 0)
                 text: root.label

@@ -9,4 +9,6 @@ Text {
     lineHeight: textStyle.lineHeight
     lineHeightMode: Text.ProportionalHeight
     wrapMode: Text.Wrap
+    // Start-aligned: mirrored to the right in Arabic layouts.
+    horizontalAlignment: Text.AlignLeft
 }

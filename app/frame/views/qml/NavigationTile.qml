@@ -5,5 +5,5 @@ import Korvane.Frame
 SettingsTile {
     property string route
     property var router: null
-    action: function() { if (router) router.push(route) }
+    handler: function() { if (router) router.push(route) }
 }

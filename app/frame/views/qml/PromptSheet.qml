@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 
@@ -18,7 +19,7 @@ T.Popup {
     property var result: undefined
     signal finished(int requestId, var result)
 
-    parent: T.Overlay.overlay
+    parent: C.Overlay.overlay
     modal: true
     dim: true
     width: Math.min(parent ? parent.width : 600, 640)
@@ -26,7 +27,7 @@ T.Popup {
     y: parent ? parent.height - height : 0
     padding: 24
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    C.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     background: Rectangle {
         color: Theme.colors.surface
         radius: 24
@@ -65,7 +66,7 @@ T.Popup {
             field.inputMethodHints: Qt.ImhNoAutoUppercase
             field.onAccepted: sheet.confirm()
         }
-        AppButton { Layout.fillWidth: true; expand: true; filled: true; label: sheet.confirmLabel; action: sheet.confirm }
-        AppButton { Layout.fillWidth: true; expand: true; filled: false; label: sheet.backLabel; action: function() { sheet.close() } }
+        AppButton { Layout.fillWidth: true; expand: true; filled: true; label: sheet.confirmLabel; handler: sheet.confirm }
+        AppButton { Layout.fillWidth: true; expand: true; filled: false; label: sheet.backLabel; handler: function() { sheet.close() } }
     }
 }

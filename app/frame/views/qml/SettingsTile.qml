@@ -11,11 +11,11 @@ T.ItemDelegate {
     property string title
     property string subtitle
     property Component trailing: null
-    property var action: null
+    property var handler: null
     implicitHeight: Math.max(64, row.implicitHeight + 16)
     leftPadding: 16; rightPadding: 16
-    onClicked: if (action) action()
-    background: Rectangle { color: root.pressed ? Theme.alpha(Theme.colors.text, 0.08) : root.hovered && root.action ? Theme.alpha(Theme.colors.text, 0.04) : "transparent" }
+    onClicked: if (handler) handler()
+    background: Rectangle { color: root.pressed ? Theme.alpha(Theme.colors.text, 0.08) : root.hovered && root.handler ? Theme.alpha(Theme.colors.text, 0.04) : "transparent" }
     contentItem: RowLayout {
         id: row
         spacing: 16
@@ -28,7 +28,7 @@ T.ItemDelegate {
         }
         Loader { active: root.trailing !== null; sourceComponent: root.trailing; visible: active }
         AppIcon {
-            visible: root.trailing === null && root.action !== null
+            visible: root.trailing === null && root.handler !== null
             name: "chevron"; mirrored: Theme.arabic
             implicitWidth: 20; implicitHeight: 20
             color: Theme.colors.textMuted

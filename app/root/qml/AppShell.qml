@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Root
+
+// The frame around the four areas: a side menu on wide windows (expanded from
+// 1200), a bottom bar on narrow ones, nothing in kiosk mode; the branches fade
+// through on a tab switch and keep their page stacks.
+Item {
+    id: shell
+    required property AppRootController app
+    readonly property bool isShell: true
+    readonly property bool wide: Ui.wide(width)
+    readonly property bool expanded: Ui.expanded(width)
+    readonly property bool kiosk: app.kiosk
+    readonly property bool showSideMenu: wide && !kiosk
+    readonly property bool showBottomBar: !wide && !kiosk
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppSideMenu {
+            visible: shell.showSideMenu
+            Layout.fillHeight: true
+            Layout.preferredWidth: shell.expanded ? 232 : 96
+            expanded: shell.expanded
+            items: shell.app.tabs
+            selectedIndex: shell.app.selectedTab
+            onTapped: index => shell.app.tapTab(index)
+        }
+        Rectangle {
+            visible: shell.showSideMenu
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.colors.border
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            SyncStatusBarSlot { Layout.fillWidth: true }
+            UpdateBannerSlot { Layout.fillWidth: true }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                FadeThroughStack {
+                    id: branches
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: shell.wide && !shell.kiosk ? Math.min(parent.width, Ui.contentMaxWidth()) : parent.width
+                    currentIndex: shell.app.router.currentBranch
+                    Repeater {
+                        model: 4
+                        BranchStack {
+                            required property int index
+                            branch: index
+                            app: shell.app
+                            anchors.fill: parent
+                            visible: branches.childVisible(index)
+                            enabled: index === branches.currentIndex
+                            opacity: branches.childOpacity(index)
+                            scale: branches.childScale(index)
+                        }
+                    }
+                }
+            }
+            AppBottomBar {
+                visible: shell.showBottomBar
+                Layout.fillWidth: true
+                items: shell.app.tabs
+                selectedIndex: shell.app.selectedTab
+                onTapped: index => shell.app.tapTab(index)
+            }
+        }
+    }
+}

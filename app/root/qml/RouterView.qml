@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Korvane.Frame
+import Korvane.Root
+
+// The root navigator: the shell, or top-level pages over it or instead of it.
+StackView {
+    id: stack
+    required property AppRootController app
+    readonly property Router router: app.router
+
+    Component { id: shellComponent; AppShell { app: stack.app } }
+    Component { id: pageComponent; RoutePage { app: stack.app } }
+
+    // A component and its properties, as the stack view takes them.
+    function make(entry) {
+        return entry.shell ? [shellComponent, {}] : [pageComponent, { entry: entry }]
+    }
+    function resetTo(entries) {
+        if (entries.length === 1 && entries[0].shell && depth > 0 && get(0).isShell) {
+            pop(get(0))
+            return
+        }
+        if (entries.length === 0) { clear(); return }
+        const items = []
+        for (const e of entries) items.push(...make(e))
+        replace(null, items)
+    }
+
+    Component.onCompleted: {
+        const entries = router.rootPages()
+        if (entries.length > 0) resetTo(entries)
+    }
+    Connections {
+        target: stack.router
+        function onRootReset(entries) { stack.resetTo(entries) }
+        function onRootPushed(entry) { stack.push(...stack.make(entry)) }
+        function onRootPopped() { if (stack.depth > 1) stack.pop() }
+    }
+
+    replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.motionDuration(200) } }
+    replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Theme.motionDuration(200) } }
+    pushEnter: PageTransitions.pushEnter
+    pushExit: PageTransitions.pushExit
+    popEnter: PageTransitions.popEnter
+    popExit: PageTransitions.popExit
+}

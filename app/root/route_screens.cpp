@@ -1,0 +1,26 @@
+#include "app/root/route_screens.h"
+
+#include <QHash>
+
+namespace korvane::root {
+
+namespace {
+QUrl rootQml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/") + QLatin1String(file));
+}
+}  // namespace
+
+QUrl screenUrl(const QString& screen)
+{
+    static const QHash<QString, QUrl> built{
+        // Stand-ins until the session screens arrive: the animated mark with the
+        // start-up wait, and an onboarding that can be passed.
+        {QStringLiteral("SplashScreen"), rootQml("SplashStandIn.qml")},
+        {QStringLiteral("OnboardingScreen"), rootQml("OnboardingStandIn.qml")},
+        {QStringLiteral("ErrorPage"), rootQml("ErrorPage.qml")},
+    };
+    return built.value(screen, rootQml("PlaceholderScreen.qml"));
+}
+
+}  // namespace korvane::root

@@ -1,0 +1,201 @@
+// Renders every location of the app, as a role that may open it, in Arabic and
+// English, dark and wide; and the shell of each role light, wide and narrow.
+// Usage: korvane-screens OUTPUT_DIR [FILTER]  (run under a display, e.g. xvfb-run)
+#include "app/frame/frame_providers.h"
+#include "app/frame/routes.h"
+#include "app/frame/views/theme.h"
+#include "app/root/app_startup.h"
+#include "app/root/screens/sample_data.h"
+#include "app/root/service_bindings.h"
+#include "app/root/view_host.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace korvane;
+using namespace korvane::frame;
+
+namespace {
+
+// The state the guard needs to let a location through.
+struct Profile
+{
+    std::optional<UserRole> role = UserRole::owner;
+    bool mustChangePassword = false;
+    bool bootstrapDone = true;
+    bool onboardingSeen = true;
+    bool updateRequired = false;
+};
+
+class SampleSession : public SessionNotifier
+{
+public:
+    SampleSession(TokenStore& tokens, std::optional<SessionSnapshot> s) : SessionNotifier(tokens), s_(std::move(s)) {}
+
+protected:
+    QCoro::Task<std::optional<SessionSnapshot>> restore() override { co_return s_; }
+
+private:
+    std::optional<SessionSnapshot> s_;
+};
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+QString sampleLocation(const QString& pattern)
+{
+    QString loc = pattern;
+    loc.replace(QStringLiteral("/settings/plans/:id"), QStringLiteral("/settings/plans/12"));
+    loc.replace(QStringLiteral(":paymentId"), QStringLiteral("42"));
+    loc.replace(QStringLiteral(":id"), QStringLiteral("17"));
+    return loc;
+}
+
+QString fileStem(const QString& location)
+{
+    QString s = location.mid(1);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return s.isEmpty() ? QStringLiteral("root") : s;
+}
+
+Profile profileFor(const QString& pattern)
+{
+    Profile p;
+    if (pattern == QLatin1String("/splash")) {
+        p.bootstrapDone = false;
+    } else if (pattern == QLatin1String("/onboarding")) {
+        p.onboardingSeen = false;
+        p.role.reset();
+    } else if (pattern == QLatin1String("/login") || pattern.startsWith(QLatin1String("/legal/"))) {
+        p.role.reset();
+    } else if (pattern == QLatin1String("/change-password")) {
+        p.mustChangePassword = true;
+    } else if (pattern == QLatin1String("/update-required")) {
+        p.updateRequired = true;
+    }
+    return p;
+}
+
+class Renderer
+{
+public:
+    explicit Renderer(QString out) : out_(std::move(out)) {}
+
+    bool render(const QString& location, const Profile& profile, bool arabic, bool dark, QSize size,
+                const QString& stem)
+    {
+        QTemporaryDir profileDir;
+        qputenv("KORVANE_PROFILE_DIR", profileDir.path().toLocal8Bit());
+
+        auto prefs = QCoro::waitFor(PreferencesStore::open());
+        QCoro::waitFor(prefs->setString(prefkeys::locale, arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+        QCoro::waitFor(prefs->setString(prefkeys::themeMode, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        QCoro::waitFor(prefs->setBool(prefkeys::onboardingSeen, profile.onboardingSeen));
+
+        std::optional<SessionSnapshot> session;
+        if (profile.role) {
+            session = SessionSnapshot{*profile.role, profile.mustChangePassword, QStringLiteral("SYP"),
+                                      QStringLiteral("SY")};
+        }
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(overrideWithObject(sharedPreferencesProvider, std::move(prefs)));
+        overrides.push_back(overrideWithValue(
+            platformInfoProvider, AppDeviceInfo::fromVersionText(AppDeviceInfo::programVersionText(), "screens")));
+        for (auto& b : startupBindings()) overrides.push_back(std::move(b));
+        for (auto& b : root::appServiceBindings()) overrides.push_back(std::move(b));
+        overrides.push_back(overrideWith(sessionProvider, [session](ProviderContainer& c) {
+            auto s = std::make_unique<SampleSession>(c.read(tokenStoreProvider), session);
+            s->startRestore();
+            return std::unique_ptr<SessionNotifier>(std::move(s));
+        }));
+        auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+        QCoro::waitFor(root::screens::seedSampleData(*container));
+        QCoro::waitFor(container->read(sessionProvider).future());
+        container->read(bootstrapDoneProvider).setState(profile.bootstrapDone);
+        if (profile.updateRequired) {
+            container->read(updateStatusProvider).setState(AppUpdateStatus::required);
+        }
+
+        auto view = std::make_unique<QQuickView>();
+        view->resize(size);
+        auto app = root::showAppRoot(*view, std::move(container), location);
+        view->show();
+        spin(profile.bootstrapDone ? 400 : 700);
+        const QImage image = view->grabWindow();
+        const QString file = QDir(out_).filePath(stem + QStringLiteral(".png"));
+        const bool ok = image.save(file);
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+        view.reset();
+        app.reset();
+        spin(20);
+        return ok;
+    }
+
+private:
+    QString out_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("KORVANE_REDUCE_MOTION", "1");
+    QApplication qapp(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: korvane-screens OUTPUT_DIR [FILTER]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QDir().mkpath(out);
+
+    struct Steps final : root::StartupSteps
+    {
+        void runApp(std::unique_ptr<ProviderContainer>) override {}
+    } steps;
+    steps.initBindings();
+    Theme::instance()->setReduceMotion(true);
+
+    Renderer r(out);
+    int failures = 0;
+    const QSize wide(1280, 800), narrow(600, 900);
+    for (const RouteEntry& route : routeTable()) {
+        const QString location = sampleLocation(route.location);
+        if (!filter.isEmpty() && !location.contains(filter)) continue;
+        for (const bool arabic : {true, false}) {
+            const QString stem =
+                QStringLiteral("%1_%2_dark_1280").arg(fileStem(location), arabic ? "ar" : "en");
+            failures += !r.render(location, profileFor(route.location), arabic, true, wide, stem);
+        }
+    }
+    const std::pair<UserRole, const char*> roles[] = {
+        {UserRole::owner, "owner"}, {UserRole::staff, "staff"}, {UserRole::checkin, "checkin"}};
+    for (const auto& [role, name] : roles) {
+        const QString location = role == UserRole::checkin ? QStringLiteral("/settings") : QStringLiteral("/members");
+        if (!filter.isEmpty() && !QStringLiteral("shell").contains(filter) && !location.contains(filter)) continue;
+        Profile p;
+        p.role = role;
+        for (const bool arabic : {true, false}) {
+            for (const QSize size : {wide, narrow}) {
+                const QString stem = QStringLiteral("shell-%1_%2_light_%3")
+                                         .arg(QLatin1String(name), arabic ? "ar" : "en")
+                                         .arg(size.width());
+                failures += !r.render(location, p, arabic, false, size, stem);
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Puts the root view into a Qt Quick view: fonts, theme assets, the controller.
+#include "app/frame/provider.h"
+#include "app/root/app_root.h"
+
+#include <QQuickView>
+#include <memory>
+
+namespace korvane::root {
+
+// Owns the container and the controller for as long as the view shows them.
+struct RunningApp
+{
+    std::unique_ptr<frame::ProviderContainer> container;
+    std::unique_ptr<AppRootController> controller;
+};
+
+// Loads the fonts and assets, makes the controller, loads AppRoot into `view`
+// and starts the router at `initialLocation`.
+std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame::ProviderContainer> container,
+                                        const QString& initialLocation = QStringLiteral("/splash"));
+
+}  // namespace korvane::root
