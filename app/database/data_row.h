@@ -175,7 +175,7 @@ struct ValueSet {
                 [&](const auto& x) {
                     using X = std::remove_cvref_t<decltype(x)>;
                     if constexpr (!std::is_same_v<X, std::monostate>) {
-                        e = hashCombine(e, qHash(x));
+                        e = hashCombine(e, ::qHash(x));
                     }
                 },
                 v);
