@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,31 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// Sets the process time zone (a POSIX TZ text such as "AST-3") until destroyed.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (had_) {
+            qputenv("TZ", old_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
 };
 
 inline QString readFixture(const QString& relative)
