@@ -73,8 +73,11 @@ AppRootController::AppRootController(ProviderContainer& container, QObject* pare
     });
     connect(&container_.read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] { applyTheme(true); });
-    // Watching the push service keeps it alive for the whole run.
-    container_.read(pushMessagingServiceProvider);
+    // Watching the push service keeps it alive for the whole run (when one is bound).
+    try {
+        container_.read(pushMessagingServiceProvider);
+    } catch (const ProviderError&) {
+    }
     applyTheme(false);
 }
 

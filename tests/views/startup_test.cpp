@@ -1,0 +1,140 @@
+// The entry point's steps run in order, and the app reaches the splash without
+// opening the database; the splash then hands over to the guard.
+#include "app/frame/frame_providers.h"
+#include "app/root/app_root.h"
+#include "app/root/app_startup.h"
+#include "app/frame/views/licence_registry.h"
+#include "app/frame/views/messenger.h"
+#include "app/frame/views/theme.h"
+#include "tests/support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace korvane;
+using namespace korvane::frame;
+
+namespace {
+
+class RecordingSteps : public root::StartupSteps
+{
+public:
+    QStringList order;
+    std::unique_ptr<ProviderContainer> container;
+    bool databaseTouched = false;
+
+    void initBindings() override { order << "bindings"; }
+    QCoro::Task<> requestPortraitOrientation() override
+    {
+        order << "orientation";
+        co_return;
+    }
+    void registerFontLicences() override { order << "licences"; }
+    void loadTimeZones() override { order << "timezones"; }
+    QCoro::Task<std::unique_ptr<PreferencesStore>> openPreferences() override
+    {
+        order << "preferences";
+        co_return co_await PreferencesStore::open(dir.filePath("prefs.ini"));
+    }
+    QCoro::Task<AppDeviceInfo> loadDeviceInfo() override
+    {
+        order << "device";
+        co_return AppDeviceInfo::fromVersionText("1.2.3+4", "desk");
+    }
+    std::vector<ProviderOverride> serviceBindings() override
+    {
+        return {overrideWith(databaseWarmUpProvider, [this](ProviderContainer&) {
+            return std::make_unique<DatabaseWarmUp>([this]() -> QCoro::Task<> {
+                databaseTouched = true;
+                co_return;
+            });
+        })};
+    }
+    void runApp(std::unique_ptr<ProviderContainer> c) override
+    {
+        order << "runApp";
+        container = std::move(c);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST(StartupTest, StepsRunInOrderAndNoDatabaseBeforeTheSplash)
+{
+    RecordingSteps steps;
+    test::await(root::runMain(steps));
+    EXPECT_EQ(steps.order, (QStringList{"bindings", "orientation", "licences", "timezones", "preferences", "device",
+                                        "runApp"}));
+    ASSERT_TRUE(steps.container);
+    EXPECT_EQ(steps.container->read(platformInfoProvider).platform, "windows");
+    EXPECT_NO_THROW(steps.container->read(sharedPreferencesProvider));
+
+    root::AppRootController app(*steps.container);
+    app.start();
+    EXPECT_EQ(app.router()->location(), "/splash");
+    EXPECT_FALSE(steps.databaseTouched);
+    EXPECT_FALSE(steps.container->exists(startupProvider));
+
+    // The splash runs the start-up work; with it done the guard moves on.
+    app.runSplash(0);
+    EXPECT_TRUE(test::spinUntil([&] { return app.router()->location() != "/splash"; }));
+    EXPECT_TRUE(steps.databaseTouched);
+    EXPECT_EQ(app.router()->location(), "/onboarding");
+    test::await(steps.container->read(onboardingSeenProvider).set(true));
+    EXPECT_TRUE(test::spinUntil([&] { return app.router()->location() == "/login"; }));
+}
+
+TEST(StartupTest, FontLicencesInOrder)
+{
+    LicenceRegistry::instance().reset();
+    RecordingSteps steps;
+    steps.root::StartupSteps::registerFontLicences();
+    const auto entries = test::await(LicenceRegistry::instance().entries());
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].packages, QStringList{"Almarai"});
+    EXPECT_EQ(entries[1].packages, QStringList{"DM Sans"});
+    EXPECT_EQ(entries[2].packages, QStringList{"Geist"});
+}
+
+TEST(StartupTest, ThemeModeFromPreferences)
+{
+    struct Case { const char* stored; bool dark; };
+    const Case cases[] = {{nullptr, true}, {"Light", true}, {"light", false}, {"dark", true}};
+    for (const Case& c : cases) {
+        RecordingSteps steps;
+        auto prefs = test::await(PreferencesStore::open(steps.dir.filePath("p.ini")));
+        if (c.stored) test::await(prefs->setString(prefkeys::themeMode, c.stored));
+        ProviderContainer container({overrideWithObject(sharedPreferencesProvider, std::move(prefs))});
+        root::AppRootController app(container);
+        EXPECT_EQ(Theme::instance()->dark(), c.dark) << (c.stored ? c.stored : "(none)");
+    }
+}
+
+TEST(MessengerTest, OneSnackAtATimeForFourSeconds)
+{
+    Messenger* m = Messenger::instance();
+    m->showTextSnack("first", 300);
+    m->showTextSnack("second", 300);
+    EXPECT_TRUE(m->snackVisible());
+    EXPECT_EQ(m->snackText(), "second");
+    test::spinFor(200);
+    EXPECT_TRUE(m->snackVisible());  // the second keeps its full time
+    EXPECT_TRUE(test::spinUntil([&] { return !m->snackVisible(); }, 1000));
+    EXPECT_EQ(Messenger::kSnackMs, 4000);
+}
+
+TEST(MessengerTest, PromptResults)
+{
+    Messenger* m = Messenger::instance();
+    QObject::connect(m, &Messenger::promptRequested, m, [m](int id, const QString& title) {
+        // A stand-in sheet: "back" for a title "back", else the typed text.
+        QMetaObject::invokeMethod(m, [m, id, title] {
+            m->finishPrompt(id, title == "back" ? QVariant() : QVariant(QStringLiteral("reason")));
+        }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(test::await(m->promptText("m", "OK", "back")), std::nullopt);
+    EXPECT_EQ(test::await(m->promptText("m", "OK", "t", "Reason")), std::optional<QString>("reason"));
+}
+
+}  // namespace
