@@ -118,8 +118,11 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
         raw = m_nam->sendCustomRequest(req, request.method, *request.body);
     } else if (request.method == "GET") {
         raw = m_nam->get(req);
-    } else {
+    } else if (request.method == "DELETE") {
         raw = m_nam->sendCustomRequest(req, request.method);
+    } else {
+        // No body, but a length of 0, so servers do not wait for one.
+        raw = m_nam->sendCustomRequest(req, request.method, QByteArray());
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
