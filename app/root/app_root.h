@@ -51,6 +51,8 @@ public:
     // The splash's completion: the start-up work and the intro have both ended, or
     // 6 s passed; then the guard decides.
     Q_INVOKABLE void runSplash(int introMs);
+    // Keeps the splash from finishing (screen renderings of the splash itself).
+    void holdSplash() { splashStarted_ = true; }
     // The QML file that shows a route's screen.
     Q_INVOKABLE QUrl screenUrl(const QString& screen) const;
     // The stand-in onboarding's "Continue".

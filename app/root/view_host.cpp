@@ -12,7 +12,8 @@ Q_IMPORT_QML_PLUGIN(Korvane_RootPlugin)
 namespace korvane::root {
 
 std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame::ProviderContainer> container,
-                                        const QString& initialLocation)
+                                        const QString& initialLocation,
+                                        const std::function<void(AppRootController&)>& prepare)
 {
     static bool fontsLoaded = false;
     const QString assets = assetsRoot();
@@ -32,6 +33,9 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
     view.setTitle(app->controller->title());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app->controller.get())}});
+    if (prepare) {
+        prepare(*app->controller);
+    }
     app->controller->start(initialLocation);
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/AppRoot.qml")));
     if (view.status() == QQuickView::Error) {

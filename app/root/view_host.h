@@ -4,6 +4,7 @@
 #include "app/root/app_root.h"
 
 #include <QQuickView>
+#include <functional>
 #include <memory>
 
 namespace korvane::root {
@@ -17,7 +18,9 @@ struct RunningApp
 
 // Loads the fonts and assets, makes the controller, loads AppRoot into `view`
 // and starts the router at `initialLocation`.
+// `prepare` runs on the controller before the first location shows.
 std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame::ProviderContainer> container,
-                                        const QString& initialLocation = QStringLiteral("/splash"));
+                                        const QString& initialLocation = QStringLiteral("/splash"),
+                                        const std::function<void(AppRootController&)>& prepare = {});
 
 }  // namespace korvane::root

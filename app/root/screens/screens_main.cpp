@@ -131,7 +131,13 @@ public:
 
         auto view = std::make_unique<QQuickView>();
         view->resize(size);
-        auto app = root::showAppRoot(*view, std::move(container), location);
+        auto app = root::showAppRoot(*view, std::move(container), location, [&](root::AppRootController& c) {
+            if (!profile.bootstrapDone) c.holdSplash();
+        });
+        if (view->status() != QQuickView::Ready) {
+            std::printf("FAILED %s: the root view did not load\n", qPrintable(stem));
+            return false;
+        }
         view->show();
         spin(profile.bootstrapDone ? 400 : 700);
         const QImage image = view->grabWindow();

@@ -1,16 +1,24 @@
 import QtQuick
 import Korvane.Frame
 
-// The product logo: the full logo in the dark theme, else (or mark-only) the mark.
-Image {
+// The product logo: the full logo in the dark theme, else (or mark-only) the mark;
+// scaled to `logoHeight` with its aspect kept.
+Item {
+    id: logo
     property real logoHeight: 32
     property bool markOnly: false
-    source: Theme.asset(Theme.brandLogoAsset(markOnly))
-    height: logoHeight
-    sourceSize.height: logoHeight * 2
-    fillMode: Image.PreserveAspectFit
-    width: implicitHeight > 0 ? logoHeight * implicitWidth / implicitHeight : logoHeight
-    smooth: true
+    readonly property bool full: Theme.dark && !markOnly
+    // The artboards of the two files.
+    readonly property real aspect: full ? 640 / 169 : 109 / 169
+    implicitHeight: logoHeight
+    implicitWidth: logoHeight * aspect
     Accessible.role: Accessible.Graphic
     Accessible.name: "korvane"
+    Image {
+        anchors.fill: parent
+        source: Theme.asset(Theme.brandLogoAsset(logo.markOnly))
+        sourceSize.height: logo.logoHeight * 2
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+    }
 }
