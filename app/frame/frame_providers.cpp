@@ -1,5 +1,7 @@
 #include "app/frame/frame_providers.h"
 
+#include "app/database/app_database.h"
+
 namespace korvane::frame {
 
 namespace {
@@ -80,9 +82,16 @@ std::vector<ProviderOverride> startupBindings()
     };
 }
 
+const Provider<db::AppDatabase> appDatabaseProvider{
+    "appDatabaseProvider", [](ProviderContainer&) { return db::AppDatabase::open(); }};
+
 const Provider<DatabaseWarmUp> databaseWarmUpProvider{
-    "databaseWarmUpProvider", [](ProviderContainer&) -> std::unique_ptr<DatabaseWarmUp> {
-        return mustBeOverridden<DatabaseWarmUp>("databaseWarmUpProvider");
+    "databaseWarmUpProvider", [](ProviderContainer& c) {
+        return std::make_unique<DatabaseWarmUp>([&c]() -> QCoro::Task<> {
+            db::AppDatabase& database = c.read(appDatabaseProvider);
+            const QString sql = QStringLiteral("SELECT 1");
+            co_await database.customSelect(sql);
+        });
     }};
 
 const Provider<AsyncState<Done>> startupProvider{"startupProvider", [](ProviderContainer& c) {

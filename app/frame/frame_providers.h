@@ -22,6 +22,10 @@
 #include <functional>
 #include <vector>
 
+namespace korvane::db {
+class AppDatabase;
+}
+
 namespace korvane::frame {
 
 // ---- Objects made by main before anything else (reading them unbound fails) ----------
@@ -45,7 +49,10 @@ extern const Provider<OpenPushMessage> openPushMessageProvider;  // default: not
 std::vector<ProviderOverride> startupBindings();
 
 // ---- Start-up ----------------------------------------------------------------------
-// Opens the local database with its first statement. Tests may override it.
+// The one local database; lazy: its first statement opens (and upgrades) the file.
+extern const Provider<db::AppDatabase> appDatabaseProvider;
+// Opens the local database with its first statement ("SELECT 1" on appDatabaseProvider).
+// Tests may override it.
 using DatabaseWarmUp = std::function<QCoro::Task<>()>;
 extern const Provider<DatabaseWarmUp> databaseWarmUpProvider;
 // The database's first statement, then the session restore; computed once.

@@ -1,17 +1,15 @@
 #include "app/frame/preferences_store.h"
 
+#include "app/database/known_folders.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace korvane::frame {
 
 QString PreferencesStore::defaultFile()
 {
-    const QByteArray profile = qgetenv("KORVANE_PROFILE_DIR");
-    QString dir = profile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                    : QString::fromLocal8Bit(profile);
-    return QDir(dir).filePath(QStringLiteral("preferences.ini"));
+    return QDir(appDataFolder()).filePath(QStringLiteral("preferences.ini"));
 }
 
 QCoro::Task<std::unique_ptr<PreferencesStore>> PreferencesStore::open(std::optional<QString> file)

@@ -220,9 +220,14 @@ std::optional<QString> redirectGuard(const QString& loc, const GuardInputs& in)
 
 RedirectOutcome resolveRedirects(const QString& location, const GuardInputs& in)
 {
+    return resolveRedirects(location, [&in](const QString& loc) { return redirectGuard(loc, in); });
+}
+
+RedirectOutcome resolveRedirects(const QString& location, const Guard& guard)
+{
     QString current = location;
     for (int redirects = 0;; ++redirects) {
-        const auto next = redirectGuard(current, in);
+        const auto next = guard(current);
         if (!next) {
             return {current, false};
         }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace korvane::frame {
@@ -72,6 +73,8 @@ struct RedirectOutcome {
 // Applies the guard to the target and again to every location it returns, at most
 // kRedirectLimit redirects in a row.
 RedirectOutcome resolveRedirects(const QString& location, const GuardInputs& in);
+using Guard = std::function<std::optional<QString>(const QString&)>;
+RedirectOutcome resolveRedirects(const QString& location, const Guard& guard);
 
 class ProviderContainer;
 // The guard inputs read from the container's providers now.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -207,6 +208,18 @@ TEST(FrameStartup, StartupFailsWithTheDatabaseOrSessionError)
     StartupRig sessionBroken(false, true);
     EXPECT_EQ(test::failureOf(sessionBroken.c.read(startupProvider).future()), "restore failed");
     EXPECT_EQ(sessionBroken.log, (QStringList{"SELECT 1", "session restored"}));
+}
+
+TEST(FrameStartup, DefaultWarmUpOpensTheDatabaseFileInTheProfile)
+{
+    QTemporaryDir dir;
+    qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
+    {
+        ProviderContainer c;
+        EXPECT_EQ(test::failureOf(c.read(startupProvider).future()), "");
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath("plovest.sqlite")));
+    }
+    qunsetenv("KORVANE_PROFILE_DIR");
 }
 
 TEST(FrameStartup, BootstrapFlagStartsFalse)
