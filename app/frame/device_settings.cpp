@@ -66,7 +66,8 @@ DigitStyleNotifier::DigitStyleNotifier(PreferencesStore& prefs)
 QCoro::Task<> DigitStyleNotifier::setDigitStyle(DigitSetting style)
 {
     setState(style);
-    co_await prefs_.setString(prefkeys::digits, digitSettingText(style));
+    const QString text = digitSettingText(style);
+    co_await prefs_.setString(prefkeys::digits, text);
 }
 
 GymTimeZoneNotifier::GymTimeZoneNotifier(PreferencesStore& prefs)
@@ -105,7 +106,8 @@ ThemeModeNotifier::ThemeModeNotifier(PreferencesStore& prefs) : StateNotifier(in
 QCoro::Task<> ThemeModeNotifier::set(ThemeMode mode)
 {
     setState(mode);
-    co_await prefs_.setString(prefkeys::themeMode, themeModeName(mode));
+    const QString name = themeModeName(mode);
+    co_await prefs_.setString(prefkeys::themeMode, name);
 }
 
 }  // namespace korvane::frame

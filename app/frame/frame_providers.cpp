@@ -21,7 +21,8 @@ QCoro::Task<Done> startupWork(ProviderContainer& c)
 {
     const DatabaseWarmUp warmUp = c.read(databaseWarmUpProvider);
     co_await warmUp();
-    co_await c.read(sessionProvider).future();
+    SessionNotifier& session = c.read(sessionProvider);
+    co_await session.future();
     co_return Done{};
 }
 

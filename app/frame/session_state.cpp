@@ -1,5 +1,6 @@
 #include "app/frame/session_state.h"
 
+#include "app/frame/device_settings.h"
 #include "app/frame/preferences_store.h"
 
 namespace korvane::frame {
@@ -48,14 +49,14 @@ QCoro::Task<> TokenStore::eraseStored()
 }
 
 OnboardingSeenNotifier::OnboardingSeenNotifier(PreferencesStore& prefs)
-    : StateNotifier(prefs.getBool(QStringLiteral("onboarding.seen")).value_or(false)), prefs_(prefs)
+    : StateNotifier(prefs.getBool(prefkeys::onboardingSeen).value_or(false)), prefs_(prefs)
 {
 }
 
 QCoro::Task<> OnboardingSeenNotifier::set(bool seen)
 {
     setState(seen);
-    co_await prefs_.setBool(QStringLiteral("onboarding.seen"), seen);
+    co_await prefs_.setBool(prefkeys::onboardingSeen, seen);
 }
 
 }  // namespace korvane::frame
