@@ -12,7 +12,9 @@ QCoro::Task<std::optional<QString>> SecureTokenStore::read()
             m_loaded = true;
         }
     }
-    co_return m_cached;
+    // A copy: QCoro moves whatever co_return names, members included.
+    const std::optional<QString> token = m_cached;
+    co_return token;
 }
 
 QCoro::Task<> SecureTokenStore::write(QString token)

@@ -77,6 +77,8 @@ TEST_F(HttpClientTest, AttachesTheTokenOnlyWhenPresentAndNotEmpty)
     wait(tokens.write(QStringLiteral("tok-1")));
     wait(client->apiRequest("GET", "/me"));
     EXPECT_EQ(server.last().header("Authorization"), "Bearer tok-1");
+    wait(client->apiRequest("GET", "/me"));
+    EXPECT_EQ(server.last().header("Authorization"), "Bearer tok-1");
     wait(tokens.write(QString("")));
     wait(client->apiRequest("GET", "/me"));
     EXPECT_FALSE(server.last().hasHeader("Authorization"));

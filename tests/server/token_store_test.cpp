@@ -88,3 +88,11 @@ TEST(TokenStore, FailedWriteKeepsNewCache)
     EXPECT_THROW(wait(tokens.write(QStringLiteral("x"))), std::runtime_error);
     EXPECT_EQ(wait(tokens.read()), QStringLiteral("x"));
 }
+
+TEST(TokenStore, RepeatedReadsKeepTheToken)
+{
+    FakeSecureStore store;
+    store.values.insert("auth.token", QStringLiteral("t-1"));
+    SecureTokenStore tokens(store);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(wait(tokens.read()), QStringLiteral("t-1"));
+}

@@ -1,6 +1,5 @@
 #include "app/sync/core/device_identity.h"
 
-#include <QCoroSignal>
 #include <QUuid>
 
 namespace korvane::sync {
@@ -25,12 +24,17 @@ QCoro::Task<QString> DeviceIdentity::deviceId()
             m_error = std::current_exception();
         }
         m_done = true;
+        const auto waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> h : waiting) h.resume();
         Q_EMIT loaded();
     } else if (!m_done) {
-        co_await qCoro(this, &DeviceIdentity::loaded);
+        LoadWaiter waiter{this};
+        co_await waiter;
     }
     if (m_error) std::rethrow_exception(m_error);
-    co_return m_id;
+    // A copy: QCoro moves whatever co_return names, members included.
+    const QString id = m_id;
+    co_return id;
 }
 
 QCoro::Task<QString> DeviceIdentity::loadOrCreateDeviceId()

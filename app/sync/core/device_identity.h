@@ -4,7 +4,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <coroutine>
 #include <exception>
+#include <vector>
 #include <functional>
 #include <optional>
 
@@ -43,7 +45,16 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    // Suspends a caller until the first load has finished.
+    struct LoadWaiter {
+        DeviceIdentity* self;
+        bool await_ready() const noexcept { return self->m_done; }
+        void await_suspend(std::coroutine_handle<> h) { self->m_waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
     SyncStateAccess m_store;
+    std::vector<std::coroutine_handle<>> m_waiting;
     QString m_appVersion;
     QString m_computerName;
     bool m_started = false;
