@@ -242,6 +242,12 @@ QTimeZone timeZoneLocation(const QString& name)
     if (name.isEmpty() || name == QLatin1String("UTC")) {
         return QTimeZone::utc();
     }
+    // The name comes from the server and the zone backend reads a file by it: only
+    // names shaped like tz database names ("Area/Place") are looked up.
+    static const QRegularExpression tzName(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    if (!tzName.match(name).hasMatch()) {
+        return QTimeZone::utc();
+    }
     QTimeZone zone(name.toUtf8());
     if (!zone.isValid()) {
         return QTimeZone::utc();

@@ -176,6 +176,8 @@ TEST(FrameGymContext, UnknownZoneFormatsInUtc)
     EXPECT_EQ(c.location(), QTimeZone::utc());
     EXPECT_EQ(c.formatTime(QDateTime(QDate(2025, 3, 7), QTime(10, 5), Qt::UTC)), "10:05");
     EXPECT_EQ(timeZoneLocation(""), QTimeZone::utc());
+    EXPECT_EQ(timeZoneLocation("../../../etc/localtime"), QTimeZone::utc());
+    EXPECT_EQ(timeZoneLocation("/usr/share/zoneinfo/Asia/Dubai"), QTimeZone::utc());
     EXPECT_EQ(timeZoneLocation("Asia/Dubai").id(), QByteArray("Asia/Dubai"));
 }
 
