@@ -1,5 +1,6 @@
 // The entry point's steps run in order, and the app reaches the splash without
 // opening the database; the splash then hands over to the guard.
+#include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
 #include "app/root/app_root.h"
 #include "app/root/app_startup.h"
@@ -83,6 +84,28 @@ TEST(StartupTest, StepsRunInOrderAndNoDatabaseBeforeTheSplash)
     EXPECT_EQ(app.router()->location(), "/onboarding");
     test::await(steps.container->read(onboardingSeenProvider).set(true));
     EXPECT_TRUE(test::spinUntil([&] { return app.router()->location() == "/login"; }));
+}
+
+TEST(StartupTest, UnusableDatabaseStopsWithAMessageAndGoesNoFurther)
+{
+    QTemporaryDir dir;
+    // The database's first statement fails: the file is from a newer version.
+    ProviderContainer failing({overrideWithObject(sharedPreferencesProvider,
+                                                  test::await(PreferencesStore::open(dir.filePath("f.ini")))),
+                               overrideWith(databaseWarmUpProvider, [](ProviderContainer&) {
+                                   return std::make_unique<DatabaseWarmUp>([]() -> QCoro::Task<> {
+                                       throw db::DbError(db::DbError::Kind::State, "schema version 12 is newer");
+                                       co_return;
+                                   });
+                               })});
+    root::AppRootController app(failing);
+    app.start();
+    app.runSplash(0);
+    EXPECT_TRUE(test::spinUntil([&] { return !app.startupFailure().isEmpty(); }));
+    EXPECT_TRUE(app.startupFailure().contains("schema version 12 is newer"));
+    EXPECT_TRUE(app.startupFailure().contains("The local database could not be opened"));
+    test::spinFor(100);
+    EXPECT_EQ(app.router()->location(), "/splash");
 }
 
 TEST(StartupTest, FontLicencesInOrder)

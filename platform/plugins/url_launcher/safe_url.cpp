@@ -1,6 +1,7 @@
 #include "platform/plugins/url_launcher/safe_url.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace korvane::platform {
 
@@ -27,7 +28,17 @@ bool isSafeExternalUrl(const QUrl& url)
     }
     if (scheme == QLatin1String("mailto")) {
         static const QRegularExpression mail(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
-        return mail.match(url.path()).hasMatch();
+        if (!mail.match(url.path()).hasMatch()) {
+            return false;
+        }
+        // A subject and a body only: no extra recipients.
+        const QUrlQuery query(url);
+        for (const auto& item : query.queryItems()) {
+            if (item.first != QLatin1String("subject") && item.first != QLatin1String("body")) {
+                return false;
+            }
+        }
+        return true;
     }
     return false;
 }

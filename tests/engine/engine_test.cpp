@@ -1,0 +1,83 @@
+// The engine stand-in loads the app library, runs its entry from the event loop
+// with the host's arguments, reports the first content, and hands plug-in services
+// to the app by name.
+#include "host/posix/host_window.h"
+#include "platform/engine/korvane_engine.h"
+#include "platform/plugins/api/secure_store.h"
+#include "platform/plugins/api/services.h"
+#include "platform/plugins/api/url_launcher.h"
+#include "platform/plugins/korvane_plugins.h"
+#include "tests/support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+namespace {
+
+KorvaneEngineProperties project(const char* library, std::vector<const char*>& args)
+{
+    KorvaneEngineProperties p{};
+    p.struct_size = sizeof(p);
+    p.assets_path = "/tmp";
+    p.aot_library_path = library;
+    p.entrypoint_argc = static_cast<int>(args.size());
+    p.entrypoint_argv = args.data();
+    return p;
+}
+
+TEST(EngineTest, MissingAppLibraryFailsCreation)
+{
+    std::vector<const char*> args;
+    auto p = project("/nonexistent/app.so", args);
+    EXPECT_EQ(KorvaneEngineCreate(&p), nullptr);
+}
+
+TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
+{
+    QTemporaryDir dir;
+    const QString qml = dir.filePath("Root.qml");
+    QFile f(qml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("import QtQuick\nRectangle { color: \"red\" }\n");
+    f.close();
+
+    const QByteArray qmlPath = qml.toUtf8();
+    std::vector<const char*> args{qmlPath.constData(), "second arg"};
+    auto p = project(KORVANE_FAKE_APP, args);
+    KorvaneEngineRef engine = KorvaneEngineCreate(&p);
+    ASSERT_NE(engine, nullptr);
+    KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, engine);
+    ASSERT_NE(controller, nullptr);
+    auto* window = static_cast<QWindow*>(KorvaneViewGetNativeWindow(KorvaneViewControllerGetView(controller)));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_FALSE(window->isVisible());
+
+    bool firstFrame = false;
+    KorvaneEngineSetNextFrameCallback(engine, [](void* flag) { *static_cast<bool*>(flag) = true; }, &firstFrame);
+    // The entry runs only once the loop turns, after the host registered plug-ins.
+    EXPECT_FALSE(qApp->property("fakeAppArguments").isValid());
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return firstFrame; }));
+    EXPECT_EQ(qApp->property("fakeAppArguments").toStringList(), (QStringList{qml, "second arg"}));
+
+    QObject* context = korvane::platform::findService(korvane::platform::kEngineService);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->property(korvane::platform::kEngineAssetsPathProperty).toString(), "/tmp");
+
+    // Plug-ins publish their services through the registrar, for the app to find.
+    korvane::host::registerNativePlugins(engine);
+    EXPECT_NE(korvane::platform::service<korvane::platform::UrlLauncher>(korvane::platform::kUrlLauncherService),
+              nullptr);
+    EXPECT_NE(korvane::platform::service<korvane::server::SecureStore>(korvane::platform::kSecureStoreService),
+              nullptr);
+    EXPECT_STREQ(KorvanePluginRegistrarGetName(KorvaneEngineGetPluginRegistrarForName(engine, "SharePlugin")),
+                 "SharePlugin");
+
+    KorvaneViewControllerDestroy(controller);
+    EXPECT_EQ(korvane::platform::findService(korvane::platform::kEngineService), nullptr);
+}
+
+}  // namespace
