@@ -1,0 +1,248 @@
+// End to end: the app's client against the development server.
+#include "app/server/api_client.h"
+#include "app/server/token_store.h"
+#include "dev_config.h"
+#include "dev_server.h"
+#include "server/task_wait.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace korvane::server;
+using korvane::test::wait;
+
+namespace {
+
+constexpr const char* kOwnerPhone = "+963944000001";
+constexpr const char* kOwnerPassword = "owner-pass-1";
+
+korvane::devserver::DevConfig demoConfig(bool versions = false)
+{
+    korvane::devserver::DevConfig c;
+    c.gym.name = "Test Gym";
+    c.gym.slug = "test-gym";
+    if (versions) {
+        c.appLatest = "1.5.0";
+        c.appMin = "1.0.0";
+    }
+    c.users.push_back({"Owner", kOwnerPhone, "owner", korvane::devserver::hashPassword(kOwnerPassword, 1000), false});
+    c.users.push_back({"Door", "+963944000003", "checkin", korvane::devserver::hashPassword("door-pass-1", 1000), true});
+    return c;
+}
+
+class DevServerTest : public ::testing::Test {
+protected:
+    void start(bool versions = false)
+    {
+        server = std::make_unique<korvane::devserver::DevServer>(demoConfig(versions),
+                                                                 dir.filePath("dev.sqlite").toStdString());
+        server->setLogSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        });
+        port = server->bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->listen(); });
+
+        ApiClientConfig c;
+        c.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        c.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("0c9a4b1e-5d6f-4a7b-8c9d-0e1f2a3b4c5d"); };
+        c.appVersion = QStringLiteral("1.0.0");
+        c.languageCode = [this] { return language; };
+        c.token = [this] { return tokens.read(); };
+        c.onUnauthorized = [this] { ++unauthorized; };
+        c.onAppVersionHeaders = [this](QString l, QString m) { versionHeaders = {l, m}; };
+        client = std::make_unique<HttpApiClient>(std::move(c));
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+    }
+
+    const DeviceInfo device{"0c9a4b1e-5d6f-4a7b-8c9d-0e1f2a3b4c5d", "DESK-1", "windows", "1.0.0"};
+    QTemporaryDir dir;
+    std::unique_ptr<korvane::devserver::DevServer> server;
+    std::thread thread;
+    int port = 0;
+    std::unique_ptr<HttpApiClient> client;
+    FakeSecureStore secure;
+    SecureTokenStore tokens{secure};
+    QString language = QStringLiteral("en");
+    int unauthorized = 0;
+    std::optional<QPair<QString, QString>> versionHeaders;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+ApiErrorCode codeOf(const std::function<void()>& f, ApiException* out = nullptr)
+{
+    try {
+        f();
+    } catch (const ApiException& e) {
+        if (out) *out = e;
+        return e.code();
+    }
+    ADD_FAILURE() << "expected ApiException";
+    return ApiErrorCode::server;
+}
+
+}  // namespace
+
+TEST_F(DevServerTest, OwnerSignsInReadsMeChangesPasswordAndSignsOut)
+{
+    start();
+    const LoginResponse login = wait(client->login(device, kOwnerPassword, kOwnerPhone));
+    EXPECT_FALSE(login.token.isEmpty());
+    EXPECT_EQ(login.user.role, UserRole::owner);
+    EXPECT_EQ(login.gym.name, QStringLiteral("Test Gym"));
+    wait(tokens.write(login.token));
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
+    const MeResponse me = wait(client->fetchMe());
+    EXPECT_EQ(me.user, login.user);
+    EXPECT_EQ(me.gym, login.gym);
+    EXPECT_GT(me.serverTime, before);
+    EXPECT_FALSE(me.mustChangePassword);
+
+    ApiException refused(ApiErrorCode::server);
+    EXPECT_EQ(codeOf([&] { wait(client->changePassword("wrong-current", "new-pass-123")); }, &refused),
+              ApiErrorCode::validationFailed);
+    EXPECT_EQ(fieldErrorOf(refused, "current_password"), QStringLiteral("The current password is wrong."));
+    EXPECT_EQ(codeOf([&] { wait(client->changePassword(kOwnerPassword, "short")); }, &refused),
+              ApiErrorCode::validationFailed);
+    EXPECT_TRUE(fieldErrorOf(refused, "new_password").has_value());
+
+    wait(client->changePassword(kOwnerPassword, "new-pass-123"));
+    wait(client->uploadPushToken(std::nullopt));
+    wait(client->logout());
+    EXPECT_EQ(unauthorized, 0);
+
+    // The revoked token now gets a 401, which signs the desk out once.
+    EXPECT_EQ(codeOf([&] { wait(client->fetchMe()); }), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(unauthorized, 1);
+
+    wait(tokens.remove());
+    EXPECT_EQ(codeOf([&] { wait(client->login(device, kOwnerPassword, kOwnerPhone)); }), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(wait(client->login(device, "new-pass-123", kOwnerPhone)).user.phone, QString(kOwnerPhone));
+    EXPECT_EQ(unauthorized, 1);
+}
+
+TEST_F(DevServerTest, ErrorsSpeakTheRequestLanguage)
+{
+    start();
+    ApiException e(ApiErrorCode::server);
+    language = QStringLiteral("en");
+    EXPECT_EQ(codeOf([&] { wait(client->login(device, "nope", kOwnerPhone)); }, &e), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(e.message(), QStringLiteral("Wrong phone number or password."));
+    language = QStringLiteral("ar");
+    EXPECT_EQ(codeOf([&] { wait(client->login(device, "nope", kOwnerPhone)); }, &e), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(e.message(), QStringLiteral("رقم الهاتف أو كلمة المرور غير صحيحة."));
+    EXPECT_EQ(codeOf([&] { wait(client->fetchMe()); }), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(codeOf([&] { wait(client->apiRequest("GET", "/nowhere")); }), ApiErrorCode::notFound);
+    EXPECT_EQ(unauthorized, 0);
+}
+
+TEST_F(DevServerTest, RepeatedWrongPasswordsAreRateLimited)
+{
+    start();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(codeOf([&] { wait(client->login(device, "nope", kOwnerPhone)); }), ApiErrorCode::unauthenticated);
+    EXPECT_EQ(codeOf([&] { wait(client->login(device, kOwnerPassword, kOwnerPhone)); }), ApiErrorCode::rateLimited);
+}
+
+TEST_F(DevServerTest, TemporaryPasswordIsFlaggedAndVersionHeadersAreSent)
+{
+    start(true);
+    const LoginResponse login = wait(client->login(device, "door-pass-1", "+963944000003"));
+    EXPECT_EQ(login.user.role, UserRole::checkin);
+    wait(tokens.write(login.token));
+    const MeResponse me = wait(client->fetchMe());
+    EXPECT_TRUE(me.mustChangePassword);
+    ASSERT_TRUE(me.appUpdate.has_value());
+    EXPECT_EQ(me.appUpdate->latestVersion, QStringLiteral("1.5.0"));
+    ASSERT_TRUE(versionHeaders.has_value());
+    EXPECT_EQ(*versionHeaders, (QPair<QString, QString>{"1.5.0", "1.0.0"}));
+}
+
+TEST_F(DevServerTest, LogsCarryNoSecrets)
+{
+    start();
+    const LoginResponse login = wait(client->login(device, kOwnerPassword, kOwnerPhone));
+    wait(tokens.write(login.token));
+    wait(client->fetchMe());
+    std::lock_guard lock(logMutex);
+    ASSERT_GE(log.size(), 2u);
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find(kOwnerPassword), std::string::npos) << line;
+        EXPECT_EQ(line.find(login.token.toStdString()), std::string::npos) << line;
+        EXPECT_EQ(line.find("Bearer"), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.front(), "POST /api/v1/auth/login 200");
+}
+
+TEST(DevServerConfig, ParsesAccountsAndRefusesBadOnes)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("c.ini").toStdString();
+    const std::string hash = korvane::devserver::hashPassword("abcdefgh", 1000);
+    {
+        std::ofstream out(path);
+        out << "[server]\nport = 9001\n[gym]\nname = G\n[user.a]\nphone = +1\nrole = owner\npassword_hash = " << hash
+            << "\n";
+    }
+    const auto config = korvane::devserver::loadConfig(path);
+    EXPECT_EQ(config.port, 9001);
+    ASSERT_EQ(config.users.size(), 1u);
+    EXPECT_TRUE(korvane::devserver::verifyPassword("abcdefgh", config.users[0].passwordHash));
+    EXPECT_FALSE(korvane::devserver::verifyPassword("abcdefgX", config.users[0].passwordHash));
+    EXPECT_FALSE(korvane::devserver::verifyPassword("abcdefgh", "plain-text"));
+    {
+        std::ofstream out(path);
+        out << "[user.a]\nphone = +1\nrole = admin\npassword_hash = " << hash << "\n";
+    }
+    EXPECT_THROW(korvane::devserver::loadConfig(path), std::runtime_error);
+}
+
+TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.setProgram(QStringLiteral(KORVANE_DEVSERVER_BIN));
+    process.setArguments({"--config", QStringLiteral(KORVANE_DEVSERVER_CONFIG), "--db", dir.filePath("d.sqlite"),
+                          "--port", "0"});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    QString line;
+    for (int i = 0; i < 150 && !process.canReadLine(); ++i) process.waitForReadyRead(100);
+    line = QString::fromUtf8(process.readLine()).trimmed();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
+    const QUrl origin(line.section(' ', -1));
+
+    QString token;
+    {  // the client goes first, so its open connection does not hold the server's stop
+    ApiClientConfig c;
+    c.http.baseUrl = QUrl(origin.toString() + QStringLiteral("/api/v1"));
+    c.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("d"); };
+    c.token = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    HttpApiClient client(std::move(c));
+    // The shipped demo owner can sign in.
+    const LoginResponse login = wait(client.login(DeviceInfo{"d", "n", "windows", "1"}, "korvane-owner", "+963944000001"));
+    EXPECT_EQ(login.user.role, UserRole::owner);
+    token = login.token;
+    }
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("POST /api/v1/auth/login 200")));
+    EXPECT_FALSE(errors.contains(token));
+}
