@@ -1,6 +1,7 @@
 // The shared components load and behave as the screens rely on.
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
+#include "app/frame/views/view_logic.h"
 #include "tests/support/async_test.h"
 #include "tests/views/qml_support.h"
 
@@ -33,6 +34,46 @@ TEST_F(ComponentsTest, EverySharedComponentLoads)
         auto obj = createQml(engine, QByteArray("import QtQuick\nimport Korvane.Frame\nItem { ") + c + " }", &errors);
         EXPECT_TRUE(obj) << c << ": " << errors.toStdString();
     }
+}
+
+TEST_F(ComponentsTest, PhoneFieldDropsDisallowedCharactersAndShowsTheDialCode)
+{
+    QString errors;
+    auto obj = createQml(engine,
+                         "import QtQuick\nimport Korvane.Frame\nPhoneField { width: 300; country: \"SY\" }", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto* field = obj->property("field").value<QObject*>();
+    ASSERT_TRUE(field);
+    // Typed text passes the filter the way an edit does.
+    field->setProperty("text", QStringLiteral("09(44) 12a3"));
+    QMetaObject::invokeMethod(field, "textEdited");
+    EXPECT_EQ(field->property("text").toString(), "0944 123");
+    EXPECT_EQ(obj->property("adornment").toString(), QString(QChar(0x2066)) + "+963" + QChar(0x2069));
+    field->setProperty("text", QStringLiteral(" +44 20"));
+    EXPECT_EQ(obj->property("adornment").toString(), "");
+}
+
+TEST_F(ComponentsTest, FormRevealPicksTheInvalidFieldsAndSays)
+{
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import Korvane.Frame
+Column {
+    property alias a: a
+    property alias b: b
+    AppTextField { id: a; width: 200; validator: function(t) { return t === "" ? "required" : "" } }
+    AppTextField { id: b; width: 200; text: "ok"; validator: function(t) { return t === "" ? "required" : "" } }
+})", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    QObject* a = obj->property("a").value<QObject*>();
+    QObject* b = obj->property("b").value<QObject*>();
+    korvane::frame::Messenger::instance()->hideCurrentSnack();
+    EXPECT_TRUE(korvane::frame::validateFormAndReveal({b}, true, 0));
+    EXPECT_FALSE(korvane::frame::Messenger::instance()->snackVisible());
+    EXPECT_FALSE(korvane::frame::validateFormAndReveal({a, b}, true, 0));
+    EXPECT_EQ(a->property("shownError").toString(), "required");
+    EXPECT_EQ(korvane::frame::Messenger::instance()->snackText(), "Check the highlighted fields");
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "app/frame/gym_context.h"
 #include "app/frame/phone_rules.h"
 
+#include "app/frame/views/messenger.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickItem>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -189,6 +194,76 @@ int Ui::revealIndex(const QList<double>& tops) const
         in << (std::isnan(t) ? std::nullopt : std::optional<double>(t));
     }
     return fieldToReveal(in);
+}
+
+}  // namespace korvane::frame
+
+namespace korvane::frame {
+
+QString audienceLabel(const QString& audience, bool english)
+{
+    if (audience == QLatin1String("male")) {
+        return english ? QStringLiteral("Men") : QStringLiteral("رجال");
+    }
+    if (audience == QLatin1String("female")) {
+        return english ? QStringLiteral("Women") : QStringLiteral("نساء");
+    }
+    return english ? QStringLiteral("Everyone") : QStringLiteral("الجميع");
+}
+
+namespace {
+
+// The nearest enclosing Flickable (any item with contentY and a height).
+QQuickItem* scrollerOf(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable")) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool validateFormAndReveal(const QList<QObject*>& fields, bool english, int durationMs)
+{
+    QList<QObject*> invalid;
+    QList<std::optional<double>> tops;
+    for (QObject* f : fields) {
+        bool ok = true;
+        if (f && f->metaObject()->indexOfMethod("validate()") >= 0) {
+            QVariant r;
+            QMetaObject::invokeMethod(f, "validate", Q_RETURN_ARG(QVariant, r));
+            ok = r.toBool();
+        }
+        if (!ok) {
+            invalid << f;
+            auto* item = qobject_cast<QQuickItem*>(f);
+            tops << (item && item->window() && item->isVisible()
+                         ? std::optional<double>(item->mapToScene(QPointF(0, 0)).y())
+                         : std::nullopt);
+        }
+    }
+    if (invalid.isEmpty()) {
+        return true;
+    }
+    auto* target = qobject_cast<QQuickItem*>(invalid[fieldToReveal(tops)]);
+    if (QQuickItem* scroller = target ? scrollerOf(target) : nullptr) {
+        const QPointF inContent = target->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        const double maxY = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+        const double y = std::clamp(inContent.y() - 0.1 * scroller->height(), 0.0, maxY);
+        auto* anim = new QPropertyAnimation(scroller, "contentY", scroller);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.0), QPointF(0.0, 1.0), QPointF(1.0, 1.0));
+        anim->setEasingCurve(curve);
+        anim->setDuration(durationMs);
+        anim->setEndValue(y);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    Messenger::instance()->showTextSnack(english ? QStringLiteral("Check the highlighted fields")
+                                                 : QStringLiteral("تحقق من الحقول المعلَّمة"));
+    return false;
 }
 
 }  // namespace korvane::frame

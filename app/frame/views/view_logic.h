@@ -55,6 +55,14 @@ int fieldToReveal(const QList<std::optional<double>>& tops);
 // text is missing (the sheet then shows its error and stays open).
 std::optional<QString> promptConfirm(const QString& fieldText, bool required);
 
+// The words of a plan audience ("male", "female", "all").
+QString audienceLabel(const QString& audience, bool english);
+
+// Validates every field of a form (items with a validate() method answering
+// true when valid); when some are invalid, scrolls the highest one into view at
+// 10 % of its view's height and says so in a snack bar. True when all are valid.
+bool validateFormAndReveal(const QList<QObject*>& fields, bool english, int durationMs);
+
 // The same rules for QML.
 class Ui : public QObject
 {
@@ -87,6 +95,14 @@ public:
     Q_INVOKABLE QString heroTag(const QString& memberId) const { return QStringLiteral("member-photo-") + memberId; }
     // The input to a prompt sheet's confirm; an empty QVariant when refused.
     Q_INVOKABLE QVariant confirmPrompt(const QString& text, bool required) const;
+    Q_INVOKABLE QString audience(const QString& audience, bool english) const
+    {
+        return audienceLabel(audience, english);
+    }
+    Q_INVOKABLE bool validateAndReveal(const QList<QObject*>& fields, bool english, int durationMs) const
+    {
+        return validateFormAndReveal(fields, english, durationMs);
+    }
     // Index of the field to reveal among the tops (NaN for a field not laid out).
     Q_INVOKABLE int revealIndex(const QList<double>& tops) const;
 };

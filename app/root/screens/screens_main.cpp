@@ -1,6 +1,7 @@
 // Renders every location of the app, as a role that may open it, in Arabic and
 // English, dark and wide; and the shell of each role light, wide and narrow.
 // Usage: korvane-screens OUTPUT_DIR [FILTER]  (run under a display, e.g. xvfb-run)
+#include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/routes.h"
 #include "app/frame/views/theme.h"
@@ -32,6 +33,7 @@ struct Profile
     bool bootstrapDone = true;
     bool onboardingSeen = true;
     bool updateRequired = false;
+    bool databaseFails = false;
 };
 
 class SampleSession : public SessionNotifier
@@ -116,6 +118,15 @@ public:
             platformInfoProvider, AppDeviceInfo::fromVersionText(AppDeviceInfo::programVersionText(), "screens")));
         for (auto& b : startupBindings()) overrides.push_back(std::move(b));
         for (auto& b : root::appServiceBindings()) overrides.push_back(std::move(b));
+        if (profile.databaseFails) {
+            overrides.push_back(overrideWith(databaseWarmUpProvider, [](ProviderContainer&) {
+                return std::make_unique<DatabaseWarmUp>([]() -> QCoro::Task<> {
+                    throw db::DbError(db::DbError::Kind::State,
+                                      QStringLiteral("the database file has schema version 12; this app knows 9"));
+                    co_return;
+                });
+            }));
+        }
         overrides.push_back(overrideWith(sessionProvider, [session](ProviderContainer& c) {
             auto s = std::make_unique<SampleSession>(c.read(tokenStoreProvider), session);
             s->startRestore();
@@ -132,14 +143,14 @@ public:
         auto view = std::make_unique<QQuickView>();
         view->resize(size);
         auto app = root::showAppRoot(*view, std::move(container), location, [&](root::AppRootController& c) {
-            if (!profile.bootstrapDone) c.holdSplash();
+            if (!profile.bootstrapDone && !profile.databaseFails) c.holdSplash();
         });
         if (view->status() != QQuickView::Ready) {
             std::printf("FAILED %s: the root view did not load\n", qPrintable(stem));
             return false;
         }
         view->show();
-        spin(profile.bootstrapDone ? 400 : 700);
+        spin(profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
         const QImage image = view->grabWindow();
         const QString file = QDir(out_).filePath(stem + QStringLiteral(".png"));
         const bool ok = image.save(file);
@@ -201,6 +212,23 @@ int main(int argc, char** argv)
                                          .arg(size.width());
                 failures += !r.render(location, p, arabic, false, size, stem);
             }
+        }
+    }
+    // The check-in role's kiosk, and the message when the database cannot be used.
+    for (const bool arabic : {true, false}) {
+        const char* lang = arabic ? "ar" : "en";
+        if (filter.isEmpty() || QStringLiteral("kiosk").contains(filter)) {
+            Profile p;
+            p.role = UserRole::checkin;
+            failures += !r.render(QStringLiteral("/checkin"), p, arabic, true, wide,
+                                  QStringLiteral("shell-checkin-kiosk_%1_dark_1280").arg(lang));
+        }
+        if (filter.isEmpty() || QStringLiteral("startup-failure").contains(filter)) {
+            Profile p;
+            p.bootstrapDone = false;
+            p.databaseFails = true;
+            failures += !r.render(QStringLiteral("/splash"), p, arabic, true, wide,
+                                  QStringLiteral("startup-failure_%1_dark_1280").arg(lang));
         }
     }
     return failures == 0 ? 0 : 1;

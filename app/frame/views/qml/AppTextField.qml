@@ -14,7 +14,16 @@ Column {
     property alias prefixText: prefix.text
     property alias suffixText: suffix.text
     property bool ltr: false
+    // Text -> error text or "" (run by validate(), as a form does before sending).
+    property var validator: null
+    property string validationError
+    readonly property string shownError: errorText !== "" ? errorText : validationError
     spacing: 4
+
+    function validate() {
+        validationError = validator ? (validator(field.text) || "") : ""
+        return validationError === ""
+    }
 
     AppText {
         text: root.label
@@ -38,7 +47,7 @@ Column {
             radius: 10
             color: Theme.colors.fill
             border.width: 1
-            border.color: root.errorText !== "" ? Theme.colors.dangerStrong
+            border.color: root.shownError !== "" ? Theme.colors.dangerStrong
                           : field.activeFocus ? Theme.colors.text : Theme.colors.border
         }
         AppText {
@@ -62,11 +71,11 @@ Column {
     }
     AppText {
         width: root.width
-        visible: root.errorText !== "" || root.supportingText !== ""
-        text: root.errorText !== "" ? root.errorText : root.supportingText
+        visible: root.shownError !== "" || root.supportingText !== ""
+        text: root.shownError !== "" ? root.shownError : root.supportingText
         maximumLineCount: 2
         elide: Text.ElideRight
         textStyle: Theme.text.caption
-        color: root.errorText !== "" ? Theme.colors.danger : Theme.colors.textMuted
+        color: root.shownError !== "" ? Theme.colors.danger : Theme.colors.textMuted
     }
 }

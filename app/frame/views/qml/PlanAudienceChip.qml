@@ -15,9 +15,7 @@ Rectangle {
     AppText {
         id: chipText
         anchors.centerIn: parent
-        text: parent.labelText !== "" ? parent.labelText
-             : parent.audience === "male" ? (Theme.arabic ? "رجال" : "Men")
-             : parent.audience === "female" ? (Theme.arabic ? "نساء" : "Women") : ""
+        text: parent.labelText !== "" ? parent.labelText : Ui.audience(parent.audience, !Theme.arabic)
         textStyle: Theme.text.caption
         color: Theme.colors.textSecondary
         wrapMode: Text.NoWrap
