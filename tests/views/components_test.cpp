@@ -53,6 +53,35 @@ TEST_F(ComponentsTest, PhoneFieldDropsDisallowedCharactersAndShowsTheDialCode)
     EXPECT_EQ(obj->property("adornment").toString(), "");
 }
 
+TEST_F(ComponentsTest, FadeThroughShowsOnlyTheOldAndNewChildWhileSwitching)
+{
+    korvane::frame::Theme::instance()->setReduceMotion(false);
+    QString errors;
+    auto obj = createQml(engine, "import QtQuick\nimport Korvane.Frame\nFadeThroughStack { currentIndex: 0 }", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto visible = [&](int i) {
+        QVariant r;
+        QMetaObject::invokeMethod(obj.get(), "childVisible", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, i));
+        return r.toBool();
+    };
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(1));
+    obj->setProperty("currentIndex", 1);
+    obj->setProperty("currentIndex", 2);  // a second switch before the first ended
+    EXPECT_FALSE(visible(0));
+    EXPECT_TRUE(visible(1));
+    EXPECT_TRUE(visible(2));
+    EXPECT_TRUE(obj->property("animating").toBool());
+
+    // With motion reduced the switch is immediate.
+    korvane::frame::Theme::instance()->setReduceMotion(true);
+    obj->setProperty("currentIndex", 0);
+    EXPECT_TRUE(korvane::test::spinUntil([&] { return !obj->property("animating").toBool(); }, 500));
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(2));
+    korvane::frame::Theme::instance()->setReduceMotion(false);
+}
+
 TEST_F(ComponentsTest, FormRevealPicksTheInvalidFieldsAndSays)
 {
     QString errors;

@@ -7,7 +7,7 @@ import Korvane.Frame
 Item {
     id: stack
     property int currentIndex: 0
-    property int previousIndex: currentIndex
+    property int previousIndex: -1
     property real progress: 1.0
     readonly property bool animating: anim.running
     readonly property real t: Ui.ease(progress)
@@ -22,7 +22,12 @@ Item {
         progress = 0
         anim.start()
     }
-    property int previousIndexShadow: currentIndex
+    // The index shown before the latest change (set once at start, not bound).
+    property int previousIndexShadow: -1
+    Component.onCompleted: {
+        previousIndexShadow = currentIndex
+        previousIndex = currentIndex
+    }
     NumberAnimation { id: anim; target: stack; property: "progress"; from: 0; to: 1 }
 
     // Children call this to bind their look.
