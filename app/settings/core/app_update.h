@@ -1,6 +1,8 @@
 #pragma once
 // What the app knows about newer versions, kept in the preferences store, and the
 // update status it gives for the running version.
+#include "app/frame/session_state.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -22,7 +24,7 @@ struct UpdateInfo {
     bool operator==(const UpdateInfo&) const = default;
 };
 
-enum class AppUpdateStatus { none, available, required };
+using AppUpdateStatus = frame::AppUpdateStatus;
 
 // Text preferences as the preferences store offers them: synchronous reads from
 // its cache, asynchronous writes.

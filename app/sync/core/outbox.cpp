@@ -1,0 +1,78 @@
+#include "app/sync/core/outbox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace korvane::sync {
+
+namespace {
+QString encodeValue(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+DeviceClock& deviceClock()
+{
+    static DeviceClock clock;
+    return clock;
+}
+}  // namespace
+
+OutboxPayload& OutboxPayload::add(const QString& key, const QJsonValue& value)
+{
+    entries_.append({encodeValue(QJsonValue(key)), encodeValue(value)});
+    return *this;
+}
+
+OutboxPayload& OutboxPayload::addText(const QString& key, const std::optional<QString>& text)
+{
+    return text ? add(key, QJsonValue(*text)) : addNull(key);
+}
+
+OutboxPayload& OutboxPayload::addObject(const QString& key, const OutboxPayload& object)
+{
+    entries_.append({encodeValue(QJsonValue(key)), object.toJsonText()});
+    return *this;
+}
+
+QString OutboxPayload::toJsonText() const
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        if (i > 0) {
+            out += QLatin1Char(',');
+        }
+        out += entries_[i].first + QLatin1Char(':') + entries_[i].second;
+    }
+    return out + QLatin1Char('}');
+}
+
+QString instantText(const db::DateTime& instant)
+{
+    return instant.toUtc().toSqlText();
+}
+
+void setOutboxDeviceClockForTesting(DeviceClock clock)
+{
+    deviceClock() = std::move(clock);
+}
+
+QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type)
+{
+    const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const db::DateTime now = (deviceClock() ? deviceClock()() : db::DateTime::nowUtc()).toUtc();
+    const QString text = payload.toJsonText();
+    db::PendingOpsCompanion row;
+    row.opId = opId;
+    row.type = std::move(type);
+    row.payload = text;
+    row.deviceTime = now;
+    row.performedBy = performedBy;
+    row.createdAt = now;
+    co_await database.insert(database.database().pendingOps(), std::move(row));
+    co_return opId;
+}
+
+}  // namespace korvane::sync
