@@ -19,14 +19,9 @@ Item {
         x: page.detail ? Ui.slideOffset(Ui.ease(page.enter), Ui.ease(page.covered), Theme.arabic) : 0
     }
 
-    Rectangle { anchors.fill: parent; color: Theme.colors.background }
-
-    Item {
-        id: frame
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: page.entry.framed === true ? Ui.narrowWidth(page.width) : page.width
+    NarrowPageFrame {
+        anchors.fill: parent
+        active: page.entry.framed === true
         Loader {
             id: loader
             anchors.fill: parent
