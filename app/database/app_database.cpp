@@ -168,11 +168,12 @@ BatchStatement insertOrUpdate(const TableObject& table, const ColumnMap& map)
     if (map.isEmpty()) {
         return s;
     }
-    // The update assigns the inserted values again.
+    // The update assigns the inserted values again, by their numbers: each value is bound
+    // once.
     QStringList sets;
+    int number = 0;
     for (const auto& [name, value] : map) {
-        sets << quoted(name) + QStringLiteral(" = ?");
-        s.args << value;
+        sets << quoted(name) + QStringLiteral(" = ?") + QString::number(++number);
     }
     s.sql += QStringLiteral(" ON CONFLICT(") + quoted(QString::fromLatin1(table.def().primaryKey))
         + QStringLiteral(") DO UPDATE SET ") + sets.join(u", ");
@@ -260,6 +261,33 @@ qint64 runInsert(Connection& c, const BatchStatement& s)
 }
 
 }  // namespace detail
+
+void Batch::appendWrite(bool upsert, const TableObject& table, ColumnMap map)
+{
+    bool same = lastShape_ && lastShape_->upsert == upsert && lastShape_->table == table.id()
+        && lastShape_->columns.size() == map.size();
+    for (qsizetype i = 0; same && i < map.size(); ++i) {
+        same = lastShape_->columns[i] == map[i].first;
+    }
+    if (!same) {
+        BatchStatement s = upsert ? sql::insertOrUpdate(table, map) : sql::insert(table, map);
+        Shape shape{upsert, table.id(), {}, s.sql};
+        for (const auto& entry : map) {
+            shape.columns << entry.first;
+        }
+        lastShape_ = std::move(shape);
+        tables_.insert(table.sqlName());
+        statements_.append(std::move(s));
+        return;
+    }
+    // The same arguments as sql::insert / sql::insertOrUpdate give.
+    QList<SqlValue> args;
+    args.reserve(map.size());
+    for (auto& entry : map) {
+        args << std::move(entry.second);
+    }
+    statements_.append({lastShape_->sql, std::move(args)});
+}
 
 void Batch::customStatement(QString sql, QList<SqlValue> args, const QSet<QString>& tables)
 {

@@ -72,8 +72,19 @@ public:
     const QSet<QString>& tables() const { return tables_; }
 
 private:
+    // Rows of one shape (same statement kind, table and columns) share the SQL text of
+    // the first, so a batch of many upserts builds it once.
+    void appendWrite(bool upsert, const TableObject& table, ColumnMap map);
+    struct Shape {
+        bool upsert = false;
+        TableId table{};
+        QStringList columns;
+        QString sql;
+    };
+
     QList<BatchStatement> statements_;
     QSet<QString> tables_;
+    std::optional<Shape> lastShape_;
 };
 
 namespace sql {
@@ -378,8 +389,9 @@ QCoro::Task<std::optional<typename T::Row>> DbExecutor::selectSingle(const T& ta
 template <typename T>
 QCoro::Task<qint64> DbExecutor::insert(const T& table, typename T::Companion values)
 {
-    table.checkIntegrity(values, true);
-    const BatchStatement s = sql::insert(table, values.columnMap());
+    const ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, true);
+    const BatchStatement s = sql::insert(table, map);
     std::function<qint64(Connection&)> job = [s](Connection& c) { return detail::runInsert(c, s); };
     QSet<QString> writes = detail::tableSet(table.sqlName());
     co_return co_await run<qint64>(std::move(job), std::move(writes));
@@ -388,8 +400,9 @@ QCoro::Task<qint64> DbExecutor::insert(const T& table, typename T::Companion val
 template <typename T>
 QCoro::Task<void> DbExecutor::insertOrUpdate(const T& table, typename T::Companion values)
 {
-    table.checkIntegrity(values, true);
-    const BatchStatement s = sql::insertOrUpdate(table, values.columnMap());
+    const ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, true);
+    const BatchStatement s = sql::insertOrUpdate(table, map);
     std::function<int(Connection&)> job = [s](Connection& c) { return detail::runStatement(c, s); };
     QSet<QString> writes = detail::tableSet(table.sqlName());
     co_await run<int>(std::move(job), std::move(writes));
@@ -398,8 +411,8 @@ QCoro::Task<void> DbExecutor::insertOrUpdate(const T& table, typename T::Compani
 template <typename T>
 QCoro::Task<int> DbExecutor::update(const T& table, typename T::Companion values, QString where, QList<SqlValue> args)
 {
-    table.checkIntegrity(values, false);
     const ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, false);
     if (map.isEmpty()) {
         co_return 0;
     }
@@ -519,24 +532,24 @@ Watch<std::optional<typename T::Row>> AppDatabase::watchSingle(const T& table, Q
 template <typename T>
 void Batch::insert(const T& table, const typename T::Companion& values)
 {
-    table.checkIntegrity(values, true);
-    statements_.append(sql::insert(table, values.columnMap()));
-    tables_.insert(table.sqlName());
+    ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, true);
+    appendWrite(false, table, std::move(map));
 }
 
 template <typename T>
 void Batch::insertOrUpdate(const T& table, const typename T::Companion& values)
 {
-    table.checkIntegrity(values, true);
-    statements_.append(sql::insertOrUpdate(table, values.columnMap()));
-    tables_.insert(table.sqlName());
+    ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, true);
+    appendWrite(true, table, std::move(map));
 }
 
 template <typename T>
 void Batch::update(const T& table, const typename T::Companion& values, const QString& where, QList<SqlValue> args)
 {
-    table.checkIntegrity(values, false);
     const ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, false);
     if (map.isEmpty()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/database/db_error.h"
 #include "app/database/schema.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 #include <memory>
@@ -37,6 +38,8 @@ void Connection::close()
         sqlite3_finalize(s);
     }
     cache_.clear();
+    lastStmt_ = nullptr;
+    lastSql_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -126,7 +129,13 @@ void Connection::setUpSchema()
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
+    if (lastStmt_ && sql.isSharedWith(lastSql_) && sql.size() == lastSql_.size()
+        && sql.constData() == lastSql_.constData()) {
+        return lastStmt_;
+    }
     if (sqlite3_stmt* cached = cache_.value(sql)) {
+        lastSql_ = sql;
+        lastStmt_ = cached;
         return cached;
     }
     if (cache_.size() >= kStatementCacheLimit) {
@@ -134,6 +143,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
             sqlite3_finalize(s);
         }
         cache_.clear();
+        lastStmt_ = nullptr;
+        lastSql_.clear();
     }
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
@@ -145,9 +156,15 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         throw DbError(DbError::Kind::Sqlite, QStringLiteral("Empty statement"), sql);
     }
     cache_.insert(sql, stmt);
+    lastSql_ = sql;
+    lastStmt_ = stmt;
     return stmt;
 }
 
+// Texts are bound as UTF-8, the file's encoding, so SQLite need not convert them; blobs
+// and the converted texts are bound without a copy: `args` and utf8_ outlive the
+// statement's run, and StatementReset clears the bindings before query() and execute()
+// return.
 void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -155,6 +172,17 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
         throw DbError(DbError::Kind::InvalidArgument,
                       QStringLiteral("Statement expects %1 values, got %2").arg(expected).arg(args.size()));
     }
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype need = 0;
+    for (const SqlValue& v : args) {
+        if (const auto* s = std::get_if<QString>(&v)) {
+            need += toUtf8.requiredSpace(s->size());
+        }
+    }
+    if (utf8_.size() < need) {
+        utf8_.resize(need);
+    }
+    char* out = utf8_.data();
     for (int i = 0; i < args.size(); ++i) {
         const SqlValue& v = args[i];
         int rc = SQLITE_OK;
@@ -164,11 +192,13 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
         } else if (const auto* d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(stmt, index, *d);
         } else if (const auto* s = std::get_if<QString>(&v)) {
-            rc = sqlite3_bind_text16(stmt, index, s->utf16(), static_cast<int>(s->size() * sizeof(char16_t)),
-                                     SQLITE_TRANSIENT);
+            char* end = toUtf8.appendToBuffer(out, *s);
+            rc = sqlite3_bind_text64(stmt, index, out, static_cast<sqlite3_uint64>(end - out), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+            out = end;
         } else if (const auto* b = std::get_if<QByteArray>(&v)) {
             rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
-                                     SQLITE_TRANSIENT);
+                                     SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(stmt, index);
         }

@@ -41,6 +41,12 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> cache_;
+    // The last statement, found again without hashing its text when the next request
+    // carries the very same text (the rows of a batch share one).
+    QString lastSql_;
+    sqlite3_stmt* lastStmt_ = nullptr;
+    // UTF-8 bytes of the bound texts, kept until the statement is reset.
+    QByteArray utf8_;
 };
 
 }  // namespace korvane::db

@@ -116,6 +116,7 @@ struct ValueSet {
     {
         ColumnMap out;
         const TableDef& def = table();
+        out.reserve(def.columns.size());
         forEachIndexed(self().fields(), [&](int i, const auto& member) {
             using T = typename std::remove_cvref_t<decltype(member)>::Type;
             if (member.present()) {

@@ -79,17 +79,48 @@ QString yearText(qint64 year)
     return pad(year, 4);
 }
 
-// "YYYY-MM-DD" + sep + "hh:mm:ss.mmm[uuu]"
+void putDigits(char16_t*& out, qint64 v, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + v % 10);
+        v /= 10;
+    }
+    out += width;
+}
+
+// "YYYY-MM-DD" + sep + "hh:mm:ss.mmm[uuu]". Written digit by digit: every stored
+// instant passes through here, and batches of writes made this show.
 QString civilText(qint64 micros, QChar sep)
 {
     const Civil c = civilFromMicros(micros);
-    QString s = yearText(c.year) + QLatin1Char('-') + pad(c.month, 2) + QLatin1Char('-') + pad(c.day, 2) + sep
-        + pad(c.hour, 2) + QLatin1Char(':') + pad(c.minute, 2) + QLatin1Char(':') + pad(c.second, 2)
-        + QLatin1Char('.') + pad(c.micro / 1000, 3);
+    char16_t buf[32];
+    char16_t* p = buf;
+    *p++ = u'-';
+    putDigits(p, c.month, 2);
+    *p++ = u'-';
+    putDigits(p, c.day, 2);
+    *p++ = sep.unicode();
+    putDigits(p, c.hour, 2);
+    *p++ = u':';
+    putDigits(p, c.minute, 2);
+    *p++ = u':';
+    putDigits(p, c.second, 2);
+    *p++ = u'.';
+    putDigits(p, c.micro / 1000, 3);
     if (c.micro % 1000 != 0) {
-        s += pad(c.micro % 1000, 3);
+        putDigits(p, c.micro % 1000, 3);
     }
-    return s;
+    const QStringView rest(buf, p - buf);
+    if (c.year >= 0 && c.year <= 9999) {
+        char16_t year[4];
+        char16_t* y = year;
+        putDigits(y, c.year, 4);
+        QString s;
+        s.reserve(4 + rest.size() + 8);
+        s.append(QStringView(year, 4)).append(rest);
+        return s;
+    }
+    return yearText(c.year).append(rest);
 }
 
 int systemOffsetAt(qint64 micros)

@@ -31,21 +31,38 @@ const ColumnDef* TableObject::column(QStringView fieldName) const
 
 void TableObject::checkColumns(const ColumnMap& map, bool isInserting, const QString& valueSetText) const
 {
+    const QString failures = integrityFailures(map, isInserting);
+    if (!failures.isEmpty()) {
+        refuse(valueSetText, failures);
+    }
+}
+
+void TableObject::refuse(const QString& valueSetText, const QString& failures)
+{
+    throw DbError(DbError::Kind::InvalidData,
+                  QStringLiteral("Sorry, ") + valueSetText + QStringLiteral(" cannot be used for that because: \n") + failures);
+}
+
+QString TableObject::integrityFailures(const ColumnMap& map, bool isInserting) const
+{
     static const QString notNullable = QStringLiteral(
         "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
     static const QString missing = QStringLiteral("This value was required, but isn't present");
     const TableDef& t = def();
     QStringList lines;
+    // Column maps are in column order, so one walk over both finds every present column.
+    qsizetype next = 0;
     for (const ColumnDef& c : t.columns) {
-        if (c.kind == ColumnKind::Enum) {
-            continue;
-        }
         const SqlValue* value = nullptr;
-        for (const auto& [name, v] : map) {
-            if (QLatin1StringView(c.name) == name) {
-                value = &v;
+        for (qsizetype j = next; j < map.size(); ++j) {
+            if (QLatin1StringView(c.name) == map[j].first) {
+                value = &map[j].second;
+                next = j + 1;
                 break;
             }
+        }
+        if (c.kind == ColumnKind::Enum) {
+            continue;
         }
         if (value) {
             if (!c.nullable && isNull(*value)) {
@@ -55,11 +72,7 @@ void TableObject::checkColumns(const ColumnMap& map, bool isInserting, const QSt
             lines << QStringLiteral("• ") + c.fieldName() + QStringLiteral(": ") + missing + QLatin1Char('\n');
         }
     }
-    if (!lines.isEmpty()) {
-        throw DbError(DbError::Kind::InvalidData, QStringLiteral("Sorry, ") + valueSetText
-                                                       + QStringLiteral(" cannot be used for that because: \n")
-                                                       + lines.join(QString()));
-    }
+    return lines.join(QString());
 }
 
 }  // namespace korvane::db

@@ -38,6 +38,9 @@ protected:
     // Refuses a column map that lacks a required column (when inserting) or holds NULL for
     // a NOT NULL column; enum columns are left to the database's constraints.
     void checkColumns(const ColumnMap& map, bool isInserting, const QString& valueSetText) const;
+    // The failure lines of checkColumns ("• field: text\n" each); empty when the map passes.
+    QString integrityFailures(const ColumnMap& map, bool isInserting) const;
+    [[noreturn]] static void refuse(const QString& valueSetText, const QString& failures);
 
     const void* db_;
     TableId id_;
@@ -61,9 +64,15 @@ public:
 
     // Throws DbError (InvalidData) with the message naming the value set and every
     // offending field, before any SQL runs.
-    void checkIntegrity(const C& values, bool isInserting) const
+    void checkIntegrity(const C& values, bool isInserting) const { checkIntegrity(values, values.columnMap(), isInserting); }
+    // The same, given the value set's column map. The value set's text is only made for
+    // the message of a refusal: writes that pass never pay for it.
+    void checkIntegrity(const C& values, const ColumnMap& map, bool isInserting) const
     {
-        checkColumns(values.columnMap(), isInserting, values.toString());
+        const QString failures = integrityFailures(map, isInserting);
+        if (!failures.isEmpty()) {
+            refuse(values.toString(), failures);
+        }
     }
 };
 
