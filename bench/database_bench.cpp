@@ -1,0 +1,399 @@
+// The local database layer against bare sqlite3 calls on one thread, on tmpfs so that
+// disk syncs do not hide the layer's own cost. Each layer case is awaited from the UI
+// thread as the app does; each bare case runs the same statement, prepared once.
+//
+//   database_bench [--benchmark_filter=...]
+// Prints, after the runs, the ratio of the 500-row batch (target <= 1.3) and the
+// difference of each single-row case in microseconds (target <= 50).
+#include "app/database/app_database.h"
+#include "app/database/schema.h"
+#include "tests/support/async_test.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace korvane::db;
+using korvane::test::await;
+
+namespace {
+
+constexpr int kSeedMembers = 5000;
+constexpr int kBatchRows = 500;
+
+QString benchDir()
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/korvane-bench-%1").arg(QCoreApplication::applicationPid());
+}
+
+QString memberId(int i)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+QString memberNumber(int i)
+{
+    return QStringLiteral("A-%1").arg(i);
+}
+
+const DateTime kJoined = DateTime::fromMicrosUtc(1709622489010000);
+
+// The row the batch writes, as the pull would build it from server data.
+MembersCompanion pulledMember(int i, qint64 stamp)
+{
+    return MembersCompanion{.updatedAt = DateTime::fromMicrosUtc(stamp),
+                            .syncedAt = DateTime::fromMicrosUtc(stamp),
+                            .id = memberId(i),
+                            .membershipNumber = memberNumber(i),
+                            .isProvisionalNumber = false,
+                            .name = QStringLiteral("Member %1").arg(i),
+                            .phone = QStringLiteral("+9639%1").arg(i, 8, 10, QLatin1Char('0')),
+                            .gender = Gender::f,
+                            .joinedAt = kJoined,
+                            .cardStatus = CardStatus::none,
+                            .source = QStringLiteral("app"),
+                            .activity = QStringLiteral("active")};
+}
+
+struct Fixture {
+    std::unique_ptr<AppDatabase> db;
+    sqlite3* bare = nullptr;
+    sqlite3_stmt* byId = nullptr;
+    sqlite3_stmt* byNumber = nullptr;
+    sqlite3_stmt* insertOp = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    // The batch's rows, made beforehand on both sides: value sets for the layer, UTF-8
+    // texts for the bare calls.
+    std::vector<MembersCompanion> batchRows;
+    std::vector<std::vector<std::string>> batchTexts;
+};
+
+Fixture* fx = nullptr;
+
+void must(int rc, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errstr(rc));
+        std::abort();
+    }
+}
+
+sqlite3_stmt* prepare(const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    must(sqlite3_prepare_v3(fx->bare, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), sql);
+    return s;
+}
+
+void exec(const char* sql)
+{
+    must(sqlite3_exec(fx->bare, sql, nullptr, nullptr, nullptr), sql);
+}
+
+// The bare side reads every cell of the row, as any reader would.
+int readAll(sqlite3_stmt* s)
+{
+    int rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        }
+        ++rows;
+    }
+    sqlite3_reset(s);
+    return rows;
+}
+
+void setUp()
+{
+    fx = new Fixture;
+    QDir().mkpath(benchDir());
+    const QString layerFile = benchDir() + QStringLiteral("/layer.sqlite");
+    const QString bareFile = benchDir() + QStringLiteral("/bare.sqlite");
+    QFile::remove(layerFile);
+    QFile::remove(bareFile);
+
+    fx->db = AppDatabase::open(layerFile);
+    std::function<void(Batch&)> seed = [](Batch& b) {
+        for (int i = 0; i < kSeedMembers; ++i) {
+            b.insert(fx->db->members(), pulledMember(i, 1709622489010000));
+        }
+    };
+    await(fx->db->batch(seed));
+
+    must(sqlite3_open_v2(bareFile.toUtf8().constData(), &fx->bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+         "open");
+    exec("BEGIN");
+    for (const QString& s : createSchemaStatements()) {
+        exec(s.toUtf8().constData());
+    }
+    exec("COMMIT");
+    // Same rows in the bare file.
+    const std::string attach = "ATTACH DATABASE '" + layerFile.toStdString() + "' AS layer";
+    exec(attach.c_str());
+    exec("INSERT INTO main.members SELECT * FROM layer.members");
+    exec("DETACH DATABASE layer");
+
+    fx->byId = prepare("SELECT * FROM \"members\" WHERE id = ?");
+    fx->byNumber = prepare("SELECT * FROM \"members\" WHERE membership_number = ?");
+    fx->insertOp = prepare(
+        "INSERT INTO \"pending_ops\" (\"op_id\", \"type\", \"payload\", \"device_time\", \"performed_by\", "
+        "\"created_at\") VALUES (?, ?, ?, ?, ?, ?)");
+    fx->upsert = prepare(
+        "INSERT INTO \"members\" (\"updated_at\", \"synced_at\", \"id\", \"membership_number\", "
+        "\"is_provisional_number\", \"name\", \"phone\", \"gender\", \"joined_at\", \"card_status\", \"source\", "
+        "\"activity\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(\"id\") DO UPDATE SET \"updated_at\" = ?1, "
+        "\"synced_at\" = ?2, \"id\" = ?3, \"membership_number\" = ?4, \"is_provisional_number\" = ?5, \"name\" = ?6, "
+        "\"phone\" = ?7, \"gender\" = ?8, \"joined_at\" = ?9, \"card_status\" = ?10, \"source\" = ?11, "
+        "\"activity\" = ?12");
+    fx->begin = prepare("BEGIN");
+    fx->commit = prepare("COMMIT");
+    for (int i = 0; i < kBatchRows; ++i) {
+        fx->batchRows.push_back(pulledMember(i, 1709622489020000));
+        const ColumnMap map = fx->batchRows.back().columnMap();
+        std::vector<std::string> cells;
+        for (const auto& [name, value] : map) {
+            if (const auto* n = std::get_if<qint64>(&value)) {
+                cells.push_back(std::to_string(*n));
+            } else {
+                cells.push_back(std::get<QString>(value).toStdString());
+            }
+        }
+        fx->batchTexts.push_back(std::move(cells));
+    }
+}
+
+void tearDown()
+{
+    for (sqlite3_stmt* s : {fx->byId, fx->byNumber, fx->insertOp, fx->upsert, fx->begin, fx->commit}) {
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(fx->bare);
+    await(fx->db->close());
+    fx->db.reset();
+    QDir(benchDir()).removeRecursively();
+    delete fx;
+}
+
+// ---- point lookup by primary key ----
+
+void LayerPointLookup(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        Query q;
+        q.where = QStringLiteral("id = ?");
+        q.args << memberId(i++ % kSeedMembers);
+        const auto row = await(fx->db->selectSingle(fx->db->members(), q));
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+void BarePointLookup(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray id = memberId(i++ % kSeedMembers).toUtf8();
+        sqlite3_bind_text(fx->byId, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        benchmark::DoNotOptimize(readAll(fx->byId));
+    }
+}
+
+// ---- indexed lookup ----
+
+void LayerIndexedLookup(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        Query q;
+        q.where = QStringLiteral("membership_number = ?");
+        q.args << memberNumber(i++ % kSeedMembers);
+        const auto rows = await(fx->db->select(fx->db->members(), q));
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BareIndexedLookup(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray number = memberNumber(i++ % kSeedMembers).toUtf8();
+        sqlite3_bind_text(fx->byNumber, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+        benchmark::DoNotOptimize(readAll(fx->byNumber));
+    }
+}
+
+// ---- single-row insert in its own transaction (the statement's own, as the write of
+// one value set runs outside a caller's transaction) ----
+
+QString opId(const char* side, qint64 i)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1StringView(side)).arg(i);
+}
+
+void LayerInsert(benchmark::State& state)
+{
+    static qint64 n = 0;
+    for (auto _ : state) {
+        const auto values = PendingOpsCompanion::insert(opId("layer", n++), QStringLiteral("checkin.create"),
+                                                        QStringLiteral("{\"id\":\"c\"}"), kJoined, 3, kJoined);
+        benchmark::DoNotOptimize(await(fx->db->insert(fx->db->pendingOps(), values)));
+    }
+}
+
+void BareInsert(benchmark::State& state)
+{
+    static qint64 n = 0;
+    const QByteArray stamp = kJoined.toSqlText().toUtf8();
+    for (auto _ : state) {
+        const QByteArray id = opId("bare", n++).toUtf8();
+        sqlite3_bind_text(fx->insertOp, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(fx->insertOp, 2, "checkin.create", -1, SQLITE_STATIC);
+        sqlite3_bind_text(fx->insertOp, 3, "{\"id\":\"c\"}", -1, SQLITE_STATIC);
+        sqlite3_bind_text(fx->insertOp, 4, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(fx->insertOp, 5, 3);
+        sqlite3_bind_text(fx->insertOp, 6, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+        must(sqlite3_step(fx->insertOp), "insert");
+        sqlite3_reset(fx->insertOp);
+        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(fx->bare));
+    }
+}
+
+// ---- 500-row upsert batch in one transaction ----
+
+void LayerUpsertBatch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::function<void(Batch&)> build = [](Batch& b) {
+            for (const MembersCompanion& row : fx->batchRows) {
+                b.insertOrUpdate(fx->db->members(), row);
+            }
+        };
+        await(fx->db->batch(build));
+    }
+}
+
+void BareUpsertBatch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        must(sqlite3_step(fx->begin), "begin");
+        sqlite3_reset(fx->begin);
+        for (const auto& cells : fx->batchTexts) {
+            const int n = int(cells.size());
+            for (int c = 0; c < n; ++c) {
+                sqlite3_bind_text(fx->upsert, c + 1, cells[c].data(), int(cells[c].size()), SQLITE_STATIC);
+            }
+            must(sqlite3_step(fx->upsert), "upsert");
+            sqlite3_reset(fx->upsert);
+        }
+        must(sqlite3_step(fx->commit), "commit");
+        sqlite3_reset(fx->commit);
+    }
+}
+
+// Repeated, and compared by their medians: other work on the machine shifts single runs.
+#define KORVANE_BENCH(f) BENCHMARK(f)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+KORVANE_BENCH(LayerPointLookup);
+KORVANE_BENCH(BarePointLookup);
+KORVANE_BENCH(LayerIndexedLookup);
+KORVANE_BENCH(BareIndexedLookup);
+KORVANE_BENCH(LayerInsert);
+KORVANE_BENCH(BareInsert);
+KORVANE_BENCH(LayerUpsertBatch);
+KORVANE_BENCH(BareUpsertBatch);
+
+// Keeps the real time per iteration (µs) of every run, for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // The median of the repetitions, when there are several.
+        for (const Run& r : runs) {
+            if (r.error_occurred) {
+                continue;
+            }
+            const std::string name = r.run_name.function_name;
+            const double us = r.GetAdjustedRealTime() * factorToMicros(r.time_unit);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                micros[name] = us;
+                medians.insert(name);
+            } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+                micros[name] = us;
+            }
+        }
+    }
+    std::map<std::string, double> micros;
+    std::set<std::string> medians;
+
+private:
+    static double factorToMicros(benchmark::TimeUnit u)
+    {
+        switch (u) {
+        case benchmark::kNanosecond:
+            return 1e-3;
+        case benchmark::kMicrosecond:
+            return 1.0;
+        case benchmark::kMillisecond:
+            return 1e3;
+        case benchmark::kSecond:
+            return 1e6;
+        }
+        return 1.0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto get = [&](const char* name) {
+        const auto it = reporter.micros.find(name);
+        return it == reporter.micros.end() ? -1.0 : it->second;
+    };
+    std::printf("\nlayer against bare sqlite3 (time per operation)\n");
+    struct Single {
+        const char* label;
+        const char* layer;
+        const char* bare;
+    };
+    for (const Single& s : {Single{"point lookup by primary key", "LayerPointLookup", "BarePointLookup"},
+                            Single{"indexed lookup", "LayerIndexedLookup", "BareIndexedLookup"},
+                            Single{"single-row insert in its own transaction", "LayerInsert",
+                                   "BareInsert"}}) {
+        const double layer = get(s.layer);
+        const double bare = get(s.bare);
+        if (layer < 0 || bare < 0) {
+            continue;
+        }
+        const double diff = layer - bare;
+        std::printf("  %-42s layer %8.1f us  bare %8.1f us  difference %+7.1f us  ratio %5.2f  (target <= 50 us) %s\n",
+                    s.label, layer, bare, diff, layer / bare, diff <= 50.0 ? "ok" : "MISSED");
+    }
+    const double layer = get("LayerUpsertBatch");
+    const double bare = get("BareUpsertBatch");
+    if (layer >= 0 && bare >= 0) {
+        const double ratio = layer / bare;
+        std::printf("  %-42s layer %8.1f us  bare %8.1f us  difference %+7.1f us  ratio %5.2f  (target <= 1.3) %s\n",
+                    "500-row upsert batch in one transaction", layer, bare, layer - bare, ratio,
+                    ratio <= 1.3 ? "ok" : "MISSED");
+    }
+    tearDown();
+    benchmark::Shutdown();
+    return 0;
+}
