@@ -429,48 +429,54 @@ QCoro::Task<QJsonObject> ApiClient::markAllNotificationsRead()
     co_return co_await apiRequest("POST", QStringLiteral("/notifications/read-all"));
 }
 
-QCoro::Task<QJsonObject> ApiClient::summaryReport(QString currency, QString from, QString to)
+QCoro::Task<ReportSummary> ApiClient::summaryReport(QString currency, QString from, QString to)
 {
     const Query query{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}, {QStringLiteral("currency"), currency}};
-    co_return unwrapData(co_await apiRequest("GET", QStringLiteral("/reports/summary"), {}, query));
+    co_return ReportSummary::fromJson(unwrapData(co_await apiRequest("GET", QStringLiteral("/reports/summary"), {}, query)));
 }
 
-QCoro::Task<QJsonObject> ApiClient::revenueReport(QString currency, QString from, QString granularity, QString to)
+QCoro::Task<RevenueReport> ApiClient::revenueReport(QString currency, QString from, ReportGranularity granularity,
+                                                    QString to)
 {
-    const Query query{{QStringLiteral("granularity"), granularity}, {QStringLiteral("from"), from},
+    const Query query{{QStringLiteral("granularity"), wireText(granularity)}, {QStringLiteral("from"), from},
         {QStringLiteral("to"), to}, {QStringLiteral("currency"), currency}};
-    co_return co_await apiRequest("GET", QStringLiteral("/reports/revenue"), {}, query);
+    co_return RevenueReport::fromResponse(co_await apiRequest("GET", QStringLiteral("/reports/revenue"), {}, query),
+                                          granularity);
 }
 
-QCoro::Task<QJsonObject> ApiClient::cashBookReport(QString currency, QString date)
+QCoro::Task<CashBook> ApiClient::cashBookReport(QString currency, QString date)
 {
     const Query query{{QStringLiteral("date"), date}, {QStringLiteral("currency"), currency}};
-    co_return co_await apiRequest("GET", QStringLiteral("/reports/cash-book"), {}, query);
+    co_return CashBook::fromResponse(co_await apiRequest("GET", QStringLiteral("/reports/cash-book"), {}, query), date);
 }
 
-QCoro::Task<QJsonObject> ApiClient::frequentGuestsReport(QString currency, QString month)
+QCoro::Task<FrequentGuestsReport> ApiClient::frequentGuestsReport(QString currency, QString month)
 {
     const Query query{{QStringLiteral("month"), month}, {QStringLiteral("min"), QStringLiteral("4")},
         {QStringLiteral("currency"), currency}};
-    co_return co_await apiRequest("GET", QStringLiteral("/reports/frequent-guests"), {}, query);
+    co_return FrequentGuestsReport::fromResponse(
+        co_await apiRequest("GET", QStringLiteral("/reports/frequent-guests"), {}, query), month);
 }
 
-QCoro::Task<QList<QJsonObject>> ApiClient::customPricesReport(QString from, QString to)
+QCoro::Task<QList<ReportSubscription>> ApiClient::customPricesReport(QString from, QString to)
 {
     const Query query{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
-    co_return unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/custom-prices"), {}, query));
+    co_return readList<ReportSubscription>(
+        unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/custom-prices"), {}, query)));
 }
 
-QCoro::Task<QList<QJsonObject>> ApiClient::inactiveMembersReport()
+QCoro::Task<QList<ReportMember>> ApiClient::inactiveMembersReport()
 {
     const Query query{{QStringLiteral("days"), QStringLiteral("14")}};
-    co_return unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/inactive"), {}, query));
+    co_return readList<ReportMember>(
+        unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/inactive"), {}, query)));
 }
 
-QCoro::Task<QList<QJsonObject>> ApiClient::expiringMembersReport()
+QCoro::Task<QList<ReportMember>> ApiClient::expiringMembersReport()
 {
     const Query query{{QStringLiteral("days"), QStringLiteral("7")}};
-    co_return unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/expiring"), {}, query));
+    co_return readList<ReportMember>(
+        unwrapDataList(co_await apiRequest("GET", QStringLiteral("/reports/expiring"), {}, query)));
 }
 
 }  // namespace korvane::server

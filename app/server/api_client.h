@@ -4,6 +4,7 @@
 #include "app/server/api_error.h"
 #include "app/server/http_client.h"
 #include "app/server/models.h"
+#include "app/server/report_models.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -122,14 +123,14 @@ public:
     QCoro::Task<UserNotification> markNotificationRead(qint64 notificationId);
     QCoro::Task<QJsonObject> markAllNotificationsRead();
 
-    // Reports: the raw answers; the reports subsystem owns their readers.
-    QCoro::Task<QJsonObject> summaryReport(QString currency, QString from, QString to);  // data
-    QCoro::Task<QJsonObject> revenueReport(QString currency, QString from, QString granularity, QString to);  // whole
-    QCoro::Task<QJsonObject> cashBookReport(QString currency, QString date);  // whole
-    QCoro::Task<QJsonObject> frequentGuestsReport(QString currency, QString month);  // whole
-    QCoro::Task<QList<QJsonObject>> customPricesReport(QString from, QString to);
-    QCoro::Task<QList<QJsonObject>> inactiveMembersReport();
-    QCoro::Task<QList<QJsonObject>> expiringMembersReport();
+    // Reports
+    QCoro::Task<ReportSummary> summaryReport(QString currency, QString from, QString to);
+    QCoro::Task<RevenueReport> revenueReport(QString currency, QString from, ReportGranularity granularity, QString to);
+    QCoro::Task<CashBook> cashBookReport(QString currency, QString date);
+    QCoro::Task<FrequentGuestsReport> frequentGuestsReport(QString currency, QString month);
+    QCoro::Task<QList<ReportSubscription>> customPricesReport(QString from, QString to);
+    QCoro::Task<QList<ReportMember>> inactiveMembersReport();
+    QCoro::Task<QList<ReportMember>> expiringMembersReport();
 };
 
 struct ApiClientConfig {
