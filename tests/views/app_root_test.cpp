@@ -1,0 +1,99 @@
+// The root controller: tabs and kiosk by the session's role, tab taps through the
+// router, Escape.
+#include "app/frame/frame_providers.h"
+#include "app/root/app_root.h"
+#include "tests/support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace korvane;
+using namespace korvane::frame;
+
+namespace {
+
+class FixedSession : public SessionNotifier
+{
+public:
+    FixedSession(TokenStore& t, std::optional<SessionSnapshot> s) : SessionNotifier(t), s_(std::move(s)) {}
+
+protected:
+    QCoro::Task<std::optional<SessionSnapshot>> restore() override { co_return s_; }
+
+private:
+    std::optional<SessionSnapshot> s_;
+};
+
+struct SignedIn
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<root::AppRootController> app;
+
+    explicit SignedIn(UserRole role)
+    {
+        auto prefs = test::await(PreferencesStore::open(dir.filePath("p.ini")));
+        test::await(prefs->setBool(prefkeys::onboardingSeen, true));
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            overrideWithObject(sharedPreferencesProvider, std::move(prefs)),
+            overrideWith(sessionProvider, [role](ProviderContainer& c) {
+                auto s = std::make_unique<FixedSession>(c.read(tokenStoreProvider),
+                                                        SessionSnapshot{role, false, "SYP", "SY"});
+                s->startRestore();
+                return std::unique_ptr<SessionNotifier>(std::move(s));
+            })});
+        test::await(container->read(sessionProvider).future());
+        container->read(bootstrapDoneProvider).setState(true);
+        app = std::make_unique<root::AppRootController>(*container);
+        app->start("/checkin");
+    }
+    QString location() const { return app->router()->location(); }
+};
+
+QStringList labels(const root::AppRootController& app)
+{
+    QStringList out;
+    for (const QVariant& t : app.tabs()) out << t.toMap().value("label").toString();
+    return out;
+}
+
+TEST(AppRootTest, TabsAndKioskFollowTheRole)
+{
+    SignedIn owner(UserRole::owner);
+    EXPECT_EQ(labels(*owner.app), (QStringList{"الحضور", "الأعضاء", "الحسابات", "الإعدادات"}));
+    EXPECT_FALSE(owner.app->kiosk());
+
+    SignedIn checkin(UserRole::checkin);
+    EXPECT_EQ(labels(*checkin.app), (QStringList{"الحضور", "الإعدادات"}));
+    EXPECT_TRUE(checkin.app->kiosk());
+    checkin.app->tapTab(1);
+    EXPECT_EQ(checkin.location(), "/settings");
+    EXPECT_FALSE(checkin.app->kiosk());
+    EXPECT_EQ(checkin.app->selectedTab(), 1);
+}
+
+TEST(AppRootTest, TabTapsKeepOrResetBranchesAndEscapePops)
+{
+    SignedIn staff(UserRole::staff);  // tabs: check-in, members, settings
+    staff.app->router()->push("/members/5");
+    EXPECT_EQ(staff.location(), "/members/5");
+    staff.app->tapTab(2);
+    EXPECT_EQ(staff.location(), "/settings");
+    staff.app->tapTab(1);
+    EXPECT_EQ(staff.location(), "/members/5");  // the branch kept its page
+    staff.app->tapTab(1);
+    EXPECT_EQ(staff.location(), "/members");  // tapping the shown tab resets it
+
+    staff.app->router()->push("/members/7");
+    staff.app->escapePressed();
+    EXPECT_EQ(staff.location(), "/members");
+    staff.app->escapePressed();  // nothing to pop on a tab root
+    EXPECT_EQ(staff.location(), "/members");
+
+    // Owner-only pages stay closed to staff.
+    staff.app->router()->go("/accounts/expenses");
+    EXPECT_EQ(staff.location(), "/checkin");
+}
+
+}  // namespace
