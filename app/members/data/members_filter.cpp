@@ -1,0 +1,113 @@
+#include "app/members/data/members_filter.h"
+
+#include "app/frame/gym_context.h"
+#include "app/frame/name_rules.h"
+
+namespace korvane::members {
+
+QString digitsOnly(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) {
+            u = char16_t(u'0' + (u - 0x0660));
+        } else if (u >= 0x06F0 && u <= 0x06F9) {
+            u = char16_t(u'0' + (u - 0x06F0));
+        }
+        if (u >= u'0' && u <= u'9') {
+            out.append(QChar(u));
+        }
+    }
+    return out;
+}
+
+bool memberStatusMatches(MemberFilter filter, MembershipStatus status)
+{
+    switch (filter) {
+    case MemberFilter::all:
+        return true;
+    case MemberFilter::active:
+        return status == MembershipStatus::active;
+    case MemberFilter::expiring:
+        return status == MembershipStatus::expiring;
+    case MemberFilter::expired:
+        return status == MembershipStatus::expired || status == MembershipStatus::none;
+    case MemberFilter::frozen:
+        return status == MembershipStatus::frozen;
+    case MemberFilter::upcoming:
+        return status == MembershipStatus::upcoming;
+    }
+    return false;
+}
+
+bool hasNoPhone(const db::MemberRow& member) { return !member.phone || member.phone->trimmed().isEmpty(); }
+
+bool isDormant(const db::MemberRow& member) { return member.activity == QLatin1String("dormant"); }
+
+PreparedQuery PreparedQuery::of(const QString& query)
+{
+    return PreparedQuery{frame::normalizeArabicText(query), digitsOnly(query)};
+}
+
+bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
+{
+    if (q.normalized.isEmpty()) {
+        return true;
+    }
+    const QString& name =
+        item.normalizedName.isEmpty() && !item.member.name.isEmpty() ? frame::normalizeArabicText(item.member.name)
+                                                                       : item.normalizedName;
+    if (name.contains(q.normalized)) {
+        return true;
+    }
+    if (item.member.membershipNumber.startsWith(q.normalized)) {
+        return true;
+    }
+    if (q.digits.size() < 3) {
+        return false;
+    }
+    const QStringView wanted = q.digits.startsWith(QLatin1Char('0')) ? QStringView(q.digits).mid(1) : QStringView(q.digits);
+    const QString phoneDigits = item.phoneDigits.isEmpty() && item.member.phone ? digitsOnly(*item.member.phone)
+                                                                               : item.phoneDigits;
+    return phoneDigits.contains(wanted);
+}
+
+QList<MemberListItem> filterMembers(const QList<MemberListItem>& items, const MembersFilter& filter)
+{
+    const PreparedQuery q = PreparedQuery::of(filter.query);
+    QList<MemberListItem> out;
+    for (const MemberListItem& item : items) {
+        if (!memberStatusMatches(filter.status, item.state.status)) {
+            continue;
+        }
+        const auto& g = item.member.gender;
+        switch (filter.gender) {
+        case GenderFilter::all:
+            break;
+        case GenderFilter::men:
+            if (g != db::Gender::m) continue;
+            break;
+        case GenderFilter::women:
+            if (g != db::Gender::f) continue;
+            break;
+        case GenderFilter::none:
+            if (g.has_value()) continue;
+            break;
+        }
+        if (filter.noPhoneOnly && !hasNoPhone(item.member)) {
+            continue;
+        }
+        if (filter.dormantOnly && !isDormant(item.member)) {
+            continue;
+        }
+        if (!memberMatchesQuery(item, q)) {
+            continue;
+        }
+        out.append(item);
+    }
+    return out;
+}
+
+}  // namespace korvane::members

@@ -1,0 +1,151 @@
+#pragma once
+// The one writer of gym members on the device, and the loaders of the members list and
+// of one member's detail. Every write is one transaction with its outbox operation,
+// followed by the sync poke.
+#include "app/subscriptions/core/membership_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#ifndef Q_MOC_RUN
+#include "app/database/app_database.h"
+#include "app/sync/core/outbox.h"
+#endif
+
+namespace korvane::members {
+
+using subscriptions::MembershipState;
+using subscriptions::MembershipStatus;
+
+// The server-corrected clock every desk decision and time stamp follows.
+using Clock = std::function<db::DateTime()>;
+using UserIdSource = std::function<qint64()>;
+using SyncPoke = std::function<void()>;
+
+struct MemberEditInput {
+    QString name;
+    std::optional<QString> phone;      // E.164, none when left empty
+    std::optional<QString> birthDate;  // "yyyy-MM-dd"
+    std::optional<db::Gender> gender;
+    std::optional<QString> notes;
+    std::optional<QString> photoPath;  // the member's current photo file, none for no photo
+};
+
+struct DuplicateHit {
+    db::MemberRow member;
+    QString field;  // "name" or "phone"
+    bool operator==(const DuplicateHit&) const = default;
+};
+
+struct MemberDetail {
+    db::MemberRow member;
+    MembershipState state;
+    QList<db::SubscriptionRow> subscriptions;
+    QList<db::SubscriptionFreezeRow> freezes;
+    QList<db::PaymentRow> payments;
+    QList<db::CheckinRow> recentCheckins;
+    bool operator==(const MemberDetail&) const = default;
+};
+
+struct MemberListItem {
+    db::MemberRow member;
+    MembershipState state;
+    // Match keys, made once per load so that filtering per keystroke stays cheap.
+    QString normalizedName;
+    QString phoneDigits;
+    bool operator==(const MemberListItem& o) const { return member == o.member && state == o.state; }
+};
+
+// Trimmed notes; none for none or a blank text.
+std::optional<QString> normalizedNotes(const std::optional<QString>& notes);
+// The payload of "member.create".
+sync::OutboxPayload memberPayload(const QString& id, const QString& membershipNumber, const MemberEditInput& input,
+                                  const db::DateTime& joinedAt);
+// The payload text that marks an operation as one of this member's: "id":"<member id>".
+QString memberPayloadFragment(const QString& memberId);
+
+class MembersRepository {
+public:
+    MembersRepository(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, int expiringWindowDays,
+                      SyncPoke poke);
+
+    db::AppDatabase& database() const { return *db_; }
+    qint64 currentUserId() const { return userId_ ? userId_() : 0; }
+    db::DateTime now() const { return clock_(); }
+    int expiringWindowDays() const { return window_; }
+
+    QCoro::Task<QString> create(MemberEditInput input);
+    QCoro::Task<QString> nextProvisionalNumber();
+    // Fails (DbError) for an id with no row, before anything is written.
+    QCoro::Task<void> update(QString memberId, MemberEditInput input);
+    QCoro::Task<std::optional<DuplicateHit>> findDuplicate(bool checkName, bool checkPhone,
+                                                           std::optional<QString> excludeId, QString name,
+                                                           std::optional<QString> phone);
+    // Only inside the transactions of create and update.
+    QCoro::Task<void> queuePhoto(db::DbExecutor& tx, QString memberId, std::optional<QString> localPath);
+    QCoro::Task<QList<db::PendingOpRow>> rejectedOps(QString memberId, QString type);
+    QCoro::Task<QList<db::PendingOpRow>> rejectedOps(db::DbExecutor& ex, QString memberId, QString type);
+    QCoro::Task<bool> hasPendingOps(QString memberId);
+    QCoro::Task<void> deleteMember(QString memberId);
+
+    // None for an unknown or deleted member.
+    QCoro::Task<std::optional<MemberDetail>> loadDetail(QString memberId);
+    QCoro::Task<QList<MemberListItem>> loadList();
+
+private:
+    void poke() const
+    {
+        if (poke_) {
+            poke_();
+        }
+    }
+
+    db::AppDatabase* db_;
+    UserIdSource userId_;
+    Clock clock_;
+    int window_;
+    SyncPoke poke_;
+};
+
+// Runs a loader once when made and again after every committed write to `tables`; a
+// reload starts only after the previous one has finished, and results arrive in order.
+class ReloadOnChange : public QObject {
+public:
+    using Load = std::function<QCoro::Task<void>()>;
+    ReloadOnChange(db::AppDatabase& database, const QSet<QString>& tables, Load load,
+                   std::function<void(std::exception_ptr)> onError, QObject* parent = nullptr);
+
+private:
+    void trigger();
+    static QCoro::Task<void> drive(QPointer<ReloadOnChange> self);
+
+    Load load_;
+    std::function<void(std::exception_ptr)> onError_;
+    bool running_ = false;
+    bool pending_ = false;
+};
+
+template <typename T>
+QCoro::Task<void> loadAndDeliver(std::function<QCoro::Task<T>()> loader, std::function<void(const T&)> onValue)
+{
+    T value = co_await loader();
+    onValue(value);
+}
+
+// The typed form: `onValue` gets each loaded value.
+template <typename T>
+ReloadOnChange* reloadOnChange(db::AppDatabase& database, const QSet<QString>& tables,
+                               std::function<QCoro::Task<T>()> loader, std::function<void(const T&)> onValue,
+                               std::function<void(std::exception_ptr)> onError, QObject* parent)
+{
+    ReloadOnChange::Load load = [loader, onValue]() { return loadAndDeliver<T>(loader, onValue); };
+    return new ReloadOnChange(database, tables, std::move(load), std::move(onError), parent);
+}
+
+}  // namespace korvane::members

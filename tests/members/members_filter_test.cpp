@@ -1,0 +1,107 @@
+#include "app/members/data/members_filter.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::members;
+
+namespace {
+
+MemberListItem item(const QString& id, const QString& name, const QString& number, std::optional<QString> phone,
+                    MembershipStatus status, std::optional<db::Gender> gender = std::nullopt,
+                    const QString& activity = QStringLiteral("active"))
+{
+    MemberListItem i;
+    i.member.id = id;
+    i.member.name = name;
+    i.member.membershipNumber = number;
+    i.member.phone = phone;
+    i.member.gender = gender;
+    i.member.activity = activity;
+    i.state.status = status;
+    return i;
+}
+
+QStringList ids(const QList<MemberListItem>& items)
+{
+    QStringList out;
+    for (const auto& i : items) out.append(i.member.id);
+    return out;
+}
+
+TEST(MembersFilterRules, QueryMatchesNameNumberAndPhoneDigits)
+{
+    const QList<MemberListItem> items{
+        item(QStringLiteral("a"), QStringLiteral("Sara Ali"), QStringLiteral("105"), QStringLiteral("+963944123456"),
+             MembershipStatus::active),
+        item(QStringLiteral("b"), QStringLiteral("أحمد"), QStringLiteral("77"), std::nullopt, MembershipStatus::active),
+        item(QStringLiteral("c"), QStringLiteral("Omar"), QStringLiteral("A-30"), QStringLiteral("+963933121999"),
+             MembershipStatus::active),
+    };
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral(""), {"a", "b", "c"}},
+        {QStringLiteral("   "), {"a", "b", "c"}},
+        {QStringLiteral("sara"), {"a"}},
+        {QStringLiteral("احمد"), {"b"}},                   // alef forms compare equal
+        {QStringLiteral("0944 123"), {"a"}},
+        {QStringLiteral("944-123"), {"a"}},
+        {QStringLiteral("٠٩٤٤١٢٣"), {"a"}},                // Arabic-Indic digits
+        {QStringLiteral("456"), {"a"}},
+        {QStringLiteral("45"), {}},                        // two digits are too few for a phone
+        {QStringLiteral("0121"), {"c"}},                   // leading 0 dropped: digits 121
+        {QStringLiteral("10"), {"a"}},                     // number prefix
+        {QStringLiteral("٧٧"), {"b"}},                     // number typed with Arabic-Indic digits
+        {QStringLiteral("a-3"), {}},                       // numbers are not case-folded
+        {QStringLiteral("zzz"), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(filterMembers(items, MembersFilter{}.withQuery(c.query))), c.expected) << c.query.toStdString();
+    }
+}
+
+TEST(MembersFilterRules, StatusGenderPhoneAndDormantChips)
+{
+    const QList<MemberListItem> items{
+        item(QStringLiteral("act"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("+1"), MembershipStatus::active,
+             db::Gender::m),
+        item(QStringLiteral("exp"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral(" "),
+             MembershipStatus::expiring, db::Gender::f),
+        item(QStringLiteral("old"), QStringLiteral("C"), QStringLiteral("3"), std::nullopt, MembershipStatus::expired),
+        item(QStringLiteral("new"), QStringLiteral("D"), QStringLiteral("4"), QStringLiteral("+2"), MembershipStatus::none,
+             db::Gender::f, QStringLiteral("dormant")),
+        item(QStringLiteral("frz"), QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("+3"), MembershipStatus::frozen),
+        item(QStringLiteral("up"), QStringLiteral("F"), QStringLiteral("6"), QStringLiteral("+4"), MembershipStatus::upcoming),
+    };
+    struct Case {
+        MembersFilter filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {MembersFilter{}.withStatus(MemberFilter::active), {"act"}},
+        {MembersFilter{}.withStatus(MemberFilter::expiring), {"exp"}},
+        {MembersFilter{}.withStatus(MemberFilter::expired), {"old", "new"}},
+        {MembersFilter{}.withStatus(MemberFilter::frozen), {"frz"}},
+        {MembersFilter{}.withStatus(MemberFilter::upcoming), {"up"}},
+        {MembersFilter{}.withGender(GenderFilter::men), {"act"}},
+        {MembersFilter{}.withGender(GenderFilter::women), {"exp", "new"}},
+        {MembersFilter{}.withGender(GenderFilter::none), {"old", "frz", "up"}},
+        {MembersFilter{}.withNoPhoneOnly(true), {"exp", "old"}},
+        {MembersFilter{}.withDormantOnly(true), {"new"}},
+        {MembersFilter{}.withGender(GenderFilter::women).withNoPhoneOnly(true), {"exp"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(filterMembers(items, c.filter)), c.expected);
+    }
+}
+
+TEST(MembersFilterRules, DigitsOnly)
+{
+    EXPECT_EQ(digitsOnly(QStringLiteral("+963 (944) ١٢٣-۴۵۶")), QStringLiteral("963944123456"));
+    EXPECT_EQ(digitsOnly(QStringLiteral("abc")), QString());
+}
+
+}  // namespace

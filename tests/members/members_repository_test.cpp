@@ -1,0 +1,395 @@
+#include "members_fixture.h"
+
+#include "app/members/data/members_filter.h"
+
+using namespace korvane;
+using namespace korvane::test;
+using members::MemberEditInput;
+
+namespace {
+
+class MembersRepo : public DeskFixture {
+protected:
+    MemberEditInput input(const QString& name)
+    {
+        MemberEditInput in;
+        in.name = name;
+        return in;
+    }
+    void rejectOp(const QString& opId)
+    {
+        QList<db::SqlValue> args;
+        args.append(db::SqlValue(opId));
+        const QString sql = QStringLiteral("UPDATE pending_ops SET state = 'rejected', attempts = 1 WHERE op_id = ?");
+        QSet<QString> tables;
+        tables.insert(QStringLiteral("pending_ops"));
+        await(database->customUpdate(sql, args, tables));
+    }
+    QList<db::PhotoUploadRow> uploads() { return await(database->select(database->photoUploads())); }
+};
+
+TEST_F(MembersRepo, CreateWritesRowOperationAndPhotoTogether)
+{
+    MemberEditInput in = input(QStringLiteral("  Sara Ali "));
+    in.phone = QStringLiteral("+963944123456");
+    in.gender = db::Gender::f;
+    in.birthDate = QStringLiteral("1990-05-01");
+    in.notes = QStringLiteral("   ");
+    in.photoPath = QStringLiteral("/docs/members/p1.jpg");
+    const QString id = await(members->create(in));
+
+    const db::MemberRow m = memberRow(id);
+    EXPECT_EQ(m.membershipNumber, QStringLiteral("1"));
+    EXPECT_TRUE(m.isProvisionalNumber);
+    EXPECT_EQ(m.name, QStringLiteral("Sara Ali"));
+    EXPECT_EQ(m.notes, std::nullopt);
+    EXPECT_EQ(m.photoLocalPath, QStringLiteral("/docs/members/p1.jpg"));
+    EXPECT_EQ(m.joinedAt, now());
+    EXPECT_EQ(m.createdAt, now());
+    EXPECT_EQ(m.updatedAt, now());
+    EXPECT_EQ(m.syncedAt, std::nullopt);
+    EXPECT_EQ(m.cardStatus, db::CardStatus::none);
+    EXPECT_EQ(m.activity, QStringLiteral("active"));
+
+    const QList<db::PendingOpRow> all = ops();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].type, QStringLiteral("member.create"));
+    EXPECT_EQ(all[0].payload,
+              QStringLiteral(R"({"id":"%1","membership_number":"1","name":"Sara Ali","phone":"+963944123456",)"
+                             R"("birth_date":"1990-05-01","gender":"f","notes":null,"joined_at":"2025-03-10T09:00:00.000Z"})")
+                  .arg(id));
+    EXPECT_EQ(all[0].performedBy, 7);
+    EXPECT_EQ(all[0].state, db::PendingOpState::pending);
+    EXPECT_EQ(all[0].attempts, 0);
+
+    const QList<db::PhotoUploadRow> queued = uploads();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].memberId, id);
+    EXPECT_EQ(queued[0].localPath, QStringLiteral("/docs/members/p1.jpg"));
+    EXPECT_EQ(*pokeCount, 1);
+}
+
+TEST_F(MembersRepo, ProvisionalNumberIsOneMoreThanTheLargestInteger)
+{
+    struct Case {
+        QStringList numbers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "1"},
+        {{QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("A-30")}, "13"},
+        {{QStringLiteral("abc"), QStringLiteral("")}, "1"},
+        {{QStringLiteral("-5")}, "1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("DELETE FROM members");
+        QSet<QString> tables;
+        tables.insert(QStringLiteral("members"));
+        await(database->customUpdate(sql, {}, tables));
+        for (const QString& number : c.numbers) {
+            addMember(QStringLiteral("m%1").arg(++n), number, QStringLiteral("X"));
+        }
+        EXPECT_EQ(await(members->nextProvisionalNumber()), QString::fromLatin1(c.expected)) << c.numbers.join(',').toStdString();
+    }
+    // Deleted members still hold their numbers.
+    addMember(QStringLiteral("gone"), QStringLiteral("40"), QStringLiteral("Gone"));
+    await(members->deleteMember(QStringLiteral("gone")));
+    EXPECT_EQ(await(members->nextProvisionalNumber()), QStringLiteral("41"));
+}
+
+TEST_F(MembersRepo, EditOfFieldsSendsOnlyTheChangedKeys)
+{
+    MemberEditInput in = input(QStringLiteral("Omar"));
+    in.phone = QStringLiteral("+963944000111");
+    const QString id = await(members->create(in));
+    const db::DateTime created = now();
+    // The creation went through: its operation left the outbox and the row was stamped.
+    const QString clear = QStringLiteral("DELETE FROM pending_ops");
+    QSet<QString> t;
+    t.insert(QStringLiteral("pending_ops"));
+    await(database->customUpdate(clear, {}, t));
+    db::MembersCompanion synced;
+    synced.syncedAt = std::optional<db::DateTime>(created);
+    QList<db::SqlValue> idArg;
+    idArg.append(db::SqlValue(id));
+    await(database->update(database->members(), synced, QStringLiteral("id = ?"), idArg));
+
+    advance(kHour);
+    in.name = QStringLiteral("Omar Z ");
+    in.notes = QStringLiteral(" likes mornings ");
+    await(members->update(id, in));
+
+    const QList<db::PendingOpRow> all = ops();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].type, QStringLiteral("member.update"));
+    EXPECT_EQ(all[0].payload, QStringLiteral(R"({"id":"%1","name":"Omar Z","notes":"likes mornings"})").arg(id));
+    const db::MemberRow m = memberRow(id);
+    EXPECT_EQ(m.name, QStringLiteral("Omar Z"));
+    EXPECT_EQ(m.syncedAt, std::nullopt);
+    EXPECT_EQ(m.updatedAt, now());
+    EXPECT_EQ(*pokeCount, 2);
+
+    // The same values again: nothing written, no poke.
+    await(members->update(id, in));
+    EXPECT_EQ(ops().size(), 1);
+    EXPECT_EQ(memberRow(id).updatedAt, now());
+    EXPECT_EQ(*pokeCount, 2);
+}
+
+TEST_F(MembersRepo, PhotoOnlyEditQueuesThePhotoWithoutAnOperation)
+{
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("3"), QStringLiteral("Lina"));
+    db::MembersCompanion synced;
+    synced.syncedAt = std::optional<db::DateTime>(now());
+    QList<db::SqlValue> idArg;
+    idArg.append(db::SqlValue(id));
+    await(database->update(database->members(), synced, QStringLiteral("id = ?"), idArg));
+    advance(kHour);
+
+    MemberEditInput in = input(QStringLiteral("Lina"));
+    in.photoPath = QStringLiteral("/docs/members/new.jpg");
+    await(members->update(id, in));
+
+    EXPECT_TRUE(ops().isEmpty());
+    const db::MemberRow m = memberRow(id);
+    EXPECT_EQ(m.syncedAt, utc(2025, 3, 10, 9));
+    EXPECT_EQ(m.updatedAt, now());
+    EXPECT_EQ(m.photoLocalPath, QStringLiteral("/docs/members/new.jpg"));
+    ASSERT_EQ(uploads().size(), 1);
+    EXPECT_EQ(uploads()[0].localPath, QStringLiteral("/docs/members/new.jpg"));
+    EXPECT_EQ(*pokeCount, 1);
+}
+
+TEST_F(MembersRepo, RemovingAPhotoDropsTheQueueOrAsksForRemoval)
+{
+    // Never uploaded: the queued upload goes away.
+    MemberEditInput in = input(QStringLiteral("Rami"));
+    in.photoPath = QStringLiteral("/docs/members/r.jpg");
+    const QString fresh = await(members->create(in));
+    in.photoPath.reset();
+    await(members->update(fresh, in));
+    EXPECT_TRUE(uploads().isEmpty());
+    EXPECT_EQ(memberRow(fresh).photoLocalPath, std::nullopt);
+
+    // The server has a photo: a removal is queued and the cached copy forgotten.
+    const QString known = addMember(QStringLiteral("m2"), QStringLiteral("9"), QStringLiteral("Hadi"));
+    db::MembersCompanion photo;
+    photo.photoUrl = std::optional<QString>(QStringLiteral("https://x/p.jpg"));
+    photo.photoCachedPath = std::optional<QString>(QStringLiteral("/docs/member_photos/m2-1.jpg"));
+    QList<db::SqlValue> idArg;
+    idArg.append(db::SqlValue(known));
+    await(database->update(database->members(), photo, QStringLiteral("id = ?"), idArg));
+    await(members->update(known, input(QStringLiteral("Hadi"))));
+    const QList<db::PhotoUploadRow> queued = uploads();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].memberId, known);
+    EXPECT_EQ(queued[0].localPath, std::nullopt);
+    EXPECT_EQ(memberRow(known).photoCachedPath, std::nullopt);
+}
+
+TEST_F(MembersRepo, EditAfterRejectedCreationResendsTheWholeMember)
+{
+    MemberEditInput in = input(QStringLiteral("Noor"));
+    const QString id = await(members->create(in));
+    const db::DateTime joined = now();
+    rejectOp(ops()[0].opId);
+    advance(kHour);
+    // An update sent before the refusal came back, refused as well.
+    sync::OutboxPayload refused;
+    refused.add(QStringLiteral("id"), id).add(QStringLiteral("notes"), QStringLiteral("n"));
+    await(database->transaction([&](db::DbExecutor& tx) -> QCoro::Task<void> {
+        const QString type = QStringLiteral("member.update");
+        co_await sync::appendOutboxOp(tx, refused, 7, type);
+    }));
+    rejectOp(ops()[1].opId);
+    ASSERT_EQ(ops().size(), 2);
+    advance(kHour);
+
+    in.phone = QStringLiteral("+963955000222");
+    in.name = QStringLiteral("Noor H");
+    await(members->update(id, in));
+
+    const QList<db::PendingOpRow> all = ops();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].type, QStringLiteral("member.create"));
+    EXPECT_EQ(all[0].state, db::PendingOpState::pending);
+    EXPECT_EQ(all[0].payload,
+              QStringLiteral(R"({"id":"%1","membership_number":"1","name":"Noor H","phone":"+963955000222",)"
+                             R"("birth_date":null,"gender":null,"notes":null,"joined_at":"%2"})")
+                  .arg(id, joined.toSqlText()));
+}
+
+TEST_F(MembersRepo, NameEditClearsDuplicateMarksAndRejectedUpdates)
+{
+    MemberEditInput in = input(QStringLiteral("Ali"));
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("5"), QStringLiteral("Ali"));
+    in.notes = QStringLiteral("x");
+    await(members->update(id, in));
+    rejectOp(ops()[0].opId);
+    db::MembersCompanion marks;
+    marks.needsFix = std::optional<QString>(QStringLiteral("name"));
+    marks.duplicateOfId = std::optional<QString>(QStringLiteral("other"));
+    QList<db::SqlValue> idArg;
+    idArg.append(db::SqlValue(id));
+    await(database->update(database->members(), marks, QStringLiteral("id = ?"), idArg));
+
+    in.name = QStringLiteral("Ali K");
+    await(members->update(id, in));
+
+    const db::MemberRow m = memberRow(id);
+    EXPECT_EQ(m.needsFix, std::nullopt);
+    EXPECT_EQ(m.duplicateOfId, std::nullopt);
+    const QList<db::PendingOpRow> all = ops();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].payload, QStringLiteral(R"({"id":"m1","name":"Ali K"})"));
+}
+
+TEST_F(MembersRepo, UpdateOfUnknownMemberFailsWithoutWriting)
+{
+    EXPECT_THROW(await(members->update(QStringLiteral("nobody"), input(QStringLiteral("X")))), db::DbError);
+    EXPECT_TRUE(ops().isEmpty());
+    EXPECT_EQ(*pokeCount, 0);
+}
+
+TEST_F(MembersRepo, DuplicatesByNormalisedNameThenPhone)
+{
+    addMember(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("أحمد  علي"), QStringLiteral("+963944111222"));
+    addMember(QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("Maya"), QStringLiteral("+963944333444"));
+    addMember(QStringLiteral("gone"), QStringLiteral("3"), QStringLiteral("Deleted One"), QStringLiteral("+963944555666"));
+    await(members->deleteMember(QStringLiteral("gone")));
+
+    struct Case {
+        const char* label;
+        bool name, phone;
+        std::optional<QString> exclude;
+        QString queryName;
+        std::optional<QString> queryPhone;
+        const char* hitId;  // nullptr: none
+        const char* field;
+    };
+    const Case cases[] = {
+        {"alef and spaces normalised", true, false, {}, QStringLiteral("احمد علي"), {}, "a", "name"},
+        {"excluded member never reported", true, false, QStringLiteral("a"), QStringLiteral("احمد علي"), {}, nullptr, ""},
+        {"deleted members ignored", true, true, {}, QStringLiteral("deleted one"), QStringLiteral("+963944555666"),
+         nullptr, ""},
+        {"phone exact", false, true, {}, QStringLiteral("Maya"), QStringLiteral(" +963944333444 "), "b", "phone"},
+        {"name hit wins over phone", true, true, {}, QStringLiteral("maya"), QStringLiteral("+963944111222"), "b",
+         "name"},
+        {"empty phone never matches", false, true, {}, QStringLiteral("x"), QStringLiteral("  "), nullptr, ""},
+        {"name not checked", false, false, {}, QStringLiteral("Maya"), {}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const auto hit = await(members->findDuplicate(c.name, c.phone, c.exclude, c.queryName, c.queryPhone));
+        if (!c.hitId) {
+            EXPECT_FALSE(hit.has_value()) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value()) << c.label;
+        EXPECT_EQ(hit->member.id, QString::fromLatin1(c.hitId)) << c.label;
+        EXPECT_EQ(hit->field, QString::fromLatin1(c.field)) << c.label;
+    }
+}
+
+TEST_F(MembersRepo, OutboxLookupsMatchTheMemberIdExactly)
+{
+    // With a LIKE pattern "_" would match any character; the id must match as written.
+    addMember(QStringLiteral("mX1"), QStringLiteral("1"), QStringLiteral("A"));
+    addMember(QStringLiteral("m_1"), QStringLiteral("2"), QStringLiteral("B"));
+    addMember(QStringLiteral("m%"), QStringLiteral("3"), QStringLiteral("C"));
+    await(members->deleteMember(QStringLiteral("mX1")));
+    EXPECT_TRUE(await(members->hasPendingOps(QStringLiteral("mX1"))));
+    EXPECT_FALSE(await(members->hasPendingOps(QStringLiteral("m_1"))));
+    EXPECT_FALSE(await(members->hasPendingOps(QStringLiteral("m%"))));
+
+    rejectOp(ops()[0].opId);
+    EXPECT_FALSE(await(members->hasPendingOps(QStringLiteral("mX1"))));
+    EXPECT_EQ(await(members->rejectedOps(QStringLiteral("mX1"), QStringLiteral("member.delete"))).size(), 1);
+    EXPECT_TRUE(await(members->rejectedOps(QStringLiteral("m_1"), QStringLiteral("member.delete"))).isEmpty());
+    EXPECT_TRUE(await(members->rejectedOps(QStringLiteral("mX1"), QStringLiteral("member.update"))).isEmpty());
+}
+
+TEST_F(MembersRepo, DeleteIsSoftAndHidesTheMember)
+{
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));
+    advance(kHour);
+    await(members->deleteMember(id));
+    const db::MemberRow m = memberRow(id);
+    EXPECT_EQ(m.deletedAt, now());
+    EXPECT_EQ(m.syncedAt, std::nullopt);
+    ASSERT_EQ(ops().size(), 1);
+    EXPECT_EQ(ops()[0].type, QStringLiteral("member.delete"));
+    EXPECT_EQ(ops()[0].payload, QStringLiteral(R"({"id":"m1"})"));
+    EXPECT_FALSE(await(members->loadDetail(id)).has_value());
+    EXPECT_TRUE(await(members->loadList()).isEmpty());
+}
+
+TEST_F(MembersRepo, DetailLoadsTheNewestTwentyVisits)
+{
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));
+    for (int i = 0; i < 25; ++i) {
+        const db::CheckinsCompanion c = db::CheckinsCompanion::insert(QStringLiteral("c%1").arg(i), id,
+                                                                       now().addSecs(i * 60), db::CheckinMethod::qr,
+                                                                       db::CheckinResult::expired, 7);
+        await(database->insert(database->checkins(), c));
+    }
+    const auto d = await(members->loadDetail(id));
+    ASSERT_TRUE(d.has_value());
+    ASSERT_EQ(d->recentCheckins.size(), 20);
+    EXPECT_EQ(d->recentCheckins.first().id, QStringLiteral("c24"));
+    EXPECT_EQ(d->recentCheckins.last().id, QStringLiteral("c5"));
+    EXPECT_TRUE(d->subscriptions.isEmpty());
+    EXPECT_TRUE(d->freezes.isEmpty());
+    EXPECT_EQ(d->state.status, members::MembershipStatus::none);
+    EXPECT_FALSE(await(members->loadDetail(QStringLiteral("nobody"))).has_value());
+}
+
+TEST_F(MembersRepo, DetailFollowsWritesToItsTablesOnly)
+{
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));
+    QList<std::optional<members::MemberDetail>> seen;
+    QObject context;
+    auto* repo = members.get();
+    std::function<QCoro::Task<std::optional<members::MemberDetail>>()> loader = [repo, id] {
+        return repo->loadDetail(id);
+    };
+    QSet<QString> tables{QStringLiteral("members"), QStringLiteral("subscriptions"),
+                         QStringLiteral("subscription_freezes"), QStringLiteral("payments"), QStringLiteral("checkins")};
+    members::reloadOnChange<std::optional<members::MemberDetail>>(
+        *database, tables, loader, [&seen](const std::optional<members::MemberDetail>& d) { seen.append(d); }, {},
+        &context);
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
+
+    addPlan(1, QStringLiteral("Month"), db::PlanType::membership, 1000, std::nullopt);
+    spinFor(100);
+    EXPECT_EQ(seen.size(), 1);
+
+    db::PaymentsCompanion p = db::PaymentsCompanion::insert(QStringLiteral("p1"), 500, now(), 7);
+    p.memberId = std::optional<QString>(id);
+    await(database->insert(database->payments(), p));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(seen.last().has_value());
+    ASSERT_EQ(seen.last()->payments.size(), 1);
+    EXPECT_EQ(seen.last()->payments[0].id, QStringLiteral("p1"));
+}
+
+TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
+{
+    addMember(QStringLiteral("z"), QStringLiteral("1"), QStringLiteral("Zaid"));
+    addMember(QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("adam"));
+    addMember(QStringLiteral("r"), QStringLiteral("3"), QStringLiteral("رامي"));
+    addSubscription(QStringLiteral("s1"), QStringLiteral("a"), now().addMicros(-kDay), now().addMicros(10 * kDay));
+    addSubscription(QStringLiteral("s2"), QStringLiteral("r"), now().addMicros(-kDay), now().addMicros(kDay));
+    addFreeze(QStringLiteral("f1"), QStringLiteral("s2"));
+    const QList<members::MemberListItem> list = await(members->loadList());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].member.name, QStringLiteral("Zaid"));
+    EXPECT_EQ(list[1].member.name, QStringLiteral("adam"));
+    EXPECT_EQ(list[2].member.name, QStringLiteral("رامي"));
+    EXPECT_EQ(list[0].state.status, members::MembershipStatus::none);
+    EXPECT_EQ(list[1].state.status, members::MembershipStatus::active);
+    EXPECT_EQ(list[1].state.daysLeft, 10);
+    EXPECT_EQ(list[2].state.status, members::MembershipStatus::frozen);
+}
+
+}  // namespace
