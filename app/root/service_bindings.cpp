@@ -1,17 +1,17 @@
 #include "app/root/service_bindings.h"
 
-#include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
+#include "app/server/server_providers.h"
+#include "platform/plugins/api/secure_store.h"
+#include "platform/plugins/api/services.h"
+
+#include <QPointer>
 
 namespace korvane::root {
 
 using namespace frame;
 
 namespace {
-
-// The one local database; opening is lazy, its first statement opens the file.
-const Provider<db::AppDatabase> rootDatabaseProvider{
-    "appDatabaseProvider", [](ProviderContainer&) { return db::AppDatabase::open(); }};
 
 // Push messaging reports itself unsupported on the desktop.
 class DormantPushService final : public PushMessagingService
@@ -26,17 +26,40 @@ public:
     QCoro::Task<ResyncResult> fullResync() override { co_return ResyncResult{}; }
 };
 
+// The secure store that the host's plug-in published; the application object owns
+// it, so the container holds this forwarder instead.
+class PluginSecureStore final : public server::SecureStore
+{
+public:
+    explicit PluginSecureStore(QObject* service) : service_(service) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await store().read(key); }
+    QCoro::Task<> write(QString key, QString value) override { co_await store().write(key, value); }
+    QCoro::Task<> remove(QString key) override { co_await store().remove(key); }
+
+private:
+    server::SecureStore& store()
+    {
+        auto* s = qobject_cast<server::SecureStore*>(service_.data());
+        if (!s) {
+            throw std::runtime_error("the secure store plug-in is gone");
+        }
+        return *s;
+    }
+    QPointer<QObject> service_;
+};
+
 }  // namespace
 
 std::vector<ProviderOverride> appServiceBindings()
 {
-    return {
-        overrideWith(databaseWarmUpProvider,
-                     [](ProviderContainer& c) {
-                         return std::make_unique<DatabaseWarmUp>([&c]() -> QCoro::Task<> {
-                             co_await c.read(rootDatabaseProvider).customSelect(QStringLiteral("SELECT 1"));
-                         });
-                     }),
+    std::vector<ProviderOverride> bindings;
+    if (QObject* store = platform::findService(platform::kSecureStoreService);
+        store && qobject_cast<server::SecureStore*>(store)) {
+        bindings.push_back(overrideWith(server::secureStoreProvider, [store](ProviderContainer&) {
+            return std::unique_ptr<server::SecureStore>(std::make_unique<PluginSecureStore>(store));
+        }));
+    }
+    for (auto& b : std::vector<ProviderOverride>{
         overrideWith(pushMessagingServiceProvider,
                      [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {
                          return std::make_unique<DormantPushService>();
@@ -45,7 +68,10 @@ std::vector<ProviderOverride> appServiceBindings()
                      [](ProviderContainer&) -> std::unique_ptr<SyncEngineService> {
                          return std::make_unique<DormantSyncEngine>();
                      }),
-    };
+         }) {
+        bindings.push_back(std::move(b));
+    }
+    return bindings;
 }
 
 }  // namespace korvane::root

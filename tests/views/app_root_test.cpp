@@ -2,6 +2,10 @@
 // router, Escape.
 #include "app/frame/frame_providers.h"
 #include "app/root/app_root.h"
+#include "app/root/service_bindings.h"
+#include "app/server/server_providers.h"
+#include "platform/plugins/api/secure_store.h"
+#include "platform/plugins/api/services.h"
 #include "tests/support/async_test.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +100,26 @@ TEST(AppRootTest, TabTapsKeepOrResetBranchesAndEscapePops)
     EXPECT_EQ(staff.location(), "/checkin");
 }
 
+class PublishedStore : public QObject, public server::FakeSecureStore
+{
+    Q_OBJECT
+    Q_INTERFACES(korvane::server::SecureStore)
+};
+
+TEST(AppRootTest, TheSecureStoreIsThePluginsWhenOneIsPublished)
+{
+    auto* published = new PublishedStore;
+    published->values.insert("auth.token", "t-1");
+    platform::registerService(platform::kSecureStoreService, published);
+    {
+        ProviderContainer c(root::appServiceBindings());
+        EXPECT_EQ(test::await(c.read(server::secureStoreProvider).read("auth.token")), std::optional<QString>("t-1"));
+        test::await(c.read(server::secureStoreProvider).write("auth.token", "t-2"));
+        EXPECT_EQ(published->values.value("auth.token"), "t-2");
+    }
+    platform::unregisterService(platform::kSecureStoreService);
+}
+
 }  // namespace
+
+#include "app_root_test.moc"
