@@ -99,3 +99,16 @@ TEST_F(ServerProviders, VersionHeadersDriveTheUpdateStatus)
     EXPECT_EQ(prefs.getString("app_update.latest"), QStringLiteral("1.2.0"));
     EXPECT_EQ(prefs.getString("app_update.url"), recorder.origin() + "/download/korvane-setup.exe");
 }
+
+TEST_F(ServerProviders, BannerShowsForAnAvailableUpdateUntilClosed)
+{
+    server::ApiClient& api = container->read(server::apiClientProvider);
+    auto& banner = container->read(settings::showUpdateBannerProvider);
+    EXPECT_FALSE(banner.value());
+    recorder.enqueue(Reply{200, "{}", "application/json", {{"x-app-latest", "1.2.0"}, {"x-app-min", "0.9.0"}}});
+    wait(api.logout());
+    ASSERT_TRUE(test::spinUntil([&] { return banner.value(); }));
+    EXPECT_EQ(container->read(frame::updateStatusProvider).state(), frame::AppUpdateStatus::available);
+    wait(container->read(settings::updateDismissedAtProvider).set(QDateTime::currentDateTimeUtc()));
+    EXPECT_FALSE(banner.value());
+}

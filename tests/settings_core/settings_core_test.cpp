@@ -163,3 +163,15 @@ TEST(Deployment, IniAndOverride)
     EXPECT_EQ(none.apiBaseUrl, QUrl("http://127.0.0.1:8787/api/v1"));
     EXPECT_EQ(none.installerDownloadUrl(), QStringLiteral("http://127.0.0.1:8787/download/korvane-setup.exe"));
 }
+
+TEST(UpdateDismissedAt, StoresUtcAndReadsItBack)
+{
+    MemoryPrefs prefs;
+    prefs.values.insert("app_update.dismissed_at", "not a time");
+    UpdateDismissedAtNotifier unreadable(prefs.access());
+    EXPECT_FALSE(unreadable.state().has_value());
+    const QDateTime local = QDateTime::fromString("2025-03-05T14:00:00+02:00", Qt::ISODate);
+    wait(unreadable.set(local));
+    EXPECT_EQ(prefs.values.value("app_update.dismissed_at"), QStringLiteral("2025-03-05T12:00:00.000Z"));
+    EXPECT_EQ(UpdateDismissedAtNotifier(prefs.access()).state(), local);
+}

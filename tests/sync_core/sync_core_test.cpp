@@ -184,6 +184,7 @@ TEST_F(SyncStateDatabase, PendingCountIgnoresRejectedAndFollowsWrites)
     addOp("b", "rejected");
     addOp("c", "pending");
     ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last() == 2; }));
+    EXPECT_EQ(wait(readPendingOpCount(*db)), 2);
 }
 
 TEST_F(SyncStateDatabase, ClockAndLastSyncFollowSyncState)

@@ -62,8 +62,20 @@ bool showUpdateBanner(AppUpdateStatus status, const std::optional<QDateTime>& di
     return nowUtc.toMSecsSinceEpoch() - dismissedAt->toMSecsSinceEpoch() >= kThreeDaysMs;
 }
 
+UpdateDismissedAtNotifier::UpdateDismissedAtNotifier(PreferenceTexts prefs)
+    : StateNotifier(dismissedAtFromText(prefs.read(prefkeys::dismissedAt))), m_prefs(std::move(prefs))
+{
+}
+
+QCoro::Task<> UpdateDismissedAtNotifier::set(QDateTime at)
+{
+    const QDateTime utc = at.toUTC();
+    setState(utc);
+    co_await m_prefs.write(prefkeys::dismissedAt, utc.toString(Qt::ISODateWithMs));
+}
+
 UpdateInfoNotifier::UpdateInfoNotifier(PreferenceTexts prefs, QString installerUrl, QObject* parent)
-    : QObject(parent), m_prefs(std::move(prefs)), m_installerUrl(std::move(installerUrl))
+    : Notifier(parent), m_prefs(std::move(prefs)), m_installerUrl(std::move(installerUrl))
 {
     const auto latest = m_prefs.read(prefkeys::latest);
     const auto min = m_prefs.read(prefkeys::min);

@@ -1,6 +1,7 @@
 #pragma once
 // What the app knows about newer versions, kept in the preferences store, and the
 // update status it gives for the running version.
+#include "app/frame/provider.h"
 #include "app/frame/session_state.h"
 
 #include <QCoroTask>
@@ -50,7 +51,18 @@ AppUpdateStatus updateStatusOf(const std::optional<UpdateInfo>& info, const QStr
 std::optional<QDateTime> dismissedAtFromText(const std::optional<QString>& text);
 bool showUpdateBanner(AppUpdateStatus status, const std::optional<QDateTime>& dismissedAt, const QDateTime& nowUtc);
 
-class UpdateInfoNotifier : public QObject {
+// The instant the update banner was last closed ("app_update.dismissed_at").
+class UpdateDismissedAtNotifier : public frame::StateNotifier<std::optional<QDateTime>> {
+public:
+    explicit UpdateDismissedAtNotifier(PreferenceTexts prefs);
+    // Publishes, then stores the instant as ISO-8601 text in UTC.
+    QCoro::Task<> set(QDateTime at);
+
+private:
+    PreferenceTexts m_prefs;
+};
+
+class UpdateInfoNotifier : public frame::Notifier {
     Q_OBJECT
 public:
     // installerUrl: the desktop installer's address on the deployment's web host,
@@ -66,9 +78,6 @@ public:
 
     UpdateInfo fromAppUpdate(const QString& latest, const QString& min, const std::optional<QString>& downloadUrl,
                              const QMap<QString, QString>& notes) const;
-
-Q_SIGNALS:
-    void changed();
 
 private:
     PreferenceTexts m_prefs;

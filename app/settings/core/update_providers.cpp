@@ -20,6 +20,22 @@ const frame::Provider<UpdateInfoNotifier> updateInfoProvider{
                                                     installer);
     }};
 
+const frame::Provider<UpdateDismissedAtNotifier> updateDismissedAtProvider{
+    "updateDismissedAtProvider", [](frame::ProviderContainer& c) {
+        return std::make_unique<UpdateDismissedAtNotifier>(preferenceTextsOf(c.read(frame::sharedPreferencesProvider)));
+    }};
+
+const frame::Provider<frame::Computed<bool>> showUpdateBannerProvider{
+    "showUpdateBannerProvider", [](frame::ProviderContainer& c) {
+        auto& status = c.read(frame::updateStatusProvider);
+        auto& dismissed = c.read(updateDismissedAtProvider);
+        return std::make_unique<frame::Computed<bool>>(
+            [&status, &dismissed] {
+                return showUpdateBanner(status.state(), dismissed.state(), QDateTime::currentDateTimeUtc());
+            },
+            std::initializer_list<frame::Notifier*>{&status, &dismissed});
+    }};
+
 UpdateStatusTracker::UpdateStatusTracker(UpdateInfoNotifier& info, QString runningVersion)
     : m_info(info), m_runningVersion(std::move(runningVersion))
 {

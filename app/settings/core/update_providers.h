@@ -9,6 +9,10 @@ namespace korvane::settings {
 
 extern const frame::Provider<DeploymentSettings> deploymentSettingsProvider;
 extern const frame::Provider<UpdateInfoNotifier> updateInfoProvider;
+extern const frame::Provider<UpdateDismissedAtNotifier> updateDismissedAtProvider;
+// Whether the update banner shows: an update is available and was not closed within
+// the last 3 days (checked whenever the status or the dismissal changes).
+extern const frame::Provider<frame::Computed<bool>> showUpdateBannerProvider;
 
 // Follows updateInfoProvider and the running version.
 class UpdateStatusTracker : public frame::UpdateStatusNotifier {

@@ -59,20 +59,37 @@ void setOutboxDeviceClockForTesting(DeviceClock clock)
     deviceClock() = std::move(clock);
 }
 
-QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type)
+namespace {
+db::PendingOpsCompanion outboxRow(const QString& opId, const OutboxPayload& payload, qint64 performedBy,
+                                  const QString& type)
 {
-    const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // One reading of the device clock, in UTC, is both device_time and created_at.
     const db::DateTime now = (deviceClock() ? deviceClock()() : db::DateTime::nowUtc()).toUtc();
-    const QString text = payload.toJsonText();
     db::PendingOpsCompanion row;
     row.opId = opId;
-    row.type = std::move(type);
-    row.payload = text;
+    row.type = type;
+    row.payload = payload.toJsonText();
     row.deviceTime = now;
     row.performedBy = performedBy;
     row.createdAt = now;
+    return row;
+}
+}  // namespace
+
+QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type)
+{
+    const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    db::PendingOpsCompanion row = outboxRow(opId, payload, performedBy, type);
     co_await database.insert(database.database().pendingOps(), std::move(row));
     co_return opId;
+}
+
+QString appendOutboxOp(db::Batch& batch, const db::AppDatabase& database, const OutboxPayload& payload,
+                       qint64 performedBy, const QString& type)
+{
+    const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    batch.insert(database.pendingOps(), outboxRow(opId, payload, performedBy, type));
+    return opId;
 }
 
 }  // namespace korvane::sync

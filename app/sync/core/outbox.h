@@ -44,6 +44,11 @@ void setOutboxDeviceClockForTesting(DeviceClock clock);
 // A failure fails the caller's transaction.
 QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type);
 
+// The same row added to a batch, which the caller runs as one transaction together with
+// its change (one trip to the database for the whole write).
+QString appendOutboxOp(db::Batch& batch, const db::AppDatabase& database, const OutboxPayload& payload,
+                       qint64 performedBy, const QString& type);
+
 // Operation types.
 namespace op {
 inline const QString memberCreate = QStringLiteral("member.create");

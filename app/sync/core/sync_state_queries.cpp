@@ -15,18 +15,34 @@ SyncStateAccess syncStateAccessOf(db::AppDatabase& database)
     };
 }
 
+namespace {
+
+const char* kPendingCountSql = "SELECT COUNT(*) AS n FROM pending_ops WHERE state = ?";
+
+qint64 countOf(const QList<db::ResultRow>& rows)
+{
+    if (rows.isEmpty()) return 0;
+    const db::SqlValue v = rows.first().value(u"n");
+    if (const auto* n = std::get_if<qint64>(&v)) return *n;
+    return 0;
+}
+
+}  // namespace
+
 db::Watch<qint64> pendingOpCountQuery(db::AppDatabase& database)
 {
     const QList<db::SqlValue> args{db::SqlValue(QStringLiteral("pending"))};
     const QSet<QString> tables{QStringLiteral("pending_ops")};
-    std::function<qint64(const QList<db::ResultRow>&)> count = [](const QList<db::ResultRow>& rows) -> qint64 {
-        if (rows.isEmpty()) return 0;
-        const db::SqlValue v = rows.first().value(u"n");
-        if (const auto* n = std::get_if<qint64>(&v)) return *n;
-        return 0;
-    };
-    return database.watchCustom(QStringLiteral("SELECT COUNT(*) AS n FROM pending_ops WHERE state = ?"), args, tables)
-        .map(count);
+    std::function<qint64(const QList<db::ResultRow>&)> count = countOf;
+    return database.watchCustom(QString::fromLatin1(kPendingCountSql), args, tables).map(count);
+}
+
+QCoro::Task<qint64> readPendingOpCount(db::DbExecutor& database)
+{
+    const QString sql = QString::fromLatin1(kPendingCountSql);
+    const QList<db::SqlValue> args{db::SqlValue(QStringLiteral("pending"))};
+    const QList<db::ResultRow> rows = co_await database.customSelect(sql, args);
+    co_return countOf(rows);
 }
 
 db::Watch<ServerClock> serverClockQuery(db::AppDatabase& database)

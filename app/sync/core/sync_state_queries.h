@@ -12,6 +12,8 @@ SyncStateAccess syncStateAccessOf(db::AppDatabase& database);
 
 // The number of pending_ops rows in state pending (rejected ones are not counted).
 db::Watch<qint64> pendingOpCountQuery(db::AppDatabase& database);
+// The same count read once (the full re-sync and the sign-out warning).
+QCoro::Task<qint64> readPendingOpCount(db::DbExecutor& database);
 // A ServerClock for each value of "server_time_offset_ms".
 db::Watch<ServerClock> serverClockQuery(db::AppDatabase& database);
 // "last_sync_at" as an instant, or none.
