@@ -228,15 +228,15 @@ TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
 
     QString token;
     {  // the client goes first, so its open connection does not hold the server's stop
-    ApiClientConfig c;
-    c.http.baseUrl = QUrl(origin.toString() + QStringLiteral("/api/v1"));
-    c.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("d"); };
-    c.token = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    HttpApiClient client(std::move(c));
-    // The shipped demo owner can sign in.
-    const LoginResponse login = wait(client.login(DeviceInfo{"d", "n", "windows", "1"}, "korvane-owner", "+963944000001"));
-    EXPECT_EQ(login.user.role, UserRole::owner);
-    token = login.token;
+        ApiClientConfig c;
+        c.http.baseUrl = QUrl(origin.toString() + QStringLiteral("/api/v1"));
+        c.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("d"); };
+        c.token = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        HttpApiClient client(std::move(c));
+        // The shipped demo owner can sign in.
+        const LoginResponse login = wait(client.login(DeviceInfo{"d", "n", "windows", "1"}, "korvane-owner", "+963944000001"));
+        EXPECT_EQ(login.user.role, UserRole::owner);
+        token = login.token;
     }
 
     process.terminate();
