@@ -1,6 +1,7 @@
 #include "app/server/api_client.h"
 
 #include "app/server/json_reading.h"
+#include "app/settings/core/deployment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -198,12 +199,8 @@ QCoro::Task<QJsonObject> HttpApiClient::apiRequest(QByteArray method, QString pa
 
 QCoro::Task<> HttpApiClient::download(QUrl url, QString filePath)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
-        !(url.scheme() == QLatin1String("https") ||
-          (url.scheme() == QLatin1String("http") && [&] {
-              const QString h = url.host();
-              return h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1");
-          }()))) {
+    // https anywhere, plain http only to this machine.
+    if (url.isRelative() || !settings::isAcceptedServerUrl(url)) {
         throw ApiException(ApiErrorCode::forbidden, QStringLiteral("This download address is not allowed."));
     }
     HttpRequest request;

@@ -257,7 +257,8 @@ TEST_F(HttpClientTest, DownloadRefusesUnsafeAddressesAndOversizedFiles)
     auto client = makeClient(5000, 16);
     QTemporaryDir dir;
     const QString path = dir.filePath("f");
-    for (const char* url : {"http://example.com/x.jpg", "file:///etc/passwd", "ftp://127.0.0.1/x", "/relative"}) {
+    for (const char* url : {"http://example.com/x.jpg", "http://127.evil.example/x.jpg", "file:///etc/passwd",
+                            "ftp://127.0.0.1/x", "/relative", "https://user:pw@files.example/x"}) {
         try {
             wait(client->download(QUrl(QString::fromLatin1(url)), path));
             FAIL() << url;
