@@ -82,6 +82,50 @@ TEST_F(ComponentsTest, FadeThroughShowsOnlyTheOldAndNewChildWhileSwitching)
     korvane::frame::Theme::instance()->setReduceMotion(false);
 }
 
+TEST_F(ComponentsTest, PromptSheetKeepsARequiredReasonAndTrimsIt)
+{
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    width: 600; height: 600; visible: true
+    property alias sheet: sheet
+    property var results: []
+    PromptSheet {
+        id: sheet
+        fieldLabel: "Reason"; requiredMessage: "A reason is needed"
+        onFinished: (id, result) => results.push(result === undefined ? "none" : result)
+    }
+})", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    QObject* sheet = obj->property("sheet").value<QObject*>();
+    // Types into the sheet's text field.
+    auto type = [&](const QString& text) {
+        for (QObject* o : sheet->findChildren<QObject*>()) {
+            if (o->property("validationError").isValid()) o->setProperty("text", text);
+        }
+    };
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
+    type("   ");
+    QMetaObject::invokeMethod(sheet, "confirm");
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    EXPECT_EQ(sheet->property("errorText").toString(), "A reason is needed");
+    type("  late payment ");
+    QMetaObject::invokeMethod(sheet, "confirm");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return obj->property("results").toList().size() == 1; }, 2000));
+    EXPECT_EQ(obj->property("results").toList().first().toString(), "late payment");
+
+    // Closing without confirming gives no result.
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
+    QMetaObject::invokeMethod(sheet, "close");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return obj->property("results").toList().size() == 2; }, 2000));
+    EXPECT_EQ(obj->property("results").toList().last().toString(), "none");
+}
+
 TEST_F(ComponentsTest, FormRevealPicksTheInvalidFieldsAndSays)
 {
     QString errors;

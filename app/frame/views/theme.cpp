@@ -240,11 +240,6 @@ void Theme::setReduceMotion(bool reduce)
     }
 }
 
-QString Theme::fontFamily() const
-{
-    return registeredFamily(arabic_ ? QStringLiteral("Almarai") : QStringLiteral("DMSans"), 400);
-}
-
 void Theme::apply(Brightness brightness, bool arabic, bool animate)
 {
     const bool dark = brightness == Brightness::dark;

@@ -120,7 +120,6 @@ class Theme : public QObject
     Q_PROPERTY(korvane::frame::AppTextStyles text READ text NOTIFY colorsChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(int motion READ motion NOTIFY reduceMotionChanged)
-    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY themeChanged)
 public:
     static Theme* instance();
     static Theme* create(QQmlEngine*, QJSEngine*);
@@ -133,7 +132,6 @@ public:
     void setReduceMotion(bool reduce);
     // The standard duration through motionDuration.
     int motion() const { return motionDuration(200); }
-    QString fontFamily() const;
 
     // Switches brightness and language; a brightness change animates the colours
     // over 200 ms, linearly (at once when motion is reduced or `animate` is false).

@@ -187,14 +187,6 @@ QVariant Ui::confirmPrompt(const QString& text, bool required) const
     return r ? QVariant(*r) : QVariant();
 }
 
-int Ui::revealIndex(const QList<double>& tops) const
-{
-    QList<std::optional<double>> in;
-    for (double t : tops) {
-        in << (std::isnan(t) ? std::nullopt : std::optional<double>(t));
-    }
-    return fieldToReveal(in);
-}
 
 }  // namespace korvane::frame
 

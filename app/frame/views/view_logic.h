@@ -103,8 +103,6 @@ public:
     {
         return validateFormAndReveal(fields, english, durationMs);
     }
-    // Index of the field to reveal among the tops (NaN for a field not laid out).
-    Q_INVOKABLE int revealIndex(const QList<double>& tops) const;
 };
 
 }  // namespace korvane::frame
