@@ -183,6 +183,61 @@ bool parseIso(QStringView text, Parsed& out)
     return true;
 }
 
+// The two forms this app stores ("2024-03-05T07:08:09.010[250]Z" and
+// "2024-03-05T10:08:09.010[250] +03:00"), read without the general pattern: every
+// instant of every row read passes through here. Other texts return false.
+bool parseStoredForm(QStringView t, qint64& micros, bool& utc, qint64& offsetMinutes)
+{
+    const qsizetype n = t.size();
+    const bool withMicros = n == 27 || n == 33;
+    if (n != 24 && n != 27 && n != 30 && n != 33) {
+        return false;
+    }
+    auto digits = [&](qsizetype at, int count, qint64& out) {
+        qint64 v = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = t[at + i].unicode();
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+            v = v * 10 + (c - u'0');
+        }
+        out = v;
+        return true;
+    };
+    qint64 year, month, day, hour, minute, second, millis, extra = 0;
+    if (t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':' || t[19] != u'.'
+        || !digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || !digits(11, 2, hour)
+        || !digits(14, 2, minute) || !digits(17, 2, second) || !digits(20, 3, millis)
+        || (withMicros && !digits(23, 3, extra))) {
+        return false;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    const qsizetype rest = withMicros ? 26 : 23;
+    if (n == rest + 1) {
+        if (t[rest] != u'Z') {
+            return false;
+        }
+        utc = true;
+        offsetMinutes = 0;
+    } else {
+        qint64 oh, om;
+        const char16_t sign = t[rest + 1].unicode();
+        if (t[rest] != u' ' || (sign != u'+' && sign != u'-') || t[rest + 4] != u':' || !digits(rest + 2, 2, oh)
+            || !digits(rest + 5, 2, om)) {
+            return false;
+        }
+        utc = false;
+        offsetMinutes = (sign == u'-' ? -1 : 1) * (oh * 60 + om);
+    }
+    micros = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMicrosPerDay
+        + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + millis * 1000 + extra
+        - offsetMinutes * 60 * kMicrosPerSecond;
+    return true;
+}
+
 }  // namespace
 
 DateTime DateTime::fromMicrosLocal(qint64 micros)
@@ -244,6 +299,12 @@ QString DateTime::toSqlText() const
 
 DateTime DateTime::fromSqlText(QStringView text)
 {
+    qint64 stored = 0;
+    qint64 offsetMinutes = 0;
+    bool utc = true;
+    if (parseStoredForm(text, stored, utc, offsetMinutes)) {
+        return utc ? fromMicrosUtc(stored) : fromMicrosLocal(stored);
+    }
     static const QRegularExpression offsetAtEnd(QStringLiteral(R"( ?([-+])(\d\d)(?::?(\d\d))?$)"));
     Parsed p{};
     if (offsetAtEnd.match(text).hasMatch()) {
