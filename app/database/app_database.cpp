@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@ public:
             if (!stopping_) {
                 queue_.push_back(std::move(job));
                 job = nullptr;
+                queued_.store(true, std::memory_order_release);
             }
         }
         if (job) {  // stopped: the job fails at once
@@ -71,6 +73,12 @@ private:
     {
         for (;;) {
             Job job;
+            // Callers often send the next statement as soon as the answer to the previous
+            // one arrives: wait for it briefly before sleeping, which saves a wake-up.
+            const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+            while (!queued_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil) {
+                std::this_thread::yield();
+            }
             {
                 std::unique_lock lock(mutex_);
                 cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -79,6 +87,7 @@ private:
                 }
                 job = std::move(queue_.front());
                 queue_.pop_front();
+                queued_.store(!queue_.empty(), std::memory_order_release);
             }
             job(connection_.get(), prepareError_);
         }
@@ -90,6 +99,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Job> queue_;
+    std::atomic<bool> queued_{false};
     bool stopping_ = false;
     std::thread thread_;
     std::unique_ptr<Connection> connection_;
