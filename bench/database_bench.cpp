@@ -4,7 +4,8 @@
 //
 //   database_bench [--benchmark_filter=...]
 // Prints, after the runs, the ratio of the 500-row batch (target <= 1.3) and the
-// difference of each single-row case in microseconds (target <= 50).
+// difference of each single-row case in microseconds (target <= 50), both measured with
+// the two sides in alternation.
 #include "app/database/app_database.h"
 #include "app/database/schema.h"
 #include "tests/support/async_test.h"
@@ -14,9 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -184,173 +185,170 @@ void tearDown()
     delete fx;
 }
 
-// ---- point lookup by primary key ----
+// ---- the cases: one operation each, numbered so that lookups walk the rows ----
 
-void LayerPointLookup(benchmark::State& state)
+void layerRoundTrip(qint64)
 {
-    int i = 0;
-    for (auto _ : state) {
-        Query q;
-        q.where = QStringLiteral("id = ?");
-        q.args << memberId(i++ % kSeedMembers);
-        const auto row = await(fx->db->selectSingle(fx->db->members(), q));
-        benchmark::DoNotOptimize(row);
-    }
+    benchmark::DoNotOptimize(await(fx->db->customSelect(QStringLiteral("SELECT 1"))));
 }
 
-void BarePointLookup(benchmark::State& state)
+void layerPointLookup(qint64 i)
 {
-    int i = 0;
-    for (auto _ : state) {
-        const QByteArray id = memberId(i++ % kSeedMembers).toUtf8();
-        sqlite3_bind_text(fx->byId, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-        benchmark::DoNotOptimize(readAll(fx->byId));
-    }
+    Query q;
+    q.where = QStringLiteral("id = ?");
+    q.args << memberId(int(i % kSeedMembers));
+    benchmark::DoNotOptimize(await(fx->db->selectSingle(fx->db->members(), q)));
 }
 
-// ---- indexed lookup ----
-
-void LayerIndexedLookup(benchmark::State& state)
+void barePointLookup(qint64 i)
 {
-    int i = 0;
-    for (auto _ : state) {
-        Query q;
-        q.where = QStringLiteral("membership_number = ?");
-        q.args << memberNumber(i++ % kSeedMembers);
-        const auto rows = await(fx->db->select(fx->db->members(), q));
-        benchmark::DoNotOptimize(rows);
-    }
+    const QByteArray id = memberId(int(i % kSeedMembers)).toUtf8();
+    sqlite3_bind_text(fx->byId, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+    benchmark::DoNotOptimize(readAll(fx->byId));
 }
 
-void BareIndexedLookup(benchmark::State& state)
+void layerIndexedLookup(qint64 i)
 {
-    int i = 0;
-    for (auto _ : state) {
-        const QByteArray number = memberNumber(i++ % kSeedMembers).toUtf8();
-        sqlite3_bind_text(fx->byNumber, 1, number.constData(), int(number.size()), SQLITE_STATIC);
-        benchmark::DoNotOptimize(readAll(fx->byNumber));
-    }
+    Query q;
+    q.where = QStringLiteral("membership_number = ?");
+    q.args << memberNumber(int(i % kSeedMembers));
+    benchmark::DoNotOptimize(await(fx->db->select(fx->db->members(), q)));
 }
 
-// ---- single-row insert in its own transaction (the statement's own, as the write of
-// one value set runs outside a caller's transaction) ----
+void bareIndexedLookup(qint64 i)
+{
+    const QByteArray number = memberNumber(int(i % kSeedMembers)).toUtf8();
+    sqlite3_bind_text(fx->byNumber, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+    benchmark::DoNotOptimize(readAll(fx->byNumber));
+}
 
+// A single-row insert in its own transaction: the statement's own, as the write of one
+// value set runs outside a caller's transaction.
 QString opId(const char* side, qint64 i)
 {
     return QStringLiteral("%1-%2").arg(QLatin1StringView(side)).arg(i);
 }
 
-void LayerInsert(benchmark::State& state)
+void layerInsert(qint64)
 {
     static qint64 n = 0;
-    for (auto _ : state) {
-        const auto values = PendingOpsCompanion::insert(opId("layer", n++), QStringLiteral("checkin.create"),
-                                                        QStringLiteral("{\"id\":\"c\"}"), kJoined, 3, kJoined);
-        benchmark::DoNotOptimize(await(fx->db->insert(fx->db->pendingOps(), values)));
-    }
+    const auto values = PendingOpsCompanion::insert(opId("layer", n++), QStringLiteral("checkin.create"),
+                                                    QStringLiteral("{\"id\":\"c\"}"), kJoined, 3, kJoined);
+    benchmark::DoNotOptimize(await(fx->db->insert(fx->db->pendingOps(), values)));
 }
 
-void BareInsert(benchmark::State& state)
+void bareInsert(qint64)
 {
     static qint64 n = 0;
-    const QByteArray stamp = kJoined.toSqlText().toUtf8();
-    for (auto _ : state) {
-        const QByteArray id = opId("bare", n++).toUtf8();
-        sqlite3_bind_text(fx->insertOp, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(fx->insertOp, 2, "checkin.create", -1, SQLITE_STATIC);
-        sqlite3_bind_text(fx->insertOp, 3, "{\"id\":\"c\"}", -1, SQLITE_STATIC);
-        sqlite3_bind_text(fx->insertOp, 4, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(fx->insertOp, 5, 3);
-        sqlite3_bind_text(fx->insertOp, 6, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
-        must(sqlite3_step(fx->insertOp), "insert");
-        sqlite3_reset(fx->insertOp);
-        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(fx->bare));
-    }
+    static const QByteArray stamp = kJoined.toSqlText().toUtf8();
+    const QByteArray id = opId("bare", n++).toUtf8();
+    sqlite3_bind_text(fx->insertOp, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(fx->insertOp, 2, "checkin.create", -1, SQLITE_STATIC);
+    sqlite3_bind_text(fx->insertOp, 3, "{\"id\":\"c\"}", -1, SQLITE_STATIC);
+    sqlite3_bind_text(fx->insertOp, 4, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(fx->insertOp, 5, 3);
+    sqlite3_bind_text(fx->insertOp, 6, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+    must(sqlite3_step(fx->insertOp), "insert");
+    sqlite3_reset(fx->insertOp);
+    benchmark::DoNotOptimize(sqlite3_last_insert_rowid(fx->bare));
 }
 
-// ---- 500-row upsert batch in one transaction ----
-
-void LayerUpsertBatch(benchmark::State& state)
+// A 500-row upsert batch in one transaction, as the pull writes a page.
+void layerUpsertBatch(qint64)
 {
-    for (auto _ : state) {
-        std::function<void(Batch&)> build = [](Batch& b) {
-            for (const MembersCompanion& row : fx->batchRows) {
-                b.insertOrUpdate(fx->db->members(), row);
-            }
-        };
-        await(fx->db->batch(build));
-    }
+    std::function<void(Batch&)> build = [](Batch& b) {
+        for (const MembersCompanion& row : fx->batchRows) {
+            b.insertOrUpdate(fx->db->members(), row);
+        }
+    };
+    await(fx->db->batch(build));
 }
 
-void BareUpsertBatch(benchmark::State& state)
+void bareUpsertBatch(qint64)
 {
-    for (auto _ : state) {
-        must(sqlite3_step(fx->begin), "begin");
-        sqlite3_reset(fx->begin);
-        for (const auto& cells : fx->batchTexts) {
-            const int n = int(cells.size());
-            for (int c = 0; c < n; ++c) {
-                sqlite3_bind_text(fx->upsert, c + 1, cells[c].data(), int(cells[c].size()), SQLITE_STATIC);
-            }
-            must(sqlite3_step(fx->upsert), "upsert");
-            sqlite3_reset(fx->upsert);
+    must(sqlite3_step(fx->begin), "begin");
+    sqlite3_reset(fx->begin);
+    for (const auto& cells : fx->batchTexts) {
+        for (int c = 0; c < int(cells.size()); ++c) {
+            sqlite3_bind_text(fx->upsert, c + 1, cells[c].data(), int(cells[c].size()), SQLITE_STATIC);
         }
-        must(sqlite3_step(fx->commit), "commit");
-        sqlite3_reset(fx->commit);
+        must(sqlite3_step(fx->upsert), "upsert");
+        sqlite3_reset(fx->upsert);
+    }
+    must(sqlite3_step(fx->commit), "commit");
+    sqlite3_reset(fx->commit);
+}
+
+using Op = void (*)(qint64);
+
+void run(benchmark::State& state, Op op)
+{
+    qint64 i = 0;
+    for (auto _ : state) {
+        op(i++);
     }
 }
 
-// Repeated, and compared by their medians: other work on the machine shifts single runs.
-#define KORVANE_BENCH(f) BENCHMARK(f)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
-KORVANE_BENCH(LayerPointLookup);
-KORVANE_BENCH(BarePointLookup);
-KORVANE_BENCH(LayerIndexedLookup);
-KORVANE_BENCH(BareIndexedLookup);
-KORVANE_BENCH(LayerInsert);
-KORVANE_BENCH(BareInsert);
-KORVANE_BENCH(LayerUpsertBatch);
-KORVANE_BENCH(BareUpsertBatch);
+BENCHMARK_CAPTURE(run, LayerRoundTrip, &layerRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerPointLookup, &layerPointLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, BarePointLookup, &barePointLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerIndexedLookup, &layerIndexedLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, BareIndexedLookup, &bareIndexedLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerInsert, &layerInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, BareInsert, &bareInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerUpsertBatch, &layerUpsertBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, BareUpsertBatch, &bareUpsertBatch)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time per iteration (µs) of every run, for the summary.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // The median of the repetitions, when there are several.
-        for (const Run& r : runs) {
-            if (r.error_occurred) {
-                continue;
-            }
-            const std::string name = r.run_name.function_name;
-            const double us = r.GetAdjustedRealTime() * factorToMicros(r.time_unit);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                micros[name] = us;
-                medians.insert(name);
-            } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
-                micros[name] = us;
-            }
-        }
-    }
-    std::map<std::string, double> micros;
-    std::set<std::string> medians;
+// The summary measures each pair in alternation (layer, bare, layer, ...), so that other
+// work on the machine weighs on both sides alike, and compares the medians of the rounds.
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
-private:
-    static double factorToMicros(benchmark::TimeUnit u)
-    {
-        switch (u) {
-        case benchmark::kNanosecond:
-            return 1e-3;
-        case benchmark::kMicrosecond:
-            return 1.0;
-        case benchmark::kMillisecond:
-            return 1e3;
-        case benchmark::kSecond:
-            return 1e6;
+std::pair<double, double> paired(Op layer, Op bare, int opsPerRound, int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> l;
+    std::vector<double> b;
+    qint64 i = 0;
+    auto time = [&](Op op) {
+        const auto start = Clock::now();
+        for (int k = 0; k < opsPerRound; ++k) {
+            op(i + k);
         }
-        return 1.0;
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / opsPerRound;
+    };
+    for (int r = 0; r < rounds; ++r) {
+        l.push_back(time(layer));
+        b.push_back(time(bare));
+        i += opsPerRound;
     }
-};
+    return {medianOf(l), medianOf(b)};
+}
+
+void printSummary()
+{
+    std::printf("\nlayer against bare sqlite3, measured in alternation (median time per operation)\n");
+    struct Single {
+        const char* label;
+        Op layer;
+        Op bare;
+    };
+    for (const Single& s : {Single{"point lookup by primary key", &layerPointLookup, &barePointLookup},
+                            Single{"indexed lookup", &layerIndexedLookup, &bareIndexedLookup},
+                            Single{"single-row insert in its own transaction", &layerInsert, &bareInsert}}) {
+        const auto [layer, bare] = paired(s.layer, s.bare, 200, 15);
+        const double diff = layer - bare;
+        std::printf("  %-42s layer %8.1f us  bare %8.1f us  difference %+7.1f us  (target <= +50 us) %s\n", s.label,
+                    layer, bare, diff, diff <= 50.0 ? "ok" : "MISSED");
+    }
+    const auto [layer, bare] = paired(&layerUpsertBatch, &bareUpsertBatch, 1, 41);
+    const double ratio = layer / bare;
+    std::printf("  %-42s layer %8.1f us  bare %8.1f us  ratio %5.2f  (target <= 1.3) %s\n",
+                "500-row upsert batch in one transaction", layer, bare, ratio, ratio <= 1.3 ? "ok" : "MISSED");
+}
 
 }  // namespace
 
@@ -359,40 +357,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    auto get = [&](const char* name) {
-        const auto it = reporter.micros.find(name);
-        return it == reporter.micros.end() ? -1.0 : it->second;
-    };
-    std::printf("\nlayer against bare sqlite3 (time per operation)\n");
-    struct Single {
-        const char* label;
-        const char* layer;
-        const char* bare;
-    };
-    for (const Single& s : {Single{"point lookup by primary key", "LayerPointLookup", "BarePointLookup"},
-                            Single{"indexed lookup", "LayerIndexedLookup", "BareIndexedLookup"},
-                            Single{"single-row insert in its own transaction", "LayerInsert",
-                                   "BareInsert"}}) {
-        const double layer = get(s.layer);
-        const double bare = get(s.bare);
-        if (layer < 0 || bare < 0) {
-            continue;
-        }
-        const double diff = layer - bare;
-        std::printf("  %-42s layer %8.1f us  bare %8.1f us  difference %+7.1f us  ratio %5.2f  (target <= 50 us) %s\n",
-                    s.label, layer, bare, diff, layer / bare, diff <= 50.0 ? "ok" : "MISSED");
-    }
-    const double layer = get("LayerUpsertBatch");
-    const double bare = get("BareUpsertBatch");
-    if (layer >= 0 && bare >= 0) {
-        const double ratio = layer / bare;
-        std::printf("  %-42s layer %8.1f us  bare %8.1f us  difference %+7.1f us  ratio %5.2f  (target <= 1.3) %s\n",
-                    "500-row upsert batch in one transaction", layer, bare, layer - bare, ratio,
-                    ratio <= 1.3 ? "ok" : "MISSED");
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     tearDown();
     benchmark::Shutdown();
     return 0;
