@@ -1,6 +1,7 @@
 // The root controller: tabs and kiosk by the session's role, tab taps through the
 // router, Escape.
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/messenger.h"
 #include "app/root/app_root.h"
 #include "app/root/service_bindings.h"
 #include "app/server/server_providers.h"
@@ -98,6 +99,15 @@ TEST(AppRootTest, TabTapsKeepOrResetBranchesAndEscapePops)
     // Owner-only pages stay closed to staff.
     staff.app->router()->go("/accounts/expenses");
     EXPECT_EQ(staff.location(), "/checkin");
+}
+
+TEST(AppRootTest, MessagesOfTheContainersMessengerShowAsSnackBars)
+{
+    SignedIn owner(UserRole::owner);
+    owner.container->read(messengerKeyProvider).show("Saved");
+    EXPECT_TRUE(Messenger::instance()->snackVisible());
+    EXPECT_EQ(Messenger::instance()->snackText(), "Saved");
+    Messenger::instance()->hideCurrentSnack();
 }
 
 class PublishedStore : public QObject, public server::FakeSecureStore
