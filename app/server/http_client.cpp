@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QCoroNetworkReply>
 
 namespace korvane::server {
 
@@ -22,7 +21,11 @@ HttpClient::HttpClient(HttpOptions options)
     m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // Requests still waiting end as cancelled while everything they touch is alive.
+    close();
+}
 
 void HttpClient::addInterceptor(std::unique_ptr<HttpInterceptor> interceptor)
 {
@@ -32,7 +35,10 @@ void HttpClient::addInterceptor(std::unique_ptr<HttpInterceptor> interceptor)
 void HttpClient::close()
 {
     if (!m_nam) return;
-    for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>()) reply->abort();
+    const auto inFlight = m_inFlight;
+    for (const QPointer<QNetworkReply>& reply : inFlight) {
+        if (reply) reply->abort();
+    }
     m_nam.reset();
 }
 
@@ -45,6 +51,22 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
+
+// Resumes the request as soon as its reply finishes, within the signal, so an abort
+// from close() ends the request while the client is still alive.
+struct ReplyFinished {
+    QNetworkReply* reply;
+    bool await_ready() const { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(reply, &QNetworkReply::finished, reply, [connection, waiting] {
+            QObject::disconnect(*connection);
+            waiting.resume();
+        }, Qt::DirectConnection);
+    }
+    void await_resume() const {}
+};
 
 TransportFailure tooLargeFailure()
 {
@@ -125,6 +147,12 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
         raw = m_nam->sendCustomRequest(req, request.method, QByteArray());
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    m_inFlight.append(QPointer<QNetworkReply>(raw));
+    struct Untrack {
+        QList<QPointer<QNetworkReply>>& list;
+        QNetworkReply* reply;
+        ~Untrack() { list.removeIf([this](const QPointer<QNetworkReply>& p) { return p.isNull() || p == reply; }); }
+    } untrack{m_inFlight, raw};
 
     bool sent = false;
     bool connectTimedOut = false;
@@ -147,7 +175,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
         });
     }
 
-    co_await qCoro(raw).waitForFinished();
+    co_await ReplyFinished{raw};
 
     if (tooLarge) throw tooLargeFailure();
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

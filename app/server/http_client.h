@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -48,6 +50,7 @@ private:
     HttpOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_nam;
     std::vector<std::unique_ptr<HttpInterceptor>> m_interceptors;
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };
 
 }  // namespace korvane::server

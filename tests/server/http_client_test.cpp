@@ -5,6 +5,7 @@
 #include "app/server/token_store.h"
 #include "recording_server.h"
 #include "server/task_wait.h"
+#include "support/async_test.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -283,4 +284,23 @@ TEST(Envelope, HelpersReadDataListAndMeta)
     EXPECT_THROW(unwrapData(answer), FormatError);
     EXPECT_THROW(unwrapDataList(QJsonObject{{"data", QJsonArray{1}}}), FormatError);
     EXPECT_THROW(responseMeta(QJsonObject{{"meta", "x"}}), FormatError);
+}
+
+TEST_F(HttpClientTest, ClosingTheClientEndsWaitingRequestsAsNetworkErrors)
+{
+    auto client = makeClient();
+    server.enqueue(Reply{200, "{}", "application/json", {}, 800});
+    std::optional<ApiErrorCode> code;
+    auto request = [&]() -> QCoro::Task<> {
+        try {
+            co_await client->apiRequest("GET", "/slow");
+        } catch (const ApiException& e) {
+            code = e.code();
+        }
+    };
+    auto running = request();
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return !server.requests().empty(); }));
+    client.reset();
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return code.has_value(); }));
+    EXPECT_EQ(*code, ApiErrorCode::network);
 }
