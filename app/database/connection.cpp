@@ -179,8 +179,8 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
             need += toUtf8.requiredSpace(s->size());
         }
     }
-    if (utf8_.size() < need) {
-        utf8_.resize(need);
+    if (utf8_.size() <= need) {
+        utf8_.resize(need + 1);  // never empty: an empty text binds a non-null pointer
     }
     char* out = utf8_.data();
     for (int i = 0; i < args.size(); ++i) {
