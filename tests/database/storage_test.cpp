@@ -347,6 +347,10 @@ TEST_F(StorageTest, UpdatesAndUpsertsWriteOnlyThePresentMembers)
     EXPECT_EQ(m.phone, QStringLiteral("+1"));
     EXPECT_EQ(m.notes, QStringLiteral("n"));
     EXPECT_EQ(m.deletedAt, t);
+    // An empty text is a text, not NULL, also when it is the statement's only value.
+    await(db->update(db->members(), MembersCompanion{.notes = QString()}, QStringLiteral("id = ?"), id));
+    EXPECT_EQ(cell(QStringLiteral("SELECT typeof(notes) || ':' || notes FROM members WHERE id = ?"), QStringLiteral("m")),
+              QStringLiteral("text:"));
 
     // A second queued photo change of the same member replaces the first.
     await(db->insertOrUpdate(db->photoUploads(),
