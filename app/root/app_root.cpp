@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
-#include <QTimer>
 
 namespace korvane::root {
 

@@ -417,10 +417,6 @@ void Router::syncBranch(int b, const QList<PageEntry>& chain)
 
 void Router::announceLocation()
 {
-    const QString now = location();
-    if (now != lastLocation_) {
-        lastLocation_ = now;
-    }
     Q_EMIT locationChanged();
 }
 

@@ -112,7 +112,6 @@ private:
     std::array<QList<PageEntry>, kBranches> branches_;
     int currentBranch_ = 0;
     int nextId_ = 1;
-    QString lastLocation_;
 };
 
 }  // namespace korvane::root
