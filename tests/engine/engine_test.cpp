@@ -80,4 +80,36 @@ TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
     EXPECT_EQ(korvane::platform::findService(korvane::platform::kEngineService), nullptr);
 }
 
+TEST(HostTest, WindowStaysHiddenUntilTheFirstFrameThenOpensMaximised)
+{
+    QTemporaryDir dir;
+    const QString qml = dir.filePath("Root.qml");
+    QFile f(qml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("import QtQuick\nItem {}\n");
+    f.close();
+
+    korvane::host::EngineProject project;
+    project.assetsPath = dir.path().toStdString();
+    project.appLibraryPath = KORVANE_FAKE_APP;
+    project.entrypointArguments = {qml.toStdString()};
+    korvane::host::EngineWindow window(project);
+    ASSERT_TRUE(window.openWindow("korvane", {10, 10}, {1280, 800}));
+    QWindow* w = window.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->title(), "korvane");
+    EXPECT_EQ(w->minimumSize(), QSize(480, 640));
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return w->isVisible(); }));
+    EXPECT_TRUE(w->windowStates() & Qt::WindowMaximized);
+}
+
+TEST(HostTest, MissingAppLibraryFailsTheWindow)
+{
+    korvane::host::EngineProject project = korvane::host::EngineProject::onFolder("/nonexistent/data");
+    EXPECT_EQ(project.appLibraryPath, "/nonexistent/data/app.so");
+    korvane::host::EngineWindow window(project);
+    EXPECT_FALSE(window.openWindow("korvane", {10, 10}, {1280, 800}));
+}
+
 }  // namespace
