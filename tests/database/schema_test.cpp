@@ -124,7 +124,7 @@ const QStringList kTables{
     QStringLiteral("photo_uploads"), QStringLiteral("user_notifications"), QStringLiteral("pending_ops"),
     QStringLiteral("sync_state")};
 
-struct SchemaTest : ::testing::Test {
+struct DbSchemaTest : ::testing::Test {
     QTemporaryDir dir;
     QString newFile = dir.filePath(QStringLiteral("new.sqlite"));
     QString file = dir.filePath(QStringLiteral("plovest.sqlite"));
@@ -149,7 +149,7 @@ struct SchemaTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SchemaTest, NewFileHoldsExactlyTheSchemaAtVersion9)
+TEST_F(DbSchemaTest, NewFileHoldsExactlyTheSchemaAtVersion9)
 {
     StatementLog::instance().clear();
     openOnce(newFile);
@@ -168,7 +168,7 @@ TEST_F(SchemaTest, NewFileHoldsExactlyTheSchemaAtVersion9)
     }
 }
 
-TEST_F(SchemaTest, AFileAtVersion9IsOpenedWithoutSchemaStatements)
+TEST_F(DbSchemaTest, AFileAtVersion9IsOpenedWithoutSchemaStatements)
 {
     openOnce(newFile);
     StatementLog::instance().clear();
@@ -178,9 +178,9 @@ TEST_F(SchemaTest, AFileAtVersion9IsOpenedWithoutSchemaStatements)
               (QStringList{QStringLiteral("PRAGMA user_version"), QStringLiteral("SELECT 1")}));
 }
 
-class UpgradeTest : public SchemaTest, public ::testing::WithParamInterface<int> {};
+class DbUpgradeTest : public DbSchemaTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(UpgradeTest, OldFileUpgradesStepByStepAndKeepsItsRows)
+TEST_P(DbUpgradeTest, OldFileUpgradesStepByStepAndKeepsItsRows)
 {
     const int from = GetParam();
     loadFixture(from);
@@ -302,9 +302,9 @@ TEST_P(UpgradeTest, OldFileUpgradesStepByStepAndKeepsItsRows)
     await(db->close());
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEveryVersion, UpgradeTest, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(DbFromEveryVersion, DbUpgradeTest, ::testing::Range(1, 9));
 
-TEST_F(SchemaTest, ANewerFileIsRefusedAndLeftAsItWas)
+TEST_F(DbSchemaTest, ANewerFileIsRefusedAndLeftAsItWas)
 {
     {
         RawDb raw(file);
@@ -326,7 +326,7 @@ TEST_F(SchemaTest, ANewerFileIsRefusedAndLeftAsItWas)
     EXPECT_EQ(raw.userVersion(), 10);
 }
 
-TEST_F(SchemaTest, AVersionBelowOneIsAnUnknownMigration)
+TEST_F(DbSchemaTest, AVersionBelowOneIsAnUnknownMigration)
 {
     {
         RawDb raw(file);
@@ -341,7 +341,7 @@ TEST_F(SchemaTest, AVersionBelowOneIsAnUnknownMigration)
     EXPECT_EQ(bytes(file), original);
 }
 
-TEST_F(SchemaTest, AFailedStepLeavesNothingBehindAndRunsAgainOnceMended)
+TEST_F(DbSchemaTest, AFailedStepLeavesNothingBehindAndRunsAgainOnceMended)
 {
     loadFixture(7);
     QStringList membersAt7;

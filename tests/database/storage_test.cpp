@@ -27,7 +27,7 @@ qint64 micros(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 
 const qint64 kBase = micros(2024, 3, 5, 7, 8, 9, 10);  // 2024-03-05T07:08:09.010Z
 
-struct StorageTest : ::testing::Test {
+struct DbStorageTest : ::testing::Test {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("plovest.sqlite"));
     std::unique_ptr<AppDatabase> db = AppDatabase::open(path);
@@ -83,7 +83,7 @@ DbError errorOf(const std::function<void()>& f)
 
 }  // namespace
 
-TEST_F(StorageTest, InstantsAreStoredAsTheirUtcOrLocalText)
+TEST_F(DbStorageTest, InstantsAreStoredAsTheirUtcOrLocalText)
 {
     struct Case {
         const char* tz;
@@ -119,7 +119,7 @@ TEST_F(StorageTest, InstantsAreStoredAsTheirUtcOrLocalText)
     }
 }
 
-TEST_F(StorageTest, AnOffsetWithSecondsIsRefusedBeforeAnythingIsWritten)
+TEST_F(DbStorageTest, AnOffsetWithSecondsIsRefusedBeforeAnythingIsWritten)
 {
     const DateTime odd = DateTime::fromMicrosWithOffset(kBase, 3 * 3600 + 30);
     const DbError e = errorOf([&] { await(db->insert(db->members(), member(QStringLiteral("m"), odd))); });
@@ -128,7 +128,7 @@ TEST_F(StorageTest, AnOffsetWithSecondsIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(count(QStringLiteral("members")), 0);
 }
 
-TEST_F(StorageTest, StoredInstantTextsAreReadInEveryForm)
+TEST_F(DbStorageTest, StoredInstantTextsAreReadInEveryForm)
 {
     ScopedTimeZone tz("AST-3");
     struct Case {
@@ -157,7 +157,7 @@ TEST_F(StorageTest, StoredInstantTextsAreReadInEveryForm)
     EXPECT_EQ(errorOf([&] { await(db->select(db->members())); }).kind(), DbError::Kind::Format);
 }
 
-TEST_F(StorageTest, EnumsAreStoredAndReadByExactName)
+TEST_F(DbStorageTest, EnumsAreStoredAndReadByExactName)
 {
     await(db->insert(db->payments(), PaymentsCompanion::insert(QStringLiteral("p"), 100, DateTime::fromMicrosUtc(kBase), 3)));
     EXPECT_EQ(cell(QStringLiteral("SELECT method FROM payments WHERE id = ?"), QStringLiteral("p")), QStringLiteral("cash"));
@@ -183,7 +183,7 @@ TEST_F(StorageTest, EnumsAreStoredAndReadByExactName)
               DbError::Kind::Sqlite);
 }
 
-TEST_F(StorageTest, InsertsTakeTheColumnDefaults)
+TEST_F(DbStorageTest, InsertsTakeTheColumnDefaults)
 {
     const DateTime t = DateTime::fromMicrosUtc(kBase);
     await(db->insert(db->gyms(), GymsCompanion::insert(QStringLiteral("Iron"), QStringLiteral("iron"), QStringLiteral("SY"),
@@ -272,7 +272,7 @@ TEST_F(StorageTest, InsertsTakeTheColumnDefaults)
     EXPECT_EQ(notes[1].readAt, std::nullopt);
 }
 
-TEST_F(StorageTest, WritesTheCheckLeavesToTheDatabaseFailWithNothingWritten)
+TEST_F(DbStorageTest, WritesTheCheckLeavesToTheDatabaseFailWithNothingWritten)
 {
     const DateTime t = DateTime::fromMicrosUtc(kBase);
     struct Case {
@@ -333,7 +333,7 @@ TEST_F(StorageTest, WritesTheCheckLeavesToTheDatabaseFailWithNothingWritten)
               DbError::Kind::Sqlite);
 }
 
-TEST_F(StorageTest, UpdatesAndUpsertsWriteOnlyThePresentMembers)
+TEST_F(DbStorageTest, UpdatesAndUpsertsWriteOnlyThePresentMembers)
 {
     const DateTime t = DateTime::fromMicrosUtc(kBase);
     await(db->insert(db->members(), member(QStringLiteral("m"), t, MembersCompanion{.phone = QStringLiteral("+1")})));
@@ -365,7 +365,7 @@ TEST_F(StorageTest, UpdatesAndUpsertsWriteOnlyThePresentMembers)
     EXPECT_EQ(uploads[0].createdAt, t.addSecs(1));
 }
 
-TEST_F(StorageTest, WipeEmptiesEveryTableButTheDeviceIdOrNothingAtAll)
+TEST_F(DbStorageTest, WipeEmptiesEveryTableButTheDeviceIdOrNothingAtAll)
 {
     await(db->customSelect(QStringLiteral("SELECT 1")));
     {

@@ -85,7 +85,7 @@ const QString kNotNullable =
 
 // ---- reading result rows ----
 
-TEST(ReadRow, ReadsTheLabelsOfItsTableWithOrWithoutPrefix)
+TEST(DbReadRow, ReadsTheLabelsOfItsTableWithOrWithoutPrefix)
 {
     const MembersTable members(nullptr);
     // A missing nullable label reads as NULL.
@@ -111,7 +111,7 @@ TEST(ReadRow, ReadsTheLabelsOfItsTableWithOrWithoutPrefix)
     EXPECT_EQ(errorOf([&] { members.readRow(resultRow(memberCells()), QString()); }).kind(), DbError::Kind::NullValue);
 }
 
-TEST(ReadRow, TheFirstFailingColumnDecides)
+TEST(DbReadRow, TheFirstFailingColumnDecides)
 {
     const MembersTable members(nullptr);
     struct Case {
@@ -146,7 +146,7 @@ TEST(ReadRow, TheFirstFailingColumnDecides)
     }
 }
 
-TEST(ReadRow, EnumsBooleansAndNullableEnums)
+TEST(DbReadRow, EnumsBooleansAndNullableEnums)
 {
     const MembersTable members(nullptr);
     struct GenderCase {
@@ -183,7 +183,7 @@ TEST(ReadRow, EnumsBooleansAndNullableEnums)
 
 // ---- JSON and text forms ----
 
-TEST(RowForms, JsonKeepsFieldOrderAndWritesInstantsAsMilliseconds)
+TEST(DbRowForms, JsonKeepsFieldOrderAndWritesInstantsAsMilliseconds)
 {
     ScopedTimeZone tz("AST-3");
     const UsersTable users(nullptr);
@@ -220,7 +220,7 @@ TEST(RowForms, JsonKeepsFieldOrderAndWritesInstantsAsMilliseconds)
                                  QStringLiteral("lastError"), QStringLiteral("createdAt")}));
 }
 
-TEST(RowForms, TextFormsOfGymAndSyncStateRows)
+TEST(DbRowForms, TextFormsOfGymAndSyncStateRows)
 {
     const GymsTable gyms(nullptr);
     const GymRow gym = gyms.readRow(resultRow({{QStringLiteral("synced_at"), text("2024-03-05T07:08:09.010250Z")},
@@ -253,7 +253,7 @@ TEST(RowForms, TextFormsOfGymAndSyncStateRows)
 
 // ---- value sets ----
 
-TEST(ValueSets, TextFormsNameEveryMemberRowidLast)
+TEST(DbValueSets, TextFormsNameEveryMemberRowidLast)
 {
     struct Case {
         QString actual;
@@ -290,7 +290,7 @@ TEST(ValueSets, TextFormsNameEveryMemberRowidLast)
     }
 }
 
-TEST(ValueSets, ColumnMapsHoldThePresentMembersInColumnOrder)
+TEST(DbValueSets, ColumnMapsHoldThePresentMembersInColumnOrder)
 {
     using Map = ColumnMap;
     struct Case {
@@ -335,7 +335,7 @@ TEST(ValueSets, ColumnMapsHoldThePresentMembersInColumnOrder)
     }
 }
 
-TEST(ValueSets, EqualWhenTheSamePresentMembersHoldEqualValues)
+TEST(DbValueSets, EqualWhenTheSamePresentMembersHoldEqualValues)
 {
     const MembersCompanion byInsert =
         MembersCompanion::insert(QStringLiteral("m-1"), QStringLiteral("A-7"), QStringLiteral("Sara"), base(),
@@ -362,7 +362,7 @@ TEST(ValueSets, EqualWhenTheSamePresentMembersHoldEqualValues)
     static_assert(!std::equality_comparable_with<MembersCompanion, PaymentsCompanion>);
 }
 
-TEST(Rows, EqualFieldByFieldAndHashAlike)
+TEST(DbRows, EqualFieldByFieldAndHashAlike)
 {
     ScopedTimeZone tz("AST-3");
     const MembersTable members(nullptr);
@@ -381,7 +381,7 @@ TEST(Rows, EqualFieldByFieldAndHashAlike)
 
 // ---- the integrity check ----
 
-TEST(IntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
+TEST(DbIntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
 {
     const UsersTable users(nullptr);
     const MembersTable members(nullptr);
@@ -504,7 +504,7 @@ struct MembersProbe : MembersTable {
 };
 }  // namespace
 
-TEST(IntegrityCheck, NullForANotNullColumnIsRefusedOnInsertAndUpdate)
+TEST(DbIntegrityCheck, NullForANotNullColumnIsRefusedOnInsertAndUpdate)
 {
     const MembersProbe probe(nullptr);
     const ColumnMap nullName{{QStringLiteral("phone"), SqlValue{}}, {QStringLiteral("name"), SqlValue{}}};
@@ -523,7 +523,7 @@ TEST(IntegrityCheck, NullForANotNullColumnIsRefusedOnInsertAndUpdate)
 
 // ---- table objects ----
 
-TEST(TableObjects, EqualWhenSameTableNameAndDatabase)
+TEST(DbTableObjects, EqualWhenSameTableNameAndDatabase)
 {
     int databaseA = 0;
     int databaseB = 0;
