@@ -27,7 +27,7 @@ TEST_F(ComponentsTest, EverySharedComponentLoads)
         "DetailSection {}", "VisitRow {}", "SettingsTile {}", "SettingsSwitchTile {}", "ChoiceChipBar {}",
         "PlanAudienceChip {}", "PlanNameWithAudience {}", "NavigationTile {}", "MemberAvatar {}", "BrandLogo {}",
         "SkeletonBox {}", "SkeletonListRow {}", "PhotoBackdrop {}", "AppTextField {}", "PhoneField {}",
-        "PromptSheet {}", "NarrowPageFrame {}", "FadeThroughStack {}", "BrandMarkPainter {}",
+        "PromptSheet {}", "NarrowPageFrame {}", "FadeThroughStack {}", "DarkThemeScope {}", "BrandMarkPainter {}",
         "AppIcon {}", "Spinner {}", "AppSwitch {}"};
     for (const char* c : components) {
         QString errors;

@@ -156,6 +156,15 @@ TEST(ThemeTest, BrandLogoAssetByThemeAndFlag)
     EXPECT_EQ(t->brandLogoAsset(true), "assets/branding/korvane-mark.svg");
     t->apply(Brightness::light, true, false);
     EXPECT_EQ(t->brandLogoAsset(false), "assets/branding/korvane-mark.svg");
+    // A dark scope holds the dark theme until it goes.
+    t->holdDark();
+    EXPECT_TRUE(t->dark());
+    EXPECT_EQ(t->colors(), AppColors::dark());
+    t->apply(Brightness::light, true, false);
+    EXPECT_TRUE(t->dark());
+    t->releaseDark();
+    EXPECT_FALSE(t->dark());
+    EXPECT_EQ(t->colors(), AppColors::light());
     t->setReduceMotion(true);
     EXPECT_EQ(t->motionDuration(200), 0);
     t->setReduceMotion(false);

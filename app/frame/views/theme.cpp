@@ -242,11 +242,33 @@ void Theme::setReduceMotion(bool reduce)
 
 void Theme::apply(Brightness brightness, bool arabic, bool animate)
 {
-    const bool dark = brightness == Brightness::dark;
-    const bool themeSwitch = dark != dark_;
+    modeDark_ = brightness == Brightness::dark;
     const bool langSwitch = arabic != arabic_;
-    dark_ = dark;
     arabic_ = arabic;
+    applyColors(animate);
+    if (langSwitch) {
+        Q_EMIT themeChanged();
+        Q_EMIT colorsChanged();
+    }
+}
+
+void Theme::holdDark()
+{
+    ++darkHolds_;
+    applyColors(false);
+}
+
+void Theme::releaseDark()
+{
+    darkHolds_ = std::max(0, darkHolds_ - 1);
+    applyColors(false);
+}
+
+void Theme::applyColors(bool animate)
+{
+    const bool dark = modeDark_ || darkHolds_ > 0;
+    const bool themeSwitch = dark != dark_;
+    dark_ = dark;
     const AppColors& target = dark ? AppColors::dark() : AppColors::light();
     if (themeSwitch && animate && !reduceMotion_) {
         animation_.stop();
@@ -258,7 +280,7 @@ void Theme::apply(Brightness brightness, bool arabic, bool animate)
         colors_ = target;
         Q_EMIT colorsChanged();
     }
-    if (themeSwitch || langSwitch) {
+    if (themeSwitch) {
         Q_EMIT themeChanged();
         Q_EMIT colorsChanged();
     }

@@ -137,6 +137,11 @@ public:
     // over 200 ms, linearly (at once when motion is reduced or `animate` is false).
     void apply(Brightness brightness, bool arabic, bool animate = true);
 
+    // A full-screen view that must look dark whatever the mode holds the dark theme
+    // while it is shown (one hold per view; the mode's theme comes back after).
+    Q_INVOKABLE void holdDark();
+    Q_INVOKABLE void releaseDark();
+
     // Zero when the platform asks to disable animations, else `ms`.
     Q_INVOKABLE int motionDuration(int ms) const { return reduceMotion_ ? 0 : ms; }
     // `c` at 12 % opacity.
@@ -157,6 +162,10 @@ Q_SIGNALS:
 private:
     explicit Theme(QObject* parent = nullptr);
 
+    void applyColors(bool animate);
+
+    bool modeDark_ = true;  // what the theme mode asks for
+    int darkHolds_ = 0;
     bool dark_ = true;
     bool arabic_ = true;
     bool reduceMotion_ = false;

@@ -9,6 +9,7 @@ Item {
     property AppRootController app
     property var entry: ({})
     property var args: ({})
+    DarkThemeScope {}
     PhotoBackdrop { anchors.fill: parent; photo: "assets/photos/gym-dark-1.jpg"; redFade: true }
     ColumnLayout {
         anchors.fill: parent
