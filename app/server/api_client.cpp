@@ -376,19 +376,19 @@ QCoro::Task<QJsonObject> ApiClient::deleteMemberPhoto(QString memberId)
     co_return unwrapData(co_await apiRequest("DELETE", path));
 }
 
-QCoro::Task<QJsonObject> ApiClient::sendMemberCard(QString memberId)
+QCoro::Task<CardMessage> ApiClient::sendMemberCard(QString memberId)
 {
     const QString path = QStringLiteral("/members/") + pathSegment(memberId) + QStringLiteral("/card/send");
-    co_return unwrapData(co_await apiRequest("POST", path, QJsonObject()));
+    co_return CardMessage::fromJson(unwrapData(co_await apiRequest("POST", path, QJsonObject())));
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiClient::lastCardMessage(QString memberId)
+QCoro::Task<std::optional<CardMessage>> ApiClient::lastCardMessage(QString memberId)
 {
     const Query query{{QStringLiteral("type"), QStringLiteral("card")}, {QStringLiteral("member_id"), memberId},
         {QStringLiteral("limit"), QStringLiteral("1")}};
     const QList<QJsonObject> list = unwrapDataList(co_await apiRequest("GET", QStringLiteral("/messages"), {}, query));
     if (list.isEmpty()) co_return std::nullopt;
-    co_return list.first();
+    co_return CardMessage::fromJson(list.first());
 }
 
 QCoro::Task<PullResponse> ApiClient::pullChanges(std::optional<QString> cursor)

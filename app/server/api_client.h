@@ -110,11 +110,11 @@ public:
     QCoro::Task<Plan> updatePlan(qint64 planId, PlanChanges changes);
     QCoro::Task<QList<PriceHistory>> planPriceHistory(qint64 planId);
 
-    // Members and member cards. Card messages are read by the cards subsystem.
+    // Members and member cards
     QCoro::Task<QJsonObject> uploadMemberPhoto(QString memberId, QString filePath);
     QCoro::Task<QJsonObject> deleteMemberPhoto(QString memberId);
-    QCoro::Task<QJsonObject> sendMemberCard(QString memberId);
-    QCoro::Task<std::optional<QJsonObject>> lastCardMessage(QString memberId);
+    QCoro::Task<CardMessage> sendMemberCard(QString memberId);
+    QCoro::Task<std::optional<CardMessage>> lastCardMessage(QString memberId);
 
     // Synchronisation and notifications
     QCoro::Task<PullResponse> pullChanges(std::optional<QString> cursor);

@@ -636,9 +636,45 @@ QString PriceHistory::toString() const
         .f("changedBy", changedBy).f("changedAt", changedAt).str();
 }
 
+// ---- Card messages
+
+CardMessage CardMessage::fromJson(const QJsonObject& o)
+{
+    // Keys that are not kept must still hold their own type, or the record is unreadable.
+    if (!absent(o, "id") && !o.value(QLatin1String("id")).isDouble()) fail("id", "a number");
+    for (const char* key : {"member_id", "type", "channel", "recipient"}) optString(o, key);
+    auto lenientInstant = [&o](const char* key) -> std::optional<QDateTime> {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isString()) return std::nullopt;
+        const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        if (!dt.isValid()) return std::nullopt;
+        return dt.toUTC();
+    };
+    CardMessage m;
+    m.status = stringOr(o, "status", QStringLiteral("pending"));
+    m.error = optString(o, "error");
+    m.sentAt = lenientInstant("sent_at");
+    m.createdAt = lenientInstant("created_at");
+    return m;
+}
+
+QJsonObject CardMessage::toJson() const
+{
+    return {{"status", status}, {"error", orNull(error)}, {"sent_at", orNull(sentAt)}, {"created_at", orNull(createdAt)}};
+}
+
+QString CardMessage::toString() const
+{
+    return Form("CardMessage").f("status", status).f("error", error).f("sentAt", sentAt).f("createdAt", createdAt).str();
+}
+
 // ---- Hashes
 
 using hashing::combine;
+size_t qHash(const CardMessage& v, size_t s)
+{
+    return combine("CardMessage", v.status, v.error, v.sentAt, v.createdAt) ^ s;
+}
 size_t qHash(const User& v, size_t s) { return combine("User", v.id, v.name, v.phone, v.role, v.isActive) ^ s; }
 size_t qHash(const CardSettings& v, size_t s)
 {

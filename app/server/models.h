@@ -336,6 +336,20 @@ struct PriceHistory {
     bool operator==(const PriceHistory&) const = default;
 };
 
+// One delivery record of a member-card message.
+struct CardMessage {
+    QString status = QStringLiteral("pending");
+    std::optional<QString> error;
+    std::optional<QDateTime> sentAt;
+    std::optional<QDateTime> createdAt;
+
+    static CardMessage fromJson(const QJsonObject& o);
+    QJsonObject toJson() const;
+    QString toString() const;
+    bool operator==(const CardMessage&) const = default;
+};
+
+size_t qHash(const CardMessage& v, size_t seed = 0);
 size_t qHash(const User& v, size_t seed = 0);
 size_t qHash(const CardSettings& v, size_t seed = 0);
 size_t qHash(const ReceiptSettings& v, size_t seed = 0);

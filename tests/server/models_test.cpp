@@ -328,3 +328,18 @@ TEST(ModelHash, EqualValuesHashAlikeAcrossSeparateLists)
     QSet<size_t> hashes{qHash(User{1, "a", "p", UserRole::owner, true}), qHash(User{2, "a", "p", UserRole::owner, true})};
     EXPECT_EQ(hashes.size(), 2);
 }
+
+TEST(CardMessages, ReadLenientlyButRefuseForeignTypes)
+{
+    const CardMessage m = CardMessage::fromJson(obj(R"({"id":5,"member_id":"m1","status":"skipped",
+        "error":"whatsapp_daily_cap","sent_at":"later","created_at":"2025-03-05T12:00:00+02:00"})"));
+    EXPECT_EQ(m.status, QStringLiteral("skipped"));
+    EXPECT_EQ(m.error, QStringLiteral("whatsapp_daily_cap"));
+    EXPECT_FALSE(m.sentAt.has_value());
+    EXPECT_EQ(m.createdAt, utc("2025-03-05T10:00:00Z"));
+    EXPECT_EQ(CardMessage::fromJson(QJsonObject()).status, QStringLiteral("pending"));
+    EXPECT_EQ(CardMessage::fromJson(m.toJson()), m);
+    EXPECT_THROW(CardMessage::fromJson(obj(R"({"id":"5"})")), FormatError);
+    EXPECT_THROW(CardMessage::fromJson(obj(R"({"recipient":7})")), FormatError);
+    EXPECT_NO_THROW(CardMessage::fromJson(obj(R"({"channel":null})")));
+}
