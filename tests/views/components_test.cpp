@@ -53,6 +53,35 @@ TEST_F(ComponentsTest, PhoneFieldDropsDisallowedCharactersAndShowsTheDialCode)
     EXPECT_EQ(obj->property("adornment").toString(), "");
 }
 
+TEST_F(ComponentsTest, ButtonIsDisabledWhileBusyOrWithoutAction)
+{
+    struct Case { const char* props; bool enabled; };
+    const Case cases[] = {
+        {"label: \"Save\"; handler: function() {}", true},
+        {"label: \"Save\"; handler: function() {}; busy: true", false},
+        {"label: \"Save\"", false},
+    };
+    for (const Case& c : cases) {
+        QString errors;
+        auto obj = createQml(engine, QByteArray("import QtQuick\nimport Korvane.Frame\nAppButton { ") + c.props + " }",
+                             &errors);
+        ASSERT_TRUE(obj) << errors.toStdString();
+        EXPECT_EQ(obj->property("enabled").toBool(), c.enabled) << c.props;
+    }
+}
+
+TEST_F(ComponentsTest, SkeletonStaysAtHalfOpacityWithoutMotion)
+{
+    korvane::frame::Theme::instance()->setReduceMotion(true);
+    QString errors;
+    auto obj = createQml(engine, "import QtQuick\nimport Korvane.Frame\nSkeletonBox { boxWidth: 40 }", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    korvane::test::spinFor(50);
+    EXPECT_DOUBLE_EQ(obj->property("opacity").toDouble(), 0.5);
+    korvane::frame::Theme::instance()->setReduceMotion(false);
+    EXPECT_TRUE(korvane::test::spinUntil([&] { return obj->property("opacity").toDouble() > 0.5; }, 2000));
+}
+
 TEST_F(ComponentsTest, FadeThroughShowsOnlyTheOldAndNewChildWhileSwitching)
 {
     korvane::frame::Theme::instance()->setReduceMotion(false);
