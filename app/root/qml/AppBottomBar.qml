@@ -39,8 +39,8 @@ Rectangle {
                         Layout.alignment: Qt.AlignHCenter
                         text: tab.modelData.label
                         textStyle: Theme.text.caption
+                        singleLine: true
                         color: tab.fg
-                        wrapMode: Text.NoWrap
                     }
                 }
             }

@@ -36,8 +36,8 @@ T.AbstractButton {
                 Layout.fillWidth: true
                 text: item.label
                 textStyle: Theme.text.label
+                singleLine: true
                 color: item.fg
-                wrapMode: Text.NoWrap
                 elide: Text.ElideRight
             }
         }

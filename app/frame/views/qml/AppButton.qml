@@ -66,6 +66,9 @@ T.Button {
                 Layout.maximumWidth: root.availableWidth - (root.iconName !== "" ? 28 : 0)
                 text: root.label
                 textStyle: Theme.text.label
+                // Even leading, but long labels still wrap inside the button.
+                singleLine: true
+                wrapMode: Text.Wrap
                 color: root.filled ? (root.enabled ? c.onPrimary : c.textDisabled)
                                    : (root.enabled ? c.text : c.textDisabled)
                 horizontalAlignment: Text.AlignHCenter

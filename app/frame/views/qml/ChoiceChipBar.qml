@@ -31,7 +31,7 @@ ListView {
             text: modelData.label
             textStyle: chip.isSelected ? Theme.text.label : Theme.text.caption
             color: chip.isSelected ? Theme.colors.text : Theme.colors.textSecondary
-            wrapMode: Text.NoWrap
+            singleLine: true
             verticalAlignment: Text.AlignVCenter
         }
     }
