@@ -7,6 +7,7 @@
 #include "app/root/root_texts.h"
 #include "app/root/route_screens.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -222,8 +223,12 @@ QCoro::Task<> AppRootController::splash(int introMs)
     waited.start();
     // Wait for the intro and the work together, at most 6 s.
     co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, introMs)));
-    while (self && work && work->isLoading() && waited.elapsed() < 6000) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    while (self && work && work->isLoading()) {
+        const auto left = std::chrono::milliseconds(6000 - waited.elapsed());
+        if (left.count() <= 0) {
+            break;
+        }
+        co_await qCoro(work.data(), &Notifier::changed, left);
     }
     if (!self) {
         co_return;

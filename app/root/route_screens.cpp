@@ -19,6 +19,7 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("SplashScreen"), rootQml("SplashStandIn.qml")},
         {QStringLiteral("OnboardingScreen"), rootQml("OnboardingStandIn.qml")},
         {QStringLiteral("ErrorPage"), rootQml("ErrorPage.qml")},
+        {QStringLiteral("LoginScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/LoginScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

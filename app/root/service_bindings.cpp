@@ -2,6 +2,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/server/server_providers.h"
+#include "app/server/session/session_providers.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
 
@@ -69,6 +70,9 @@ std::vector<ProviderOverride> appServiceBindings()
                          return std::make_unique<DormantSyncEngine>();
                      }),
          }) {
+        bindings.push_back(std::move(b));
+    }
+    for (auto& b : session::sessionBindings()) {
         bindings.push_back(std::move(b));
     }
     return bindings;

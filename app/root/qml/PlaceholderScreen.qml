@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Root
+import Korvane.Server
 
 // A screen not built yet: its title and its route.
 Item {
@@ -42,5 +43,14 @@ Item {
             textStyle: Theme.text.caption
             color: Theme.colors.textMuted
         }
+        // Until the settings list arrives, its Sign out row lives here.
+        AppButton {
+            visible: screen.entry.screen === "SettingsScreen"
+            filled: false
+            iconName: "logout"
+            label: Theme.arabic ? "تسجيل الخروج" : "Sign out"
+            handler: function() { signOutSheet.ask() }
+        }
     }
+    SignOutSheet { id: signOutSheet; app: screen.app }
 }
