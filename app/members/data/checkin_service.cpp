@@ -86,42 +86,49 @@ QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMet
     if (!member) {
         co_return noMatchOutcome();
     }
-    const std::optional<MemberDetail> detail = co_await members_->loadDetail(member->id);
-    if (!detail) {
-        throw db::DbError(db::DbError::Kind::State, QStringLiteral("Member disappeared during check-in"), member->id);
-    }
-    const CheckinResult result = checkinResultFor(detail->state.status);
+    // The row just found is the member of the detail: no second read of it.
+    const MemberDetail detail = co_await members_->loadDetailOf(*member);
+    const CheckinResult result = checkinResultFor(detail.state.status);
     const DateTime now = clock_();
     const bool allowed = result == CheckinResult::allowed;
 
-    // A refusal never blocks an allowed entry: a member refused as expired, renewed at
-    // the desk and scanned again must get in and have the visit recorded.
-    QList<SqlValue> windowArgs;
-    windowArgs.append(SqlValue(member->id));
-    windowArgs.append(SqlValue(sync::instantText(now.addMicros(-kRepeatWindowMicros))));
-    const QString windowSql = allowed
-        ? QStringLiteral("SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND result = 'allowed' LIMIT 1")
-        : QStringLiteral("SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? LIMIT 1");
-    const QList<db::ResultRow> recent = co_await db_->customSelect(windowSql, windowArgs);
-    if (!recent.isEmpty()) {
+    // Both windows in one statement. A refusal never blocks an allowed entry: a member
+    // refused as expired, renewed at the desk and scanned again must get in and have the
+    // visit recorded; so when the new result is allowed, the short window looks at
+    // allowed rows only.
+    QList<SqlValue> args;
+    args.append(SqlValue(member->id));
+    args.append(SqlValue(sync::instantText(now.addMicros(-kRepeatWindowMicros))));
+    args.append(SqlValue(QString::fromLatin1(allowed ? "allowed" : "")));
+    args.append(SqlValue(member->id));
+    args.append(SqlValue(sync::instantText(gymDayStart())));
+    const QString windowsSql = QStringLiteral(
+        "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND (?3 = '' OR result = ?3)), "
+        "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?4 AND checked_in_at >= ?5 AND result = 'allowed')");
+    const QList<db::ResultRow> windows = co_await db_->customSelect(windowsSql, args);
+    const auto flag = [&windows](int i) {
+        const SqlValue v = windows.isEmpty() ? SqlValue() : windows.first().at(i);
+        return std::holds_alternative<qint64>(v) && std::get<qint64>(v) != 0;
+    };
+    if (flag(0)) {
         co_return CheckinOutcome{result, std::nullopt, detail, true};
     }
-    if (allowed) {
-        QList<SqlValue> dayArgs;
-        dayArgs.append(SqlValue(member->id));
-        dayArgs.append(SqlValue(sync::instantText(gymDayStart())));
-        const QString daySql = QStringLiteral(
-            "SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND result = 'allowed' LIMIT 1");
-        const QList<db::ResultRow> today = co_await db_->customSelect(daySql, dayArgs);
-        if (!today.isEmpty()) {
-            co_return CheckinOutcome{CheckinResult::allowed, std::nullopt, detail, true};
-        }
+    if (allowed && flag(1)) {
+        co_return CheckinOutcome{CheckinResult::allowed, std::nullopt, detail, true};
     }
     const std::optional<QString> subscriptionId =
-        detail->state.subscription ? std::optional<QString>(detail->state.subscription->id) : std::nullopt;
+        detail.state.subscription ? std::optional<QString>(detail.state.subscription->id) : std::nullopt;
     co_await record(member->id, subscriptionId, now, method, result, std::nullopt);
-    const std::optional<MemberDetail> fresh = co_await members_->loadDetail(member->id);
+    const MemberDetail fresh = co_await afterVisit(detail);
     co_return CheckinOutcome{result, std::nullopt, fresh, false};
+}
+
+QCoro::Task<MemberDetail> CheckinService::afterVisit(MemberDetail detail)
+{
+    // The write touched the check-ins only; the rest of the detail is what the decision
+    // was made on.
+    detail.recentCheckins = co_await members_->recentCheckins(detail.member.id);
+    co_return detail;
 }
 
 QCoro::Task<void> CheckinService::record(QString memberId, std::optional<QString> subscriptionId, DateTime at,
@@ -141,11 +148,13 @@ QCoro::Task<void> CheckinService::record(QString memberId, std::optional<QString
     row.performedBy = user;
     row.createdAt = std::optional<DateTime>(at);
     const sync::OutboxPayload payload = checkinPayload(id, memberId, subscriptionId, at, method, result, overrideReason);
-    auto body = [&](db::DbExecutor& tx) -> QCoro::Task<void> {
-        co_await tx.insert(tx.database().checkins(), row);
-        co_await sync::appendOutboxOp(tx, payload, user, sync::op::checkinCreate);
+    db::AppDatabase* database = db_;
+    // The row and its operation in one transaction, in one trip to the database.
+    std::function<void(db::Batch&)> build = [database, &row, &payload, user](db::Batch& b) {
+        b.insert(database->checkins(), row);
+        sync::appendOutboxOp(b, *database, payload, user, sync::op::checkinCreate);
     };
-    co_await db_->transaction(body);
+    co_await db_->batch(build);
     if (poke_) {
         poke_();
     }
@@ -163,7 +172,7 @@ QCoro::Task<CheckinOutcome> CheckinService::allowUpcoming(CheckinOutcome outcome
         : std::nullopt;
     const std::optional<QString> reason(QStringLiteral("upcoming"));
     co_await record(memberId, subscriptionId, now, db::CheckinMethod::manual, CheckinResult::allowed, reason);
-    const std::optional<MemberDetail> fresh = co_await members_->loadDetail(memberId);
+    const MemberDetail fresh = co_await afterVisit(*outcome.member);
     co_return CheckinOutcome{CheckinResult::allowed, reason, fresh, false};
 }
 

@@ -44,6 +44,8 @@ public:
     const QTimeZone& zone() const { return zone_; }
 
 private:
+    QCoro::Task<MemberDetail> afterVisit(MemberDetail detail);
+
     db::AppDatabase* db_;
     MembersRepository* members_;
     UserIdSource userId_;

@@ -3,7 +3,10 @@
 #include "app/frame/name_rules.h"
 #include "app/members/data/members_filter.h"
 
+#include <QCoroFuture>
 #include <QHash>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
 namespace korvane::members {
@@ -365,11 +368,19 @@ QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString m
     if (found.isEmpty()) {
         co_return std::nullopt;
     }
-    MemberDetail d;
-    d.member = db::MemberRow::readRow(found.first());
-    if (d.member.deletedAt) {
+    db::MemberRow member = db::MemberRow::readRow(found.first());
+    if (member.deletedAt) {
         co_return std::nullopt;
     }
+    co_return co_await loadDetailOf(std::move(member));
+}
+
+QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
+{
+    MemberDetail d;
+    d.member = std::move(member);
+    QList<SqlValue> args;
+    args.append(text(d.member.id));
     const QString subsSql = QStringLiteral("SELECT * FROM subscriptions WHERE member_id = ? ORDER BY starts_at DESC");
     d.subscriptions = readRows<db::SubscriptionRow>(co_await db_->customSelect(subsSql, args));
     if (!d.subscriptions.isEmpty()) {
@@ -380,43 +391,247 @@ QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString m
     }
     const QString paySql = QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
     d.payments = readRows<db::PaymentRow>(co_await db_->customSelect(paySql, args));
-    const QString checkinSql =
-        QStringLiteral("SELECT * FROM checkins WHERE member_id = ? ORDER BY checked_in_at DESC LIMIT 20");
-    d.recentCheckins = readRows<db::CheckinRow>(co_await db_->customSelect(checkinSql, args));
+    d.recentCheckins = co_await recentCheckins(d.member.id);
     d.state = subscriptions::memberSubscriptionState(window_, d.freezes, clock_(), d.subscriptions);
     co_return d;
 }
 
+QCoro::Task<QList<db::CheckinRow>> MembersRepository::recentCheckins(QString memberId)
+{
+    QList<SqlValue> args;
+    args.append(text(memberId));
+    const QString sql =
+        QStringLiteral("SELECT * FROM checkins WHERE member_id = ? ORDER BY checked_in_at DESC LIMIT 20");
+    co_return readRows<db::CheckinRow>(co_await db_->customSelect(sql, args));
+}
+
+namespace {
+
+const QString* textCell(const db::ResultRow& r, qsizetype i) { return std::get_if<QString>(&r.at(i)); }
+
+std::optional<QString> optTextCell(const db::ResultRow& r, qsizetype i)
+{
+    const QString* t = textCell(r, i);
+    return t ? std::optional<QString>(*t) : std::nullopt;
+}
+
+int digitsAt(const QString& s, qsizetype at, int n)
+{
+    int v = 0;
+    for (int k = 0; k < n; ++k) {
+        const char16_t c = s[at + k].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// The stored UTC form "YYYY-MM-DDThh:mm:ss.fff[fff]Z" read directly: the list reads two
+// instants for each of tens of thousands of subscriptions. Other forms take the full reader.
+db::DateTime instantCell(const db::ResultRow& r, qsizetype i)
+{
+    const QString* t = textCell(r, i);
+    if (!t) {
+        throw db::DbError(db::DbError::Kind::NullValue, QStringLiteral("Instant is NULL"));
+    }
+    const QString& s = *t;
+    if ((s.size() == 24 || s.size() == 27) && s[4] == u'-' && s[7] == u'-' && s[10] == u'T' && s[13] == u':'
+        && s[16] == u':' && s[19] == u'.' && s.back() == u'Z') {
+        const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
+        const int frac = digitsAt(s, 20, s.size() == 27 ? 6 : 3);
+        if (y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0
+            && se < 60 && frac >= 0) {
+            const qint64 secs = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se;
+            return db::DateTime::fromMicrosUtc(secs * 1'000'000 + (s.size() == 27 ? frac : frac * 1000));
+        }
+    }
+    return db::DateTime::fromSqlText(s);
+}
+
+struct ListRows {
+    QList<db::ResultRow> members, subscriptions, freezes;
+};
+
+// The subscriptions and open freezes of a reload, grouped by member, and the members'
+// order by name.
+struct Grouped {
+    QHash<QString, QList<db::SubscriptionRow>> subscriptions;
+    QHash<QString, QList<db::SubscriptionFreezeRow>> openFreezes;
+    std::vector<qsizetype> byName;
+};
+
+// SQLite's default text order: the bytes of UTF-8. On UTF-16 that is code-unit order,
+// except that surrogates (characters past U+FFFF) sort after U+E000..U+FFFF.
+int utf8Order(char16_t u) { return u >= 0xD800 && u <= 0xDFFF ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u); }
+
+bool utf8Less(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y) {
+            return utf8Order(x) < utf8Order(y);
+        }
+    }
+    return a.size() < b.size();
+}
+
+Grouped groupRows(const ListRows& rows)
+{
+    Grouped g;
+    // Sorted here rather than by the query: an ORDER BY over the name index doubled the
+    // query's time at 50,000 members.
+    g.byName.resize(rows.members.size());
+    std::vector<QString> names(rows.members.size());
+    for (qsizetype i = 0; i < rows.members.size(); ++i) {
+        g.byName[i] = i;
+        if (const QString* n = textCell(rows.members[i], 3)) {
+            names[i] = *n;
+        }
+    }
+    std::stable_sort(g.byName.begin(), g.byName.end(),
+                     [&names](qsizetype a, qsizetype b) { return utf8Less(names[a], names[b]); });
+    g.subscriptions.reserve(rows.members.size());
+    for (const db::ResultRow& r : rows.subscriptions) {
+        db::SubscriptionRow s;
+        s.id = *textCell(r, 0);
+        s.memberId = *textCell(r, 1);
+        s.startsAt = instantCell(r, 2);
+        s.endsAt = instantCell(r, 3);
+        if (const QString* st = textCell(r, 4); !st || !db::tryParseEnum(*st, s.status)) {
+            throw db::DbError(db::DbError::Kind::InvalidArgument, QStringLiteral("Unknown subscription status"),
+                              st ? *st : QString());
+        }
+        g.subscriptions[s.memberId].append(std::move(s));
+    }
+    // Open freezes are few; a member's state only looks at those of its own subscriptions.
+    if (!rows.freezes.isEmpty()) {
+        QHash<QString, QString> memberOfSubscription;
+        for (auto it = g.subscriptions.cbegin(); it != g.subscriptions.cend(); ++it) {
+            for (const db::SubscriptionRow& s : it.value()) {
+                memberOfSubscription.insert(s.id, it.key());
+            }
+        }
+        for (const db::ResultRow& r : rows.freezes) {
+            db::SubscriptionFreezeRow f;
+            f.id = *textCell(r, 0);
+            f.subscriptionId = *textCell(r, 1);
+            const auto m = memberOfSubscription.constFind(f.subscriptionId);
+            if (m != memberOfSubscription.cend()) {
+                g.openFreezes[*m].append(std::move(f));
+            }
+        }
+    }
+    return g;
+}
+
+// Members [from, to) of a reload, in name order, with their states and match keys,
+// written to their places in `out`.
+void buildItems(const ListRows& rows, const Grouped& g, qsizetype from, qsizetype to, int window, const DateTime& now,
+                MemberListItem* out)
+{
+    const QList<db::SubscriptionRow> noSubscriptions;
+    const QList<db::SubscriptionFreezeRow> noFreezes;
+    for (qsizetype k = from; k < to; ++k) {
+        const db::ResultRow& r = rows.members[g.byName[k]];
+        MemberListItem& item = out[k];
+        db::MemberRow& m = item.member;
+        m.id = *textCell(r, 0);
+        m.membershipNumber = textCell(r, 1) ? *textCell(r, 1) : QString();
+        m.isProvisionalNumber = std::holds_alternative<qint64>(r.at(2)) && std::get<qint64>(r.at(2)) != 0;
+        m.name = textCell(r, 3) ? *textCell(r, 3) : QString();
+        m.phone = optTextCell(r, 4);
+        if (const QString* gender = textCell(r, 5)) {
+            db::Gender value{};
+            if (db::tryParseEnum(*gender, value)) {
+                m.gender = value;
+            }
+        }
+        m.photoLocalPath = optTextCell(r, 6);
+        m.photoCachedPath = optTextCell(r, 7);
+        m.activity = textCell(r, 8) ? *textCell(r, 8) : QString();
+        m.needsFix = optTextCell(r, 9);
+        m.joinedAt = instantCell(r, 10);
+        const auto subs = g.subscriptions.constFind(m.id);
+        const auto frozen = g.openFreezes.constFind(m.id);
+        item.state = subscriptions::memberSubscriptionState(
+            window, frozen == g.openFreezes.cend() ? noFreezes : *frozen, now,
+            subs == g.subscriptions.cend() ? noSubscriptions : *subs);
+        item.normalizedName = frame::normalizeArabicText(m.name);
+        item.phoneDigits = digitsOnly(m.phone.value_or(QString()));
+    }
+}
+
+}  // namespace
+
 QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 {
-    const QString membersSql = QStringLiteral("SELECT * FROM members WHERE deleted_at IS NULL ORDER BY name");
-    const QString subsSql = QStringLiteral("SELECT * FROM subscriptions");
-    const QString freezeSql = QStringLiteral("SELECT * FROM subscription_freezes WHERE resumed_at IS NULL");
-    const QList<db::ResultRow> memberRows = co_await db_->customSelect(membersSql);
-    const QList<db::ResultRow> subRows = co_await db_->customSelect(subsSql);
-    const QList<db::ResultRow> freezeRows = co_await db_->customSelect(freezeSql);
+    // The columns the list reads; the rest of each member row keeps its defaults. The name
+    // order (SQLite's byte order) is applied off the UI thread below.
+    const QString membersSql = QStringLiteral(
+        "SELECT id, membership_number, is_provisional_number, name, phone, gender, photo_local_path, "
+        "photo_cached_path, activity, needs_fix, joined_at FROM members WHERE deleted_at IS NULL");
+    const QString subsSql = QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
+    const QString freezeSql =
+        QStringLiteral("SELECT id, subscription_id FROM subscription_freezes WHERE resumed_at IS NULL");
+    auto rows = std::make_shared<ListRows>();
+    rows->members = co_await db_->customSelect(membersSql);
+    rows->subscriptions = co_await db_->customSelect(subsSql);
+    rows->freezes = co_await db_->customSelect(freezeSql);
 
-    const QList<db::SubscriptionFreezeRow> openFreezes = readRows<db::SubscriptionFreezeRow>(freezeRows);
-    QHash<QString, QList<db::SubscriptionRow>> byMember;
-    byMember.reserve(subRows.size());
-    for (const db::ResultRow& r : subRows) {
-        db::SubscriptionRow s = db::SubscriptionRow::readRow(r);
-        byMember[s.memberId].append(std::move(s));
-    }
+    // The rest runs off the UI thread: grouping first, then the members in slices on
+    // the pool's threads; the slices keep the name order.
+    const int window = window_;
     const DateTime now = clock_();
-    const QList<db::SubscriptionRow> none;
-    QList<MemberListItem> items;
-    items.reserve(memberRows.size());
-    for (const db::ResultRow& r : memberRows) {
-        MemberListItem item;
-        item.member = db::MemberRow::readRow(r);
-        const auto it = byMember.constFind(item.member.id);
-        item.state =
-            subscriptions::memberSubscriptionState(window_, openFreezes, now, it == byMember.cend() ? none : *it);
-        item.normalizedName = frame::normalizeArabicText(item.member.name);
-        item.phoneDigits = digitsOnly(item.member.phone.value_or(QString()));
-        items.append(std::move(item));
+    std::function<std::shared_ptr<const Grouped>()> group = [rows] {
+        return std::make_shared<const Grouped>(groupRows(*rows));
+    };
+    QFuture<std::shared_ptr<const Grouped>> grouping = QtConcurrent::run(group);
+    std::shared_ptr<const Grouped> grouped = co_await grouping;
+
+    group = nullptr;
+    grouping = QFuture<std::shared_ptr<const Grouped>>();  // its result store shares the groups
+    const qsizetype total = rows->members.size();
+    QList<MemberListItem> items(total);
+    MemberListItem* out = items.data();  // each slice fills its own range
+    const qsizetype slices = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
+    const qsizetype step = std::max<qsizetype>(1, (total + slices - 1) / slices);
+    QList<QFuture<void>> parts;
+    for (qsizetype from = 0; from < total; from += step) {
+        const qsizetype to = std::min(total, from + step);
+        std::function<void()> build = [rows, grouped, from, to, window, now, out] {
+            buildItems(*rows, *grouped, from, to, window, now, out);
+        };
+        parts.append(QtConcurrent::run(build));
     }
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        QFuture<void> part = parts[k];
+        co_await part;
+    }
+    // Tens of thousands of rows are freed on the pool too, not on the UI thread.
+    std::function<void()> release = [rows, grouped]() mutable {
+        rows.reset();
+        grouped.reset();
+    };
+    rows.reset();
+    grouped.reset();
+    [[maybe_unused]] QFuture<void> released = QtConcurrent::run(release);
+    release = nullptr;
     co_return items;
 }
 

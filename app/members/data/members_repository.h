@@ -96,6 +96,10 @@ public:
 
     // None for an unknown or deleted member.
     QCoro::Task<std::optional<MemberDetail>> loadDetail(QString memberId);
+    // The detail of a member row already read (the check-in has just looked it up).
+    QCoro::Task<MemberDetail> loadDetailOf(db::MemberRow member);
+    // The member's 20 newest check-ins, newest first.
+    QCoro::Task<QList<db::CheckinRow>> recentCheckins(QString memberId);
     QCoro::Task<QList<MemberListItem>> loadList();
 
 private:

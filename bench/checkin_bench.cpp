@@ -1,0 +1,451 @@
+// The front desk at the size of a large gym: 50,000 members, 100,000 subscriptions and
+// 1,000,000 check-ins, built here on tmpfs. Measures, awaited from the UI thread as the
+// app does:
+//   - the whole check-in path per scan (look-up, state, windows, the row and its outbox
+//     operation, commit, the member's visits read again), against the same statements
+//     run bare with sqlite3 on a copy of the file;
+//   - the members filter for a typed name over the loaded list;
+//   - the members-list reload that follows a write (three queries and 50,000 states),
+//     and how much of it runs on the UI thread.
+//
+//   checkin_bench [--benchmark_filter=...]
+// Prints every figure, the check-in ratio (target <= 2x the bare statements and < 16 ms),
+// the filter (< 16 ms) and the reload (< 100 ms).
+#include "app/members/data/checkin_service.h"
+#include "app/members/data/members_filter.h"
+#include "app/members/data/members_repository.h"
+#include "app/database/schema.h"
+#include "tests/support/async_test.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+
+using namespace korvane;
+using korvane::test::await;
+
+namespace {
+
+constexpr int kMembers = 50'000;
+constexpr int kCheckins = 1'000'000;
+constexpr qint64 kSecond = 1'000'000;
+constexpr qint64 kDay = 86'400 * kSecond;
+// 2025-03-10 09:00:00 UTC, a Monday morning at the desk.
+constexpr qint64 kStart = 1'741'597'200'000'000LL;
+
+QString benchDir()
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/korvane-checkin-bench-%1").arg(QCoreApplication::applicationPid());
+}
+
+std::string memberId(int i)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", i);
+    return buf;
+}
+
+std::string instant(qint64 micros) { return db::DateTime::fromMicrosUtc(micros).toSqlText().toStdString(); }
+
+const char* const kFirst[] = {"Ahmad", "Sara", "Omar", "Lina", "Khaled", "Huda", "Rami", "Noor", "Yousef", "Maya",
+                              "أحمد", "سارة", "عمر", "لينا", "خالد", "هدى", "رامي", "نور", "يوسف", "مايا"};
+const char* const kLast[] = {"Haddad", "Khoury", "Nasser", "Saleh", "Hamdan", "Darwish", "حداد", "خوري", "ناصر", "صالح"};
+
+struct Fixture {
+    std::unique_ptr<db::AppDatabase> db;
+    std::shared_ptr<qint64> clock = std::make_shared<qint64>(kStart);
+    std::unique_ptr<members::MembersRepository> repo;
+    std::unique_ptr<members::CheckinService> service;
+    QList<members::MemberListItem> list;
+    sqlite3* bare = nullptr;
+    std::map<std::string, sqlite3_stmt*> stmts;
+    int nextScan = 0;
+    int nextBareScan = 25'000;
+};
+Fixture* fx = nullptr;
+
+void must(int rc, const char* what, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    must(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), sql, db);
+    return s;
+}
+
+void bindText(sqlite3_stmt* s, int i, const std::string& t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
+
+void step(sqlite3* db, sqlite3_stmt* s, const char* what)
+{
+    must(sqlite3_step(s), what, db);
+    sqlite3_reset(s);
+}
+
+// Fills the file through one bare connection: far faster than going row by row
+// through the layer, and the layer reads the same texts it would have written.
+void populate(const QString& file)
+{
+    sqlite3* db = nullptr;
+    must(sqlite3_open(file.toUtf8().constData(), &db), "open", db);
+    must(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), "begin", db);
+    sqlite3_stmt* m = prepare(db,
+                              "INSERT INTO members (id, membership_number, name, phone, gender, joined_at, created_at, "
+                              "updated_at, synced_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* s = prepare(db,
+                              "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, currency, "
+                              "starts_at, ends_at, status, performed_by) VALUES (?, ?, 1, 100000, 100000, 'SYP', ?, ?, ?, 1)");
+    sqlite3_stmt* f = prepare(db,
+                              "INSERT INTO subscription_freezes (id, subscription_id, frozen_at, performed_by) "
+                              "VALUES (?, ?, ?, 1)");
+    sqlite3_stmt* c = prepare(db,
+                              "INSERT INTO checkins (id, member_id, subscription_id, checked_in_at, method, result, "
+                              "performed_by, created_at) VALUES (?, ?, ?, ?, 'qr', ?, 1, ?)");
+    std::mt19937_64 rng(42);
+    const std::string joined = instant(kStart - 400 * kDay);
+    for (int i = 0; i < kMembers; ++i) {
+        const std::string id = memberId(i);
+        const std::string name = std::string(kFirst[rng() % 20]) + " " + kLast[rng() % 10] + " " + std::to_string(i);
+        char phone[24];
+        std::snprintf(phone, sizeof phone, "+9639%08d", int(rng() % 100'000'000));
+        bindText(m, 1, id);
+        bindText(m, 2, std::to_string(i + 1));
+        bindText(m, 3, name);
+        bindText(m, 4, phone);
+        bindText(m, 5, (i % 3 == 2) ? "f" : "m");
+        bindText(m, 6, joined);
+        bindText(m, 7, joined);
+        bindText(m, 8, joined);
+        bindText(m, 9, joined);
+        step(db, m, "member");
+        // An older subscription that ended, and a current one: most running, some ended.
+        const qint64 currentEnd = kStart + (qint64(rng() % 40) - 8) * kDay + qint64(rng() % 86400) * kSecond;
+        const qint64 currentStart = currentEnd - 30 * kDay;
+        const qint64 ends[2] = {currentStart, currentEnd};
+        const qint64 starts[2] = {currentStart - 30 * kDay, currentStart};
+        for (int k = 0; k < 2; ++k) {
+            const std::string sid = id + (k ? "-s2" : "-s1");
+            bindText(s, 1, sid);
+            bindText(s, 2, id);
+            bindText(s, 3, instant(starts[k]));
+            bindText(s, 4, instant(ends[k]));
+            bindText(s, 5, ends[k] > kStart ? "active" : "expired");
+            step(db, s, "subscription");
+        }
+        if (i % 100 == 7) {
+            bindText(f, 1, id + "-f");
+            bindText(f, 2, id + "-s2");
+            bindText(f, 3, instant(kStart - 2 * kDay));
+            step(db, f, "freeze");
+        }
+    }
+    for (int i = 0; i < kCheckins; ++i) {
+        const int member = int(rng() % kMembers);
+        const qint64 at = kStart - 365 * kDay + qint64(rng() % (365 * 86400 - 3600)) * kSecond;
+        const std::string id = "c-" + std::to_string(i);
+        const std::string when = instant(at);
+        bindText(c, 1, id);
+        bindText(c, 2, memberId(member));
+        bindText(c, 3, memberId(member) + "-s2");
+        bindText(c, 4, when);
+        bindText(c, 5, (rng() % 10) ? "allowed" : "expired");
+        bindText(c, 6, when);
+        step(db, c, "checkin");
+    }
+    for (sqlite3_stmt* st : {m, s, f, c}) {
+        sqlite3_finalize(st);
+    }
+    must(sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr), "commit", db);
+    sqlite3_close(db);
+}
+
+void setUp()
+{
+    fx = new Fixture;
+    QDir().mkpath(benchDir());
+    const QString layerFile = benchDir() + QStringLiteral("/layer.sqlite");
+    const QString bareFile = benchDir() + QStringLiteral("/bare.sqlite");
+
+    fx->db = db::AppDatabase::open(layerFile);
+    const QString warm = QStringLiteral("SELECT 1");
+    await(fx->db->customSelect(warm));  // creates the schema
+    QElapsedTimer t;
+    t.start();
+    populate(layerFile);
+    QFile::copy(layerFile, bareFile);
+    std::printf("built %d members, %d subscriptions, %d check-ins in %.1f s\n", kMembers, 2 * kMembers, kCheckins,
+                t.elapsed() / 1000.0);
+
+    auto clock = fx->clock;
+    members::Clock now = [clock] { return db::DateTime::fromMicrosUtc(*clock); };
+    members::UserIdSource user = [] { return qint64(1); };
+    members::SyncPoke poke = [] {};
+    fx->repo = std::make_unique<members::MembersRepository>(*fx->db, user, now, 2, poke);
+    fx->service = std::make_unique<members::CheckinService>(*fx->db, *fx->repo, user, now, poke,
+                                                            QStringLiteral("Asia/Damascus"));
+
+    must(sqlite3_open(bareFile.toUtf8().constData(), &fx->bare), "open bare", fx->bare);
+    auto add = [](const char* key, const char* sql) { fx->stmts[key] = prepare(fx->bare, sql); };
+    add("byId", "SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+    add("member", "SELECT * FROM members WHERE id = ? LIMIT 1");
+    add("subs", "SELECT * FROM subscriptions WHERE member_id = ? ORDER BY starts_at DESC");
+    add("freezes",
+        "SELECT f.* FROM subscription_freezes f WHERE f.subscription_id IN (SELECT id FROM subscriptions WHERE member_id = ?)");
+    add("payments", "SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
+    add("checkins", "SELECT * FROM checkins WHERE member_id = ? ORDER BY checked_in_at DESC LIMIT 20");
+    add("windows",
+        "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ?1 AND checked_in_at >= ?2 AND result = 'allowed'), "
+        "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?1 AND checked_in_at >= ?3 AND result = 'allowed')");
+    add("listMembers",
+        "SELECT id, membership_number, is_provisional_number, name, phone, gender, photo_local_path, "
+        "photo_cached_path, activity, needs_fix, joined_at FROM members WHERE deleted_at IS NULL");
+    add("listSubscriptions", "SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
+    add("listFreezes", "SELECT id, subscription_id FROM subscription_freezes WHERE resumed_at IS NULL");
+    add("begin", "BEGIN");
+    add("insert",
+        "INSERT INTO checkins (id, member_id, subscription_id, checked_in_at, method, result, override_reason, "
+        "performed_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    add("op",
+        "INSERT INTO pending_ops (op_id, type, payload, device_time, performed_by, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+    add("commit", "COMMIT");
+}
+
+void tearDown()
+{
+    for (auto& [k, s] : fx->stmts) {
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(fx->bare);
+    fx->service.reset();
+    fx->repo.reset();
+    await(fx->db->close());
+    QDir(benchDir()).removeRecursively();
+    delete fx;
+}
+
+int readAll(sqlite3_stmt* s)
+{
+    int rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        }
+        ++rows;
+    }
+    sqlite3_reset(s);
+    return rows;
+}
+
+int query(const char* key, const std::string& a, const std::string* b = nullptr, const std::string* c = nullptr)
+{
+    sqlite3_stmt* s = fx->stmts[key];
+    bindText(s, 1, a);
+    if (b) {
+        bindText(s, 2, *b);
+    }
+    if (c) {
+        bindText(s, 3, *c);
+    }
+    return readAll(s);
+}
+
+// What the decision reads of the member found: subscriptions, freezes, payments, visits.
+void loadDetailBare(const std::string& id)
+{
+    query("subs", id);
+    query("freezes", id);
+    query("payments", id);
+    query("checkins", id);
+}
+
+// ---- the check-in path ----
+
+void LayerCheckin(benchmark::State& state)
+{
+    int allowed = 0;
+    for (auto _ : state) {
+        *fx->clock += kSecond;
+        const QString code = QString::fromStdString(memberId(fx->nextScan++ % kMembers));
+        const members::CheckinOutcome out = await(fx->service->checkIn(code, db::CheckinMethod::qr));
+        allowed += out.result == db::CheckinResult::allowed;
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["allowed_share"] = double(allowed) / double(state.iterations());
+}
+
+void BareCheckin(benchmark::State& state)
+{
+    for (auto _ : state) {
+        *fx->clock += kSecond;
+        const std::string id = memberId(fx->nextBareScan++ % kMembers);
+        const std::string now = instant(*fx->clock);
+        const std::string windowStart = instant(*fx->clock - 120 * kSecond);
+        const std::string dayStart = instant(*fx->clock - 9 * 3600 * kSecond);
+        query("byId", id);
+        loadDetailBare(id);
+        query("windows", id, &windowStart, &dayStart);
+        step(fx->bare, fx->stmts["begin"], "begin");
+        sqlite3_stmt* ins = fx->stmts["insert"];
+        const std::string rowId = "bare-" + std::to_string(fx->nextBareScan);
+        bindText(ins, 1, rowId);
+        bindText(ins, 2, id);
+        bindText(ins, 3, id + "-s2");
+        bindText(ins, 4, now);
+        bindText(ins, 5, "qr");
+        bindText(ins, 6, "allowed");
+        sqlite3_bind_null(ins, 7);
+        sqlite3_bind_int64(ins, 8, 1);
+        bindText(ins, 9, now);
+        step(fx->bare, ins, "insert");
+        sqlite3_stmt* op = fx->stmts["op"];
+        const std::string payload = "{\"id\":\"" + rowId + "\",\"member_id\":\"" + id + "\",\"subscription_id\":\"" + id +
+            "-s2\",\"checked_in_at\":\"" + now + "\",\"method\":\"qr\",\"result\":\"allowed\"}";
+        bindText(op, 1, "op-" + rowId);
+        bindText(op, 2, "checkin.create");
+        bindText(op, 3, payload);
+        bindText(op, 4, now);
+        sqlite3_bind_int64(op, 5, 1);
+        bindText(op, 6, now);
+        step(fx->bare, op, "op");
+        step(fx->bare, fx->stmts["commit"], "commit");
+        query("checkins", id);
+    }
+}
+
+// ---- the members list ----
+
+void NameFilter(benchmark::State& state)
+{
+    if (fx->list.isEmpty()) {
+        fx->list = await(fx->repo->loadList());
+    }
+    const members::MembersFilter filter = members::MembersFilter{}.withQuery(QStringLiteral("ahmad hadd"));
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<members::MemberListItem> hits = members::filterMembers(fx->list, filter);
+        found = hits.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["matches"] = double(found);
+}
+
+void ListReload(benchmark::State& state)
+{
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QList<members::MemberListItem> items = await(fx->repo->loadList());
+        size = items.size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["members"] = double(size);
+}
+
+// The reload's three statements read bare, every cell touched: what the database alone costs.
+void BareListQueries(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int rows = readAll(fx->stmts["listMembers"]);
+        rows += readAll(fx->stmts["listSubscriptions"]);
+        rows += readAll(fx->stmts["listFreezes"]);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The part of one reload that runs on the calling (UI) thread: CPU time of this thread
+// only (waiting for the worker costs none), reported as the iteration time.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void ListReloadUiThread(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        const QList<members::MemberListItem> items = await(fx->repo->loadList());
+        state.SetIterationTime(threadCpuSeconds() - before);
+        benchmark::DoNotOptimize(items);
+    }
+}
+
+BENCHMARK(LayerCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
+BENCHMARK(BareCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
+BENCHMARK(NameFilter)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(ListReload)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BareListQueries)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(ListReloadUiThread)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const double factor = r.time_unit == benchmark::kMillisecond ? 1.0
+                    : r.time_unit == benchmark::kMicrosecond                 ? 1e-3
+                    : r.time_unit == benchmark::kNanosecond                  ? 1e-6
+                                                                             : 1e3;
+                millis[r.run_name.function_name] = r.GetAdjustedRealTime() * factor;
+                cpuMillis[r.run_name.function_name] = r.GetAdjustedCPUTime() * factor;
+            }
+        }
+    }
+    std::map<std::string, double> millis;
+    std::map<std::string, double> cpuMillis;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto get = [&](const char* name) {
+        const auto it = reporter.millis.find(name);
+        return it == reporter.millis.end() ? -1.0 : it->second;
+    };
+    std::printf("\nfront desk at 50,000 members (time per operation)\n");
+    const double layer = get("LayerCheckin");
+    const double bare = get("BareCheckin");
+    if (layer >= 0 && bare >= 0) {
+        std::printf("  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 2, < 16 ms) %s\n",
+                    layer, bare, layer / bare, (layer / bare <= 2.0 && layer < 16.0) ? "ok" : "MISSED");
+    }
+    if (const double f = get("NameFilter"); f >= 0) {
+        std::printf("  name filter              %8.3f ms  (target < 16 ms) %s\n", f, f < 16.0 ? "ok" : "MISSED");
+    }
+    if (const double r = get("ListReload"); r >= 0) {
+        std::printf("  members-list reload      %8.3f ms  (target < 100 ms) %s\n", r, r < 100.0 ? "ok" : "MISSED");
+    }
+    if (const double q = get("BareListQueries"); q >= 0) {
+        std::printf("  reload's statements bare %8.3f ms  (the three queries with sqlite3 alone)\n", q);
+    }
+    if (const double u = get("ListReloadUiThread"); u >= 0) {
+        std::printf("  reload, on the UI thread %8.3f ms  (CPU time of the UI thread per reload)\n", u);
+    }
+    tearDown();
+    benchmark::Shutdown();
+    return 0;
+}
