@@ -20,7 +20,12 @@ QString documentsFolder()
     if (auto p = profileDir()) {
         return *p;
     }
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder may not exist yet on a new account; the database file goes straight into it.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+    }
+    return dir;
 }
 
 QString appDataFolder()
