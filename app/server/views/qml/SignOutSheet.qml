@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Server
+
+// The sign-out confirmation: the count of unsent operations read once when asked.
+Popup {
+    id: sheet
+    property QtObject app
+    SignOutController { id: signOut; app: sheet.app; onReadyChanged: if (ready) sheet.open() }
+    readonly property var t: signOut.texts
+    // Reads the count, then opens.
+    function ask() { signOut.prepare() }
+    modal: true
+    width: parent ? parent.width : 360
+    x: 0
+    y: parent ? parent.height - height : 0
+    padding: 24
+    background: Rectangle { color: Theme.colors.surface; radius: 16 }
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.reduceMotion ? 0 : 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.3, 0, 0, 1, 1, 1] } }
+    contentItem: ColumnLayout {
+        spacing: 12
+        AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
+        AppText {
+            objectName: "signout-message"
+            Layout.fillWidth: true
+            text: signOut.message
+            wrapMode: Text.WordWrap
+            color: signOut.count > 0 ? Theme.colors.danger : Theme.colors.textSecondary
+        }
+        AppButton {
+            Layout.fillWidth: true; expand: true
+            label: sheet.t.cancel || ""
+            handler: function() { sheet.close() }
+        }
+        AppButton {
+            Layout.fillWidth: true; expand: true; filled: false
+            iconName: "logout"
+            label: signOut.confirmLabel
+            handler: function() { sheet.close(); signOut.confirm() }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The controllers behind the session screens: every rule lives here, the QML only
+// lays out and binds.
+#include "app/frame/provider.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvane::sessionviews {
+
+// The root view hands its container over once; screens find it through `app`.
+void registerContainer(QObject* app, frame::ProviderContainer* container);
+frame::ProviderContainer* containerOf(QObject* app);
+
+class LoginController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString phoneError READ phoneError NOTIFY changed)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString country READ country NOTIFY changed)
+    Q_PROPERTY(QString diagnostics READ diagnostics NOTIFY changed)
+    Q_PROPERTY(bool supportAvailable READ supportAvailable NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+public:
+    explicit LoginController(QObject* parent = nullptr);
+
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    // For tests: works on a container without a root view.
+    void setContainer(frame::ProviderContainer* c);
+    bool busy() const { return busy_; }
+    QString errorText() const { return errorText_; }
+    QString phoneError() const { return phoneError_; }
+    QString passwordError() const { return passwordError_; }
+    QString country() const;
+    QString diagnostics() const;
+    bool supportAvailable() const;
+    QVariantMap texts() const;
+
+    // Validates and signs in; returns once the attempt has ended.
+    Q_INVOKABLE void submit(const QString& phone, const QString& password);
+    QCoro::Task<> submitTask(QString phone, QString password);
+    Q_INVOKABLE void switchLanguage();
+    Q_INVOKABLE QString forgotMessage(const QString& phone) const;
+    Q_INVOKABLE void openSupportChat(const QString& message);
+
+signals:
+    void changed();
+
+private:
+    QString language() const;
+    QObject* app_ = nullptr;
+    frame::ProviderContainer* c_ = nullptr;
+    bool busy_ = false;
+    QString errorText_, phoneError_, passwordError_;
+};
+
+class SignOutController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(qint64 count READ count NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+public:
+    explicit SignOutController(QObject* parent = nullptr);
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    void setContainer(frame::ProviderContainer* c) { c_ = c; }
+    bool ready() const { return ready_; }
+    qint64 count() const { return count_; }
+    QString message() const;
+    QString confirmLabel() const;
+    QVariantMap texts() const;
+
+    // Reads the count once; `ready` turns true when the sheet may open.
+    Q_INVOKABLE void prepare();
+    QCoro::Task<> prepareTask();
+    Q_INVOKABLE void confirm();
+    // Shows a fixed count (screen renderings).
+    void showCount(qint64 n);
+
+signals:
+    void changed();
+
+private:
+    QObject* app_ = nullptr;
+    frame::ProviderContainer* c_ = nullptr;
+    bool ready_ = false;
+    qint64 count_ = 0;
+};
+
+}  // namespace korvane::sessionviews
