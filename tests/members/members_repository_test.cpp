@@ -378,14 +378,19 @@ TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
     addMember(QStringLiteral("z"), QStringLiteral("1"), QStringLiteral("Zaid"));
     addMember(QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("adam"));
     addMember(QStringLiteral("r"), QStringLiteral("3"), QStringLiteral("رامي"));
+    // Past U+FFFF: UTF-8 bytes put it after U+FB50, though UTF-16 code units would not.
+    addMember(QStringLiteral("e"), QStringLiteral("4"), QString::fromUtf8("\xF0\x9F\x98\x80 Smile"));
+    addMember(QStringLiteral("p"), QStringLiteral("5"), QString(QChar(0xFB50)) + QStringLiteral(" Form"));
     addSubscription(QStringLiteral("s1"), QStringLiteral("a"), now().addMicros(-kDay), now().addMicros(10 * kDay));
     addSubscription(QStringLiteral("s2"), QStringLiteral("r"), now().addMicros(-kDay), now().addMicros(kDay));
     addFreeze(QStringLiteral("f1"), QStringLiteral("s2"));
     const QList<members::MemberListItem> list = await(members->loadList());
-    ASSERT_EQ(list.size(), 3);
+    ASSERT_EQ(list.size(), 5);
     EXPECT_EQ(list[0].member.name, QStringLiteral("Zaid"));
     EXPECT_EQ(list[1].member.name, QStringLiteral("adam"));
     EXPECT_EQ(list[2].member.name, QStringLiteral("رامي"));
+    EXPECT_EQ(list[3].member.id, QStringLiteral("p"));
+    EXPECT_EQ(list[4].member.id, QStringLiteral("e"));
     EXPECT_EQ(list[0].state.status, members::MembershipStatus::none);
     EXPECT_EQ(list[1].state.status, members::MembershipStatus::active);
     EXPECT_EQ(list[1].state.daysLeft, 10);
