@@ -1,4 +1,5 @@
 #include "app/root/app_root.h"
+#include "app/server/views/session_screens.h"
 
 #include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
@@ -53,6 +54,7 @@ const char* tabIcon(AppTab t)
 AppRootController::AppRootController(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container)
 {
+    sessionviews::registerContainer(this, &container_);
     router_ = std::make_unique<Router>(
         [this](const QString& path) { return resolveRedirects(path, readGuardInputs(container_)); });
 
