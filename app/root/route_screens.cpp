@@ -17,9 +17,11 @@ QUrl screenUrl(const QString& screen)
         // Stand-ins until the session screens arrive: the animated mark with the
         // start-up wait, and an onboarding that can be passed.
         {QStringLiteral("SplashScreen"), rootQml("SplashStandIn.qml")},
-        {QStringLiteral("OnboardingScreen"), rootQml("OnboardingStandIn.qml")},
+        {QStringLiteral("OnboardingScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/OnboardingScreen.qml"))},
         {QStringLiteral("ErrorPage"), rootQml("ErrorPage.qml")},
         {QStringLiteral("LoginScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/LoginScreen.qml"))},
+        {QStringLiteral("ChangePasswordScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/ChangePasswordScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

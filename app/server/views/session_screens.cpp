@@ -2,6 +2,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/members/core/phone_number.h"
+#include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/server/views/session_texts.h"
 #include "app/settings/core/update_providers.h"
@@ -249,6 +250,173 @@ void SignOutController::confirm()
     ready_ = false;
     emit changed();
     if (c_) logFailure(session::sessionController(*c_).signOut(), "sign-out");
+}
+
+}  // namespace korvane::sessionviews
+
+namespace korvane::sessionviews {
+
+// ---- change password ----
+
+ChangePasswordController::ChangePasswordController(QObject* parent) : QObject(parent) {}
+
+void ChangePasswordController::setApp(QObject* app)
+{
+    app_ = app;
+    setContainer(containerOf(app));
+}
+
+void ChangePasswordController::setContainer(frame::ProviderContainer* c)
+{
+    c_ = c;
+    if (c_) connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, &ChangePasswordController::changed);
+    emit changed();
+}
+
+void ChangePasswordController::setForced(bool f)
+{
+    forced_ = f;
+    emit changed();
+}
+
+QString ChangePasswordController::language() const
+{
+    return c_ ? c_->read(frame::localeProvider).state() : QStringLiteral("ar");
+}
+
+QVariantMap ChangePasswordController::texts() const
+{
+    const QString l = language();
+    return {
+        {"appBarTitle", pick(l, "Change password", "تغيير كلمة المرور")},
+        {"title", pick(l, "Choose a new password", "اختر كلمة مرور جديدة")},
+        {"subtitle", pick(l, "You signed in with a temporary password. Choose your own before continuing.",
+                          "دخلت بكلمة مرور مؤقتة. اختر كلمة مرور خاصة بك قبل المتابعة.")},
+        {"current", pick(l, "Current password", "كلمة المرور الحالية")},
+        {"fresh", pick(l, "New password", "كلمة المرور الجديدة")},
+        {"freshHint", pick(l, "At least 8 characters.", "8 أحرف على الأقل.")},
+        {"confirm", pick(l, "Confirm new password", "تأكيد كلمة المرور الجديدة")},
+        {"showPassword", pick(l, "Show password", "إظهار كلمة المرور")},
+        {"hidePassword", pick(l, "Hide password", "إخفاء كلمة المرور")},
+        {"save", forced_ ? pick(l, "Save and continue", "حفظ ومتابعة") : pick(l, "Change password", "تغيير كلمة المرور")},
+    };
+}
+
+void ChangePasswordController::submit(const QString& current, const QString& fresh, const QString& confirmation)
+{
+    logFailure(submitTask(current, fresh, confirmation), "password change");
+}
+
+QCoro::Task<> ChangePasswordController::submitTask(QString current, QString fresh, QString confirmation)
+{
+    if (busy_ || !c_) co_return;
+    errorText_.clear();
+    currentServerError_.clear();
+    errors_ = validatePasswordChange(current, fresh, confirmation, currentServerError_, language());
+    if (!errors_.valid()) {
+        emit changed();
+        co_return;
+    }
+    busy_ = true;
+    emit changed();
+    QPointer<ChangePasswordController> self(this);
+    frame::ProviderContainer* c = c_;
+    bool done = false;
+    try {
+        co_await c->read(server::apiClientProvider).changePassword(current, fresh);
+        co_await session::sessionController(*c).clearMustChangePassword();
+        done = true;
+    } catch (const server::ApiException& e) {
+        if (self) {
+            const QString l = self->language();
+            const auto currentField = server::fieldErrorOf(e, QStringLiteral("current_password"));
+            const auto newField = server::fieldErrorOf(e, QStringLiteral("new_password"));
+            if (e.code() == server::ApiErrorCode::validationFailed && currentField) {
+                self->currentServerError_ = pick(l, "The current password is wrong.", "كلمة المرور الحالية غير صحيحة.");
+                self->errors_ = validatePasswordChange(current, fresh, confirmation, self->currentServerError_, l);
+            } else if (e.code() == server::ApiErrorCode::validationFailed && newField) {
+                self->errorText_ = *newField;
+            } else {
+                self->errorText_ = server::errorMessageFor(e, l);
+            }
+        }
+    }
+    if (!self) co_return;
+    busy_ = false;
+    emit changed();
+    if (done) {
+        c->read(frame::messengerKeyProvider).show(pick(language(), "Password changed.", "تم تغيير كلمة المرور."));
+        if (!forced_) emit closeRequested();
+    }
+}
+
+// ---- onboarding ----
+
+OnboardingController::OnboardingController(QObject* parent) : QObject(parent) {}
+
+void OnboardingController::setApp(QObject* app)
+{
+    app_ = app;
+    setContainer(containerOf(app));
+}
+
+void OnboardingController::setContainer(frame::ProviderContainer* c)
+{
+    c_ = c;
+    if (c_) connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, &OnboardingController::changed);
+    emit changed();
+}
+
+QString OnboardingController::language() const
+{
+    return c_ ? c_->read(frame::localeProvider).state() : QStringLiteral("ar");
+}
+
+QVariantList OnboardingController::slides() const
+{
+    const QString l = language();
+    struct Slide {
+        const char* image;
+        const char* titleEn;
+        const char* titleAr;
+        const char* textEn;
+        const char* textAr;
+    };
+    static const Slide all[] = {
+        {"assets/photos/gym-dark-1.jpg", "One phone is enough", "هاتف واحد يكفي",
+         "Register members, take attendance and collect subscriptions from the reception phone — no computer needed.",
+         "سجّل الأعضاء، خذ الحضور، واقبض الاشتراكات من هاتف الاستقبال — بلا حاسوب."},
+        {"assets/photos/gym-dark-2.jpg", "Works offline", "يعمل بلا إنترنت",
+         "Every operation is saved on the phone instantly and uploaded when you're back online. Nothing is lost.",
+         "كل عملية تُحفظ فوراً على الهاتف وتُرفع تلقائياً عند عودة الاتصال. لا شيء يضيع."},
+        {"assets/photos/gym-dark-3.jpg", "Check-in with a QR scan", "حضور بمسح QR",
+         "Each member carries a QR card on their phone. One scan shows their status and days left in under a second.",
+         "كل عضو يحمل بطاقة QR على هاتفه. مسحة واحدة تعرض حالته وأيامه المتبقية في أقل من ثانية."},
+    };
+    QVariantList out;
+    const int m = 3;
+    int n = 0;
+    for (const Slide& s : all) {
+        ++n;
+        QString label = pick(l, "Slide ", "شريحة ") + QString::number(n) + pick(l, " of ", " من ") + QString::number(m);
+        if (c_) label = c_->read(frame::gymContextProvider).value().localizeDigits(label);
+        out << QVariantMap{{"image", QString::fromLatin1(s.image)},
+                           {"title", pick(l, s.titleEn, s.titleAr)},
+                           {"text", pick(l, s.textEn, s.textAr)},
+                           {"label", label}};
+    }
+    return out;
+}
+
+QVariantMap OnboardingController::texts() const
+{
+    const QString l = language();
+    return {{"skip", pick(l, "Skip", "تخطي")}, {"next", pick(l, "Next", "التالي")}, {"start", pick(l, "Get started", "ابدأ")}};
+}
+
+void OnboardingController::finish()
+{
+    if (c_) logFailure(c_->read(frame::onboardingSeenProvider).set(true), "onboarding flag");
 }
 
 }  // namespace korvane::sessionviews

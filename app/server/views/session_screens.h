@@ -2,9 +2,11 @@
 // The controllers behind the session screens: every rule lives here, the QML only
 // lays out and binds.
 #include "app/frame/provider.h"
+#include "app/server/views/session_texts.h"
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -95,6 +97,76 @@ private:
     frame::ProviderContainer* c_ = nullptr;
     bool ready_ = false;
     qint64 count_ = 0;
+};
+
+class ChangePasswordController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(bool forced READ forced WRITE setForced NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString currentError READ currentError NOTIFY changed)
+    Q_PROPERTY(QString newError READ newError NOTIFY changed)
+    Q_PROPERTY(QString confirmError READ confirmError NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+public:
+    explicit ChangePasswordController(QObject* parent = nullptr);
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    void setContainer(frame::ProviderContainer* c);
+    bool forced() const { return forced_; }
+    void setForced(bool f);
+    bool busy() const { return busy_; }
+    QString errorText() const { return errorText_; }
+    QString currentError() const { return errors_.current; }
+    QString newError() const { return errors_.fresh; }
+    QString confirmError() const { return errors_.confirmation; }
+    QVariantMap texts() const;
+
+    Q_INVOKABLE void submit(const QString& current, const QString& fresh, const QString& confirmation);
+    QCoro::Task<> submitTask(QString current, QString fresh, QString confirmation);
+
+signals:
+    void changed();
+    // The voluntary screen closes after a successful change.
+    void closeRequested();
+
+private:
+    QString language() const;
+    QObject* app_ = nullptr;
+    frame::ProviderContainer* c_ = nullptr;
+    bool forced_ = false;
+    bool busy_ = false;
+    QString errorText_;
+    QString currentServerError_;
+    PasswordErrors errors_;
+};
+
+class OnboardingController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(QVariantList slides READ slides NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+public:
+    explicit OnboardingController(QObject* parent = nullptr);
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    void setContainer(frame::ProviderContainer* c);
+    // Each slide: image, title, text, and its label for assistive technology.
+    QVariantList slides() const;
+    QVariantMap texts() const;
+    // Marks the onboarding seen for good on this device.
+    Q_INVOKABLE void finish();
+
+signals:
+    void changed();
+
+private:
+    QString language() const;
+    QObject* app_ = nullptr;
+    frame::ProviderContainer* c_ = nullptr;
 };
 
 }  // namespace korvane::sessionviews

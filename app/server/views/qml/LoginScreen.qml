@@ -14,13 +14,11 @@ Item {
     readonly property var t: login.texts
     property bool hidden: true
 
-    AppButton {
+    TextLinkButton {
         id: languageButton
         anchors.top: parent.top
-        anchors.right: Theme.arabic ? undefined : parent.right
-        anchors.left: Theme.arabic ? parent.left : undefined
+        anchors.right: parent.right  // the end side: mirrored in Arabic
         anchors.margins: 12
-        filled: false
         label: screen.t.otherLanguage || ""
         handler: function() { login.switchLanguage() }
     }
@@ -63,16 +61,13 @@ Item {
                 field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
                 field.onAccepted: login.submit(phone.text, password.text)
             }
-            AppButton {
-                filled: false
+            TextLinkButton {
                 label: screen.hidden ? (screen.t.showPassword || "") : (screen.t.hidePassword || "")
-                iconName: screen.hidden ? "visibility" : "visibility_off"
                 handler: function() { screen.hidden = !screen.hidden }
             }
-            AppButton {
+            TextLinkButton {
                 objectName: "login-forgot-password"
                 Layout.alignment: Qt.AlignRight
-                filled: false
                 enabled: !login.busy
                 label: screen.t.forgot || ""
                 handler: function() { recovery.open() }
@@ -96,13 +91,13 @@ Item {
             Row {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 8
-                AppButton {
-                    objectName: "login-privacy"; filled: false; label: screen.t.privacy || ""
+                TextLinkButton {
+                    objectName: "login-privacy"; label: screen.t.privacy || ""
                     handler: function() { if (screen.app) screen.app.router.push("/legal/privacy") }
                 }
                 AppText { text: "·"; anchors.verticalCenter: parent.verticalCenter }
-                AppButton {
-                    objectName: "login-terms"; filled: false; label: screen.t.terms || ""
+                TextLinkButton {
+                    objectName: "login-terms"; label: screen.t.terms || ""
                     handler: function() { if (screen.app) screen.app.router.push("/legal/terms") }
                 }
             }

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Server
+
+// A new password: forced after a temporary one (framed, the only way on) or
+// voluntary from the settings (closes after success).
+Item {
+    id: screen
+    property QtObject app
+    property var entry: ({})
+    property var args: ({})
+    readonly property bool forced: screen.args ? screen.args.forced === true : false
+    ChangePasswordController {
+        id: change
+        app: screen.app
+        forced: screen.forced
+        onCloseRequested: if (screen.app) screen.app.router.pop()
+    }
+    readonly property var t: change.texts
+    property bool hidden: true
+    function submit() { change.submit(current.text, fresh.text, confirmation.text) }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ColumnLayout {
+            id: column
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 12
+            RowLayout {
+                visible: !screen.forced
+                spacing: 8
+                AppButton {
+                    filled: false
+                    iconName: "back"
+                    label: ""
+                    handler: function() { if (screen.app) screen.app.router.pop() }
+                }
+                AppText { text: screen.t.appBarTitle || ""; textStyle: Theme.text.title }
+            }
+            BrandLogo { visible: screen.forced; logoHeight: 48 }
+            AppText {
+                visible: screen.forced
+                Layout.fillWidth: true
+                text: screen.t.title || ""
+                textStyle: Theme.text.displaySmall
+            }
+            AppText {
+                visible: screen.forced
+                Layout.fillWidth: true
+                text: screen.t.subtitle || ""
+                color: Theme.colors.textMuted
+                wrapMode: Text.WordWrap
+            }
+            AppTextField {
+                id: current
+                Layout.fillWidth: true
+                label: screen.t.current || ""
+                errorText: change.currentError
+                enabled: !change.busy
+                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                field.onAccepted: fresh.field.forceActiveFocus()
+            }
+            AppTextField {
+                id: fresh
+                Layout.fillWidth: true
+                label: screen.t.fresh || ""
+                supportingText: screen.t.freshHint || ""
+                errorText: change.newError
+                enabled: !change.busy
+                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                field.onAccepted: confirmation.field.forceActiveFocus()
+            }
+            TextLinkButton {
+                label: screen.hidden ? (screen.t.showPassword || "") : (screen.t.hidePassword || "")
+                handler: function() { screen.hidden = !screen.hidden }
+            }
+            AppTextField {
+                id: confirmation
+                Layout.fillWidth: true
+                label: screen.t.confirm || ""
+                errorText: change.confirmError
+                enabled: !change.busy
+                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                field.onAccepted: screen.submit()
+            }
+            AppText {
+                Layout.fillWidth: true
+                visible: change.errorText !== ""
+                text: change.errorText
+                color: Theme.colors.danger
+                wrapMode: Text.WordWrap
+            }
+            AppButton {
+                Layout.fillWidth: true
+                expand: true
+                busy: change.busy
+                label: screen.t.save || ""
+                handler: function() { screen.submit() }
+            }
+        }
+    }
+}
