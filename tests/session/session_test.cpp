@@ -6,6 +6,7 @@
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/server/session/session_repository.h"
+#include "app/server/views/session_screens.h"
 #include "app/settings/core/update_providers.h"
 #include "app/sync/core/sync_providers.h"
 #include "dev_config.h"
@@ -82,6 +83,7 @@ protected:
             config.gym.locale = "en";
             config.supportWhatsapp = "+963944000100";
             config.users.push_back({"Owner", kOwnerPhone, "owner", devserver::hashPassword(kOwnerPassword, 1000), false});
+            config.users.push_back({"New Staff", "+963944000005", "staff", devserver::hashPassword("temp-pass-1", 1000), true});
             server_ = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
             port = server_->bind("127.0.0.1", 0);
             ASSERT_GT(port, 0);
@@ -269,8 +271,9 @@ TEST_F(SessionTest, OfflineStartPublishesTheStoredSessionThenOneRefreshFails)
     EXPECT_EQ(meCallsAtPublish, 0);
     ASSERT_TRUE(controller().session());
 
-    korvane::test::spinUntil([&] { return gated->calls.value("/me") >= 2; }, 5000);
+    korvane::test::spinUntil([&] { return gated->calls.value("/me") == 1; }, 5000);
     korvane::test::spinFor(100);
+    EXPECT_EQ(gated->calls.value("/me"), 1);
     ASSERT_TRUE(controller().session());
     EXPECT_EQ(controller().session()->user.name, QStringLiteral("Owner"));
     EXPECT_EQ(container->read(members::deskSessionProvider).state()->currency, QStringLiteral("SYP"));
@@ -387,4 +390,72 @@ TEST_F(SessionTest, MeAnswerArrivingAfterSignOutIsDropped)
     EXPECT_FALSE(key("last_session"));
     EXPECT_FALSE(key("session_user_id"));
     EXPECT_FALSE(container->read(members::deskSessionProvider).state().has_value());
+}
+
+TEST_F(SessionTest, SignInFormAcceptsOnlyAConvertiblePhoneAndShowsWrongPassword)
+{
+    build(true);
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+    sessionviews::LoginController login;
+    login.setContainer(container.get());
+
+    wait(login.submitTask(QStringLiteral("12345"), QString::fromLatin1(kOwnerPassword)));
+    EXPECT_EQ(login.phoneError(),
+              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u2066") +
+                  QStringLiteral("0944 123 456\u2069."));
+    EXPECT_EQ(gated->calls.value("/auth/login"), 0);
+
+    wait(login.submitTask(QStringLiteral("0944 000 001"), QString()));
+    EXPECT_EQ(login.passwordError(), QStringLiteral("Enter your password."));
+    EXPECT_EQ(gated->calls.value("/auth/login"), 0);
+
+    wait(login.submitTask(QStringLiteral("0944 000 001"), QStringLiteral("wrong-pass")));
+    EXPECT_EQ(login.phoneError(), QString());
+    EXPECT_EQ(login.errorText(),
+              QStringLiteral("Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."));
+    EXPECT_FALSE(login.busy());
+    EXPECT_FALSE(controller().session());
+
+    wait(login.submitTask(QStringLiteral("0944 000 001"), QString::fromLatin1(kOwnerPassword)));
+    EXPECT_EQ(login.errorText(), QString());
+    ASSERT_TRUE(controller().session());
+    EXPECT_EQ(controller().session()->user.phone, QString::fromLatin1(kOwnerPhone));
+}
+
+TEST_F(SessionTest, ForcedPasswordChangeClearsTheSessionFlag)
+{
+    build(true);
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+    wait(controller().signIn("+963944000005", "temp-pass-1"));
+    ASSERT_TRUE(controller().session());
+    EXPECT_TRUE(controller().session()->mustChangePassword);
+    QStringList snacks;
+    QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
+                     [&](const QString& t) { snacks << t; });
+    sessionviews::ChangePasswordController change;
+    change.setContainer(container.get());
+    change.setForced(true);
+    int closes = 0;
+    QObject::connect(&change, &sessionviews::ChangePasswordController::closeRequested, [&] { ++closes; });
+
+    // Local rules first: nothing is sent.
+    wait(change.submitTask("temp-pass-1", "1234567", "1234567"));
+    EXPECT_EQ(change.newError(), QStringLiteral("At least 8 characters."));
+    wait(change.submitTask("temp-pass-1", "new-pass-1", "NEW-PASS-1"));
+    EXPECT_EQ(change.confirmError(), QStringLiteral("The passwords don't match."));
+    EXPECT_EQ(gated->calls.value("/auth/change-password"), 0);
+
+    wait(change.submitTask("not-the-current", "new-pass-1", "new-pass-1"));
+    EXPECT_EQ(change.currentError(), QStringLiteral("The current password is wrong."));
+    EXPECT_TRUE(controller().session()->mustChangePassword);
+
+    wait(change.submitTask("temp-pass-1", "new-pass-1", "new-pass-1"));
+    EXPECT_EQ(change.currentError(), QString());
+    EXPECT_EQ(change.errorText(), QString());
+    EXPECT_FALSE(controller().session()->mustChangePassword);
+    EXPECT_EQ(key("session_must_change_password"), QStringLiteral("false"));
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Password changed.")});
+    EXPECT_EQ(closes, 0);
 }
