@@ -16,7 +16,7 @@ QUrl screenUrl(const QString& screen)
     static const QHash<QString, QUrl> built{
         // Stand-ins until the session screens arrive: the animated mark with the
         // start-up wait, and an onboarding that can be passed.
-        {QStringLiteral("SplashScreen"), rootQml("SplashStandIn.qml")},
+        {QStringLiteral("SplashScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/SplashScreen.qml"))},
         {QStringLiteral("OnboardingScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/OnboardingScreen.qml"))},
         {QStringLiteral("ErrorPage"), rootQml("ErrorPage.qml")},
         {QStringLiteral("LoginScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/LoginScreen.qml"))},

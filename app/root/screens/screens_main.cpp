@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +35,7 @@ struct Profile
     bool onboardingSeen = true;
     bool updateRequired = false;
     bool databaseFails = false;
+    int signOutCount = -1;  // >= 0: the sign-out sheet open with that many unsent operations
 };
 
 class SampleSession : public SessionNotifier
@@ -47,6 +49,18 @@ protected:
 private:
     std::optional<SessionSnapshot> s_;
 };
+
+// An object by name anywhere under the item, following the visual tree too (pages
+// made by loaders and stacks are not QObject children of the root).
+QObject* findNamed(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (QObject* o = item->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
+    for (QQuickItem* child : item->childItems()) {
+        if (QObject* o = findNamed(child, name)) return o;
+    }
+    return nullptr;
+}
 
 void spin(int ms)
 {
@@ -127,6 +141,12 @@ public:
                 });
             }));
         }
+        if (!profile.bootstrapDone && !profile.databaseFails) {
+            // Virtual time that never moves: the splash stays on screen.
+            overrides.push_back(overrideWith(timerServiceProvider, [](ProviderContainer&) {
+                return std::unique_ptr<TimerService>(std::make_unique<FakeTimerService>());
+            }));
+        }
         overrides.push_back(overrideWith(sessionProvider, [session](ProviderContainer& c) {
             auto s = std::make_unique<SampleSession>(c.read(tokenStoreProvider), session);
             s->startRestore();
@@ -150,6 +170,14 @@ public:
             return false;
         }
         view->show();
+        if (profile.signOutCount >= 0) {
+            spin(200);
+            if (QObject* sheet = findNamed(view->rootObject(), QStringLiteral("signout-sheet"))) {
+                QMetaObject::invokeMethod(sheet, "showCount", Q_ARG(QVariant, profile.signOutCount));
+            } else {
+                std::printf("FAILED %s: no sign-out sheet\n", qPrintable(stem));
+            }
+        }
         spin(profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
         const QImage image = view->grabWindow();
         const QString file = QDir(out_).filePath(stem + QStringLiteral(".png"));
@@ -212,6 +240,16 @@ int main(int argc, char** argv)
                                          .arg(size.width());
                 failures += !r.render(location, p, arabic, false, size, stem);
             }
+        }
+    }
+    // The sign-out sheet with no, one, two and eleven unsent operations.
+    for (const int count : {0, 1, 2, 11}) {
+        if (!filter.isEmpty() && !QStringLiteral("sign-out").contains(filter)) break;
+        for (const bool arabic : {true, false}) {
+            Profile p;
+            p.signOutCount = count;
+            failures += !r.render(QStringLiteral("/settings"), p, arabic, true, wide,
+                                  QStringLiteral("sign-out-%1_%2_dark_1280").arg(count).arg(arabic ? "ar" : "en"));
         }
     }
     // The check-in role's kiosk, and the message when the database cannot be used.

@@ -87,7 +87,7 @@ public:
     QCoro::Task<> prepareTask();
     Q_INVOKABLE void confirm();
     // Shows a fixed count (screen renderings).
-    void showCount(qint64 n);
+    Q_INVOKABLE void showCount(qint64 n);
 
 signals:
     void changed();

@@ -121,6 +121,9 @@ Item {
         padding: 24
         background: Rectangle { color: Theme.colors.surface; radius: 16 }
         contentItem: ColumnLayout {
+        // Popups live in the window's overlay, outside the root's mirroring.
+        LayoutMirroring.enabled: Theme.arabic
+        LayoutMirroring.childrenInherit: true
             spacing: 12
             Rectangle { Layout.alignment: Qt.AlignHCenter; width: 32; height: 4; radius: 2; color: Theme.colors.textMuted }
             AppText { Layout.fillWidth: true; text: screen.t.recoverTitle || ""; textStyle: Theme.text.title }

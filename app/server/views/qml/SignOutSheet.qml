@@ -12,6 +12,9 @@ Popup {
     readonly property var t: signOut.texts
     // Reads the count, then opens.
     function ask() { signOut.prepare() }
+    // Opens with a given count (screen renderings).
+    function showCount(n) { signOut.showCount(n) }
+    objectName: "signout-sheet"
     modal: true
     width: parent ? parent.width : 360
     x: 0
@@ -20,6 +23,9 @@ Popup {
     background: Rectangle { color: Theme.colors.surface; radius: 16 }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.reduceMotion ? 0 : 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.3, 0, 0, 1, 1, 1] } }
     contentItem: ColumnLayout {
+        // Popups live in the window's overlay, outside the root's mirroring.
+        LayoutMirroring.enabled: Theme.arabic
+        LayoutMirroring.childrenInherit: true
         spacing: 12
         AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
         AppText {
