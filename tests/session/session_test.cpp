@@ -459,3 +459,34 @@ TEST_F(SessionTest, ForcedPasswordChangeClearsTheSessionFlag)
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Password changed.")});
     EXPECT_EQ(closes, 0);
 }
+
+TEST_F(SessionTest, SupportButtonOpensTheChatOrSaysWhereToWrite)
+{
+    build(false);
+    wait(session::SessionRepository(*database).save(storedSession()));
+    secure.values.insert("auth.token", "tok-1");
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+    QStringList snacks;
+    QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
+                     [&](const QString& t) { snacks << t; });
+
+    sessionviews::SupportButtonController button;
+    button.setContainer(container.get());
+    EXPECT_TRUE(button.hasWhatsApp());
+    EXPECT_FALSE(button.hasPhone());
+    QList<QUrl> opened;
+    bool answer = true;
+    button.opener = [&](const QUrl& u) {
+        opened << u;
+        return answer;
+    };
+    button.openChat(QStringLiteral("Hello, I forgot"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://wa.me/963944000100?text=Hello%2C%20I%20forgot"));
+    EXPECT_TRUE(snacks.isEmpty());
+
+    answer = false;
+    button.openChat(QStringLiteral("x"));
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Couldn't open WhatsApp. Message us on \u2066+963944000100\u2069")});
+}

@@ -178,17 +178,93 @@ QString LoginController::forgotMessage(const QString& phone) const
     return forgotPasswordMessage(phone, country(), language());
 }
 
-void LoginController::openSupportChat(const QString& message)
+bool openExternalUrl(const QUrl& url)
 {
-    if (!c_) return;
-    const server::SupportInfo s = c_->read(session::supportContactsProvider).value();
-    QUrl url;
-    if (s.whatsapp) {
-        url = supportWhatsAppUri(kWhatsAppChat, *s.whatsapp, message);
-    } else if (s.phone) {
-        url = telUri(*s.phone);
+    if (!isSafeExternalUrl(url)) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+// ---- support button ----
+
+SupportButtonController::SupportButtonController(QObject* parent) : QObject(parent), opener(&openExternalUrl) {}
+
+void SupportButtonController::setApp(QObject* app)
+{
+    app_ = app;
+    setContainer(containerOf(app));
+}
+
+void SupportButtonController::setContainer(frame::ProviderContainer* c)
+{
+    c_ = c;
+    if (c_) {
+        connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, &SupportButtonController::changed);
+        connect(&c_->read(session::supportContactsProvider), &frame::Notifier::changed, this,
+                &SupportButtonController::changed);
     }
-    if (!isSafeExternalUrl(url) || !QDesktopServices::openUrl(url)) {
+    emit changed();
+}
+
+server::SupportInfo SupportButtonController::support() const
+{
+    if (!c_) return {};
+    try {
+        return c_->read(session::supportContactsProvider).value();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString SupportButtonController::language() const
+{
+    return c_ ? c_->read(frame::localeProvider).state() : QStringLiteral("ar");
+}
+
+bool SupportButtonController::hasWhatsApp() const { return support().whatsapp.has_value(); }
+bool SupportButtonController::hasPhone() const { return support().phone.has_value(); }
+
+QString SupportButtonController::defaultLabel() const
+{
+    return pick(language(), "Contact us on WhatsApp", "تواصل معنا عبر واتساب");
+}
+
+QString SupportButtonController::callLabel() const
+{
+    const auto phone = support().phone;
+    return pick(language(), "Call us: ", "اتصل بنا: ") + frame::bidiIsolate(phone.value_or(QString()));
+}
+
+void SupportButtonController::openChat(const QString& message)
+{
+    const auto number = support().whatsapp;
+    if (!number) {
+        call();
+        return;
+    }
+    bool opened = false;
+    try {
+        opened = opener(supportWhatsAppUri(kWhatsAppChat, *number, message));
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (!opened && c_) {
+        c_->read(frame::messengerKeyProvider)
+            .show(pick(language(), "Couldn't open WhatsApp. Message us on ", "تعذّر فتح واتساب. راسلنا على ") +
+                  frame::bidiIsolate(*number));
+    }
+}
+
+void SupportButtonController::call()
+{
+    const auto phone = support().phone;
+    if (!phone) return;
+    bool opened = false;
+    try {
+        opened = opener(telUri(*phone));
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (!opened && c_) {
         c_->read(frame::messengerKeyProvider)
             .show(pick(language(), "Couldn't open that app on this device.", "تعذّر فتح التطبيق المطلوب على هذا الجهاز."));
     }

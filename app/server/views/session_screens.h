@@ -2,11 +2,14 @@
 // The controllers behind the session screens: every rule lives here, the QML only
 // lays out and binds.
 #include "app/frame/provider.h"
+#include "app/server/models.h"
 #include "app/server/views/session_texts.h"
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
+#include <functional>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,7 +52,6 @@ public:
     QCoro::Task<> submitTask(QString phone, QString password);
     Q_INVOKABLE void switchLanguage();
     Q_INVOKABLE QString forgotMessage(const QString& phone) const;
-    Q_INVOKABLE void openSupportChat(const QString& message);
 
 signals:
     void changed();
@@ -61,6 +63,45 @@ private:
     bool busy_ = false;
     QString errorText_, phoneError_, passwordError_;
 };
+
+// The support button: a WhatsApp chat with a prefilled message, else a call, else
+// nothing; links open only through the safe opener.
+class SupportButtonController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(bool hasWhatsApp READ hasWhatsApp NOTIFY changed)
+    Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY changed)
+    Q_PROPERTY(QString defaultLabel READ defaultLabel NOTIFY changed)
+    Q_PROPERTY(QString callLabel READ callLabel NOTIFY changed)
+public:
+    explicit SupportButtonController(QObject* parent = nullptr);
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    void setContainer(frame::ProviderContainer* c);
+    bool hasWhatsApp() const;
+    bool hasPhone() const;
+    QString defaultLabel() const;
+    QString callLabel() const;
+
+    Q_INVOKABLE void openChat(const QString& message);
+    Q_INVOKABLE void call();
+    // The link opener; tests replace it. Answers whether the link opened.
+    std::function<bool(const QUrl&)> opener;
+
+signals:
+    void changed();
+
+private:
+    server::SupportInfo support() const;
+    QString language() const;
+    QObject* app_ = nullptr;
+    frame::ProviderContainer* c_ = nullptr;
+};
+
+// Opens a link in another application when it is a safe kind (see isSafeExternalUrl);
+// false when refused or when nothing opened it.
+bool openExternalUrl(const QUrl& url);
 
 class SignOutController : public QObject {
     Q_OBJECT

@@ -129,12 +129,12 @@ Item {
             AppText { Layout.fillWidth: true; text: screen.t.recoverTitle || ""; textStyle: Theme.text.title }
             AppText { Layout.fillWidth: true; text: screen.t.recoverOwner || ""; wrapMode: Text.WordWrap }
             AppText { Layout.fillWidth: true; text: screen.t.recoverStaff || ""; wrapMode: Text.WordWrap }
-            AppButton {
+            SupportWhatsAppButton {
                 Layout.fillWidth: true
-                expand: true
+                app: screen.app
                 visible: login.supportAvailable
                 label: screen.t.messageSupport || ""
-                handler: function() { login.openSupportChat(login.forgotMessage(phone.text)) }
+                message: login.forgotMessage(phone.text)
             }
             AppText {
                 Layout.fillWidth: true
