@@ -2,8 +2,8 @@
 // 1,000,000 check-ins, built here on tmpfs. Measures, awaited from the UI thread as the
 // app does:
 //   - the whole check-in path per scan (look-up, state, windows, the row and its outbox
-//     operation, commit, the member's visits read again), against the same statements
-//     run bare with sqlite3 on a copy of the file;
+//     operation, commit), against the same statements run bare with sqlite3 on a copy
+//     of the file;
 //   - the members filter for a typed name over the loaded list;
 //   - the members-list reload that follows a write (three queries and 50,000 states),
 //     and how much of it runs on the UI thread.
@@ -203,9 +203,13 @@ void setUp()
     auto add = [](const char* key, const char* sql) { fx->stmts[key] = prepare(fx->bare, sql); };
     add("byId", "SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
     add("member", "SELECT * FROM members WHERE id = ? LIMIT 1");
-    add("subs", "SELECT * FROM subscriptions WHERE member_id = ? ORDER BY starts_at DESC");
-    add("freezes",
-        "SELECT f.* FROM subscription_freezes f WHERE f.subscription_id IN (SELECT id FROM subscriptions WHERE member_id = ?)");
+    add("subs",
+        "SELECT s.*, f.created_at AS \"f.created_at\", f.updated_at AS \"f.updated_at\", "
+        "f.synced_at AS \"f.synced_at\", f.id AS \"f.id\", f.subscription_id AS \"f.subscription_id\", "
+        "f.frozen_at AS \"f.frozen_at\", f.resumed_at AS \"f.resumed_at\", f.days AS \"f.days\", "
+        "f.reason AS \"f.reason\", f.performed_by AS \"f.performed_by\" "
+        "FROM subscriptions s LEFT JOIN subscription_freezes f ON f.subscription_id = s.id "
+        "WHERE s.member_id = ? ORDER BY s.starts_at DESC, s.id, f.rowid");
     add("payments", "SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
     add("checkins", "SELECT * FROM checkins WHERE member_id = ? ORDER BY checked_in_at DESC LIMIT 20");
     add("windows",
@@ -264,11 +268,10 @@ int query(const char* key, const std::string& a, const std::string* b = nullptr,
     return readAll(s);
 }
 
-// What the decision reads of the member found: subscriptions, freezes, payments, visits.
+// What the decision reads of the member found: subscriptions with freezes, payments, visits.
 void loadDetailBare(const std::string& id)
 {
     query("subs", id);
-    query("freezes", id);
     query("payments", id);
     query("checkins", id);
 }
@@ -323,7 +326,6 @@ void BareCheckin(benchmark::State& state)
         bindText(op, 6, now);
         step(fx->bare, op, "op");
         step(fx->bare, fx->stmts["commit"], "commit");
-        query("checkins", id);
     }
 }
 

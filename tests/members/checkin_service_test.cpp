@@ -69,7 +69,8 @@ TEST_F(CheckinFlow, AllowedVisitIsRecordedOnceWithinTheWindowAndTheDay)
     EXPECT_EQ(first.result, CheckinResult::allowed);
     EXPECT_FALSE(first.alreadyCheckedIn);
     ASSERT_TRUE(first.member.has_value());
-    EXPECT_EQ(first.member->recentCheckins.size(), 1);  // loaded after the write
+    EXPECT_EQ(first.member->recentCheckins.size(), 1);  // includes the visit just written
+    EXPECT_EQ(first.member->recentCheckins, await(members->loadDetail(QStringLiteral("m1")))->recentCheckins);
 
     const QList<db::CheckinRow> rows = checkinRows();
     ASSERT_EQ(rows.size(), 1);
@@ -191,6 +192,8 @@ TEST_F(CheckinFlow, UpcomingMemberLetInAsAnException)
     const members::CheckinOutcome let = await(checkins->allowUpcoming(refused));
     EXPECT_EQ(let.result, CheckinResult::allowed);
     EXPECT_EQ(let.override, QStringLiteral("upcoming"));
+    ASSERT_TRUE(let.member.has_value());
+    EXPECT_EQ(let.member->recentCheckins, await(members->loadDetail(QStringLiteral("m1")))->recentCheckins);
     EXPECT_FALSE(let.alreadyCheckedIn);
 
     const QList<db::CheckinRow> rows = checkinRows();

@@ -344,6 +344,28 @@ TEST_F(MembersRepo, DetailLoadsTheNewestTwentyVisits)
     EXPECT_FALSE(await(members->loadDetail(QStringLiteral("nobody"))).has_value());
 }
 
+TEST_F(MembersRepo, DetailHasEachSubscriptionOnceWithAllItsFreezes)
+{
+    const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));
+    addMember(QStringLiteral("m2"), QStringLiteral("5"), QStringLiteral("Other"));
+    addSubscription(QStringLiteral("old"), id, now().addMicros(-60 * kDay), now().addMicros(-30 * kDay));
+    addSubscription(QStringLiteral("cur"), id, now().addMicros(-10 * kDay), now().addMicros(20 * kDay));
+    addSubscription(QStringLiteral("theirs"), QStringLiteral("m2"), now().addMicros(-kDay), now().addMicros(kDay));
+    addFreeze(QStringLiteral("f1"), QStringLiteral("cur"), now().addMicros(-kDay));
+    addFreeze(QStringLiteral("f2"), QStringLiteral("cur"));
+    addFreeze(QStringLiteral("f3"), QStringLiteral("theirs"));
+    const auto d = await(members->loadDetail(id));
+    ASSERT_TRUE(d.has_value());
+    ASSERT_EQ(d->subscriptions.size(), 2);
+    EXPECT_EQ(d->subscriptions[0].id, QStringLiteral("cur"));  // newest start first
+    EXPECT_EQ(d->subscriptions[1].id, QStringLiteral("old"));
+    ASSERT_EQ(d->freezes.size(), 2);
+    EXPECT_EQ(d->freezes[0].id, QStringLiteral("f1"));
+    EXPECT_EQ(d->freezes[0].resumedAt, now().addMicros(-kDay));
+    EXPECT_EQ(d->freezes[1].id, QStringLiteral("f2"));
+    EXPECT_EQ(d->state.status, members::MembershipStatus::frozen);
+}
+
 TEST_F(MembersRepo, DetailFollowsWritesToItsTablesOnly)
 {
     const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));

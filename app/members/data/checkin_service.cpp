@@ -118,22 +118,31 @@ QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMet
     }
     const std::optional<QString> subscriptionId =
         detail.state.subscription ? std::optional<QString>(detail.state.subscription->id) : std::nullopt;
-    co_await record(member->id, subscriptionId, now, method, result, std::nullopt);
-    const MemberDetail fresh = co_await afterVisit(detail);
-    co_return CheckinOutcome{result, std::nullopt, fresh, false};
+    const db::CheckinRow written = co_await write(member->id, subscriptionId, now, method, result, std::nullopt);
+    co_return CheckinOutcome{result, std::nullopt, afterVisit(detail, written), false};
 }
 
-QCoro::Task<MemberDetail> CheckinService::afterVisit(MemberDetail detail)
+MemberDetail CheckinService::afterVisit(MemberDetail detail, const db::CheckinRow& row)
 {
-    // The write touched the check-ins only; the rest of the detail is what the decision
-    // was made on.
-    detail.recentCheckins = co_await members_->recentCheckins(detail.member.id);
-    co_return detail;
+    // The write added this one row; the rest of the detail is what the decision was made
+    // on, so the member is not read again.
+    detail.recentCheckins.prepend(row);
+    while (detail.recentCheckins.size() > 20) {
+        detail.recentCheckins.removeLast();
+    }
+    return detail;
 }
 
 QCoro::Task<void> CheckinService::record(QString memberId, std::optional<QString> subscriptionId, DateTime at,
                                          db::CheckinMethod method, CheckinResult result,
                                          std::optional<QString> overrideReason)
+{
+    co_await write(memberId, subscriptionId, at, method, result, overrideReason);
+}
+
+QCoro::Task<db::CheckinRow> CheckinService::write(QString memberId, std::optional<QString> subscriptionId, DateTime at,
+                                                  db::CheckinMethod method, CheckinResult result,
+                                                  std::optional<QString> overrideReason)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 user = userId_ ? userId_() : 0;
@@ -158,6 +167,17 @@ QCoro::Task<void> CheckinService::record(QString memberId, std::optional<QString
     if (poke_) {
         poke_();
     }
+    db::CheckinRow written;
+    written.createdAt = at.toUtc();
+    written.id = id;
+    written.memberId = memberId;
+    written.subscriptionId = subscriptionId;
+    written.checkedInAt = at.toUtc();
+    written.method = method;
+    written.result = result;
+    written.overrideReason = overrideReason;
+    written.performedBy = user;
+    co_return written;
 }
 
 QCoro::Task<CheckinOutcome> CheckinService::allowUpcoming(CheckinOutcome outcome)
@@ -171,9 +191,9 @@ QCoro::Task<CheckinOutcome> CheckinService::allowUpcoming(CheckinOutcome outcome
         ? std::optional<QString>(outcome.member->state.subscription->id)
         : std::nullopt;
     const std::optional<QString> reason(QStringLiteral("upcoming"));
-    co_await record(memberId, subscriptionId, now, db::CheckinMethod::manual, CheckinResult::allowed, reason);
-    const MemberDetail fresh = co_await afterVisit(*outcome.member);
-    co_return CheckinOutcome{CheckinResult::allowed, reason, fresh, false};
+    const db::CheckinRow written =
+        co_await write(memberId, subscriptionId, now, db::CheckinMethod::manual, CheckinResult::allowed, reason);
+    co_return CheckinOutcome{CheckinResult::allowed, reason, afterVisit(*outcome.member, written), false};
 }
 
 }  // namespace korvane::members

@@ -44,7 +44,11 @@ public:
     const QTimeZone& zone() const { return zone_; }
 
 private:
-    QCoro::Task<MemberDetail> afterVisit(MemberDetail detail);
+    // Writes the visit and hands back the row as written.
+    QCoro::Task<db::CheckinRow> write(QString memberId, std::optional<QString> subscriptionId, db::DateTime at,
+                                      db::CheckinMethod method, db::CheckinResult result,
+                                      std::optional<QString> overrideReason);
+    static MemberDetail afterVisit(MemberDetail detail, const db::CheckinRow& row);
 
     db::AppDatabase* db_;
     MembersRepository* members_;

@@ -381,13 +381,28 @@ QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
     d.member = std::move(member);
     QList<SqlValue> args;
     args.append(text(d.member.id));
-    const QString subsSql = QStringLiteral("SELECT * FROM subscriptions WHERE member_id = ? ORDER BY starts_at DESC");
-    d.subscriptions = readRows<db::SubscriptionRow>(co_await db_->customSelect(subsSql, args));
-    if (!d.subscriptions.isEmpty()) {
-        const QString freezeSql = QStringLiteral(
-            "SELECT f.* FROM subscription_freezes f WHERE f.subscription_id IN "
-            "(SELECT id FROM subscriptions WHERE member_id = ?)");
-        d.freezes = readRows<db::SubscriptionFreezeRow>(co_await db_->customSelect(freezeSql, args));
+    // Subscriptions with their freezes in one statement (one trip to the database): each
+    // subscription comes once per freeze, or once with no freeze.
+    const QString subsSql = QStringLiteral(
+        "SELECT s.*, f.created_at AS \"f.created_at\", f.updated_at AS \"f.updated_at\", "
+        "f.synced_at AS \"f.synced_at\", f.id AS \"f.id\", f.subscription_id AS \"f.subscription_id\", "
+        "f.frozen_at AS \"f.frozen_at\", f.resumed_at AS \"f.resumed_at\", f.days AS \"f.days\", "
+        "f.reason AS \"f.reason\", f.performed_by AS \"f.performed_by\" "
+        "FROM subscriptions s LEFT JOIN subscription_freezes f ON f.subscription_id = s.id "
+        "WHERE s.member_id = ? ORDER BY s.starts_at DESC, s.id, f.rowid");
+    const QList<db::ResultRow> joined = co_await db_->customSelect(subsSql, args);
+    const QString freezePrefix = QStringLiteral("f");
+    const QString freezeId = QStringLiteral("f.id");
+    QString lastId;
+    for (const db::ResultRow& r : joined) {
+        db::SubscriptionRow s = db::SubscriptionRow::readRow(r);
+        if (d.subscriptions.isEmpty() || s.id != lastId) {
+            lastId = s.id;
+            d.subscriptions.append(std::move(s));
+        }
+        if (!db::isNull(r.value(freezeId))) {
+            d.freezes.append(db::SubscriptionFreezeRow::readRow(r, freezePrefix));
+        }
     }
     const QString paySql = QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
     d.payments = readRows<db::PaymentRow>(co_await db_->customSelect(paySql, args));
