@@ -43,17 +43,19 @@ SessionController& sessionController(frame::ProviderContainer& c)
 
 const frame::Provider<frame::Computed<server::SupportInfo>> supportContactsProvider{
     "supportContactsProvider", [](frame::ProviderContainer& c) {
-        SessionController* controller = &sessionController(c);
+        frame::SessionNotifier* notifier = &c.read(frame::sessionProvider);
         return std::make_unique<frame::Computed<server::SupportInfo>>(
-            [controller] {
+            [notifier] {
                 server::SupportInfo out;
-                const SessionPtr s = controller->session();
+                // Another binding of the session (renderings, tests) has no contacts.
+                auto* controller = dynamic_cast<SessionController*>(notifier);
+                const SessionPtr s = controller ? controller->session() : nullptr;
                 if (!s) return out;
                 if (s->support.whatsapp && !s->support.whatsapp->isEmpty()) out.whatsapp = s->support.whatsapp;
                 if (s->support.phone && !s->support.phone->isEmpty()) out.phone = s->support.phone;
                 return out;
             },
-            std::initializer_list<frame::Notifier*>{controller});
+            std::initializer_list<frame::Notifier*>{notifier});
     }};
 
 const frame::Provider<frame::Computed<std::optional<QString>>> sessionDiagnosticsProvider{
