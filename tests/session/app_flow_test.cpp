@@ -1,0 +1,131 @@
+// A new user in the whole app: splash, onboarding once, sign-in against the
+// development server, the check-in tab; then a restart offline still signed in.
+#include "app/database/app_database.h"
+#include "app/frame/frame_providers.h"
+#include "app/root/service_bindings.h"
+#include "app/root/view_host.h"
+#include "app/server/server_providers.h"
+#include "app/server/views/session_screens.h"
+#include "app/settings/core/update_providers.h"
+#include "dev_config.h"
+#include "dev_server.h"
+#include "support/async_test.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace korvane;
+
+namespace {
+
+class ForwardingStore : public server::SecureStore {
+public:
+    explicit ForwardingStore(server::FakeSecureStore& s) : s_(s) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await s_.read(key); }
+    QCoro::Task<> write(QString key, QString value) override { co_await s_.write(key, value); }
+    QCoro::Task<> remove(QString key) override { co_await s_.remove(key); }
+
+private:
+    server::FakeSecureStore& s_;
+};
+
+template <typename T>
+T* findUnder(QQuickItem* item)
+{
+    if (!item) return nullptr;
+    if (auto* o = item->findChild<T*>(QString(), Qt::FindDirectChildrenOnly)) return o;
+    for (QQuickItem* child : item->childItems()) {
+        if (T* o = findUnder<T>(child)) return o;
+    }
+    return nullptr;
+}
+
+class SessionAppFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
+        devserver::DevConfig config;
+        config.gym.name = "Flow Gym";
+        config.gym.slug = "flow-gym";
+        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        server = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
+        port = server->bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->listen(); });
+    }
+    void TearDown() override
+    {
+        stopApp();
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+        qunsetenv("KORVANE_PROFILE_DIR");
+    }
+
+    void startApp(int apiPort)
+    {
+        auto prefs = korvane::test::await(frame::PreferencesStore::open());
+        settings::DeploymentSettings deployment;
+        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(apiPort));
+        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(apiPort));
+        std::vector<frame::ProviderOverride> o;
+        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
+        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
+                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
+        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
+        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
+        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
+            return std::unique_ptr<server::SecureStore>(std::make_unique<ForwardingStore>(secure));
+        }));
+        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+        view = std::make_unique<QQuickView>();
+        view->resize(1280, 800);
+        app = root::showAppRoot(*view, std::make_unique<frame::ProviderContainer>(std::move(o)));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
+        view->show();
+    }
+    void stopApp()
+    {
+        if (!app) return;
+        korvane::test::await(app->container->read(frame::appDatabaseProvider).close());
+        view.reset();
+        app.reset();
+        korvane::test::spinFor(20);
+    }
+    QString location() const { return app->controller->router()->location(); }
+    bool reaches(const QString& where) { return korvane::test::spinUntil([&] { return location() == where; }, 10000); }
+
+    QTemporaryDir dir;
+    server::FakeSecureStore secure;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread thread;
+    int port = 0;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<root::RunningApp> app;
+};
+
+}  // namespace
+
+TEST_F(SessionAppFlow, NewUserSignsInLandsOnCheckInAndRestartsOfflineSignedIn)
+{
+    startApp(port);
+    ASSERT_TRUE(reaches("/onboarding")) << qPrintable(location());
+    auto* onboarding = findUnder<sessionviews::OnboardingController>(view->contentItem());
+    ASSERT_TRUE(onboarding);
+    onboarding->finish();
+    ASSERT_TRUE(reaches("/login")) << qPrintable(location());
+
+    auto* login = findUnder<sessionviews::LoginController>(view->contentItem());
+    ASSERT_TRUE(login);
+    login->submit(QStringLiteral("0944 000 001"), QStringLiteral("owner-pass-1"));
+    ASSERT_TRUE(reaches("/checkin")) << qPrintable(location()) << qPrintable(login->errorText());
+    stopApp();
+
+    // No server now: the stored session opens the desk, and no onboarding again.
+    startApp(1);
+    ASSERT_TRUE(reaches("/checkin")) << qPrintable(location());
+}
