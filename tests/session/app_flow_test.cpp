@@ -37,7 +37,7 @@ template <typename T>
 T* findUnder(QQuickItem* item)
 {
     if (!item) return nullptr;
-    if (auto* o = item->findChild<T*>(QString(), Qt::FindDirectChildrenOnly)) return o;
+    if (auto* o = item->findChild<T*>()) return o;
     for (QQuickItem* child : item->childItems()) {
         if (T* o = findUnder<T>(child)) return o;
     }
@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
+        qputenv("KORVANE_REDUCE_MOTION", "1");
         devserver::DevConfig config;
         config.gym.name = "Flow Gym";
         config.gym.slug = "flow-gym";
@@ -128,4 +129,20 @@ TEST_F(SessionAppFlow, NewUserSignsInLandsOnCheckInAndRestartsOfflineSignedIn)
     // No server now: the stored session opens the desk, and no onboarding again.
     startApp(1);
     ASSERT_TRUE(reaches("/checkin")) << qPrintable(location());
+    stopApp();
+
+    // Signing out from the settings page's sheet leads back to the sign-in screen.
+    startApp(port);
+    ASSERT_TRUE(reaches("/checkin"));
+    app->controller->router()->go(QStringLiteral("/settings"));
+    ASSERT_TRUE(reaches("/settings"));
+    sessionviews::SignOutController* sheet = nullptr;
+    korvane::test::spinUntil([&] { return (sheet = findUnder<sessionviews::SignOutController>(view->contentItem())); });
+    ASSERT_TRUE(sheet);
+    sheet->prepare();
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->ready(); }));
+    EXPECT_EQ(sheet->count(), 0);
+    sheet->confirm();
+    ASSERT_TRUE(reaches("/login")) << qPrintable(location());
+    EXPECT_FALSE(secure.values.contains("auth.token"));
 }
