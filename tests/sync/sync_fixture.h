@@ -22,13 +22,18 @@ inline QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
 }
 
-// Holds a request until the test opens it.
+// Holds a request until the test opens it. Awaited through wait(): QCoro copies an
+// awaitable given by reference, so the waiter carries a pointer.
 struct Gate {
     bool open = false;
     std::vector<std::coroutine_handle<>> waiting;
-    bool await_ready() const noexcept { return open; }
-    void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
-    void await_resume() const noexcept {}
+    struct Waiter {
+        Gate* gate;
+        bool await_ready() const noexcept { return gate->open; }
+        void await_suspend(std::coroutine_handle<> h) { gate->waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    Waiter wait() { return Waiter{this}; }
     void release()
     {
         open = true;
@@ -97,7 +102,10 @@ public:
                 if (k == QStringLiteral("limit")) pullLimits << v;
             }
             pullCursors << cursor;
-            if (pullGate) co_await *pullGate;
+            if (pullGate) {
+                Gate::Waiter waiter = pullGate->wait();
+                co_await waiter;
+            }
             co_return onPull ? onPull(cursor) : emptyPage();
         }
         throw server::ApiException(server::ApiErrorCode::notFound);

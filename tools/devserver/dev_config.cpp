@@ -120,6 +120,15 @@ DevConfig loadConfig(const std::string& path)
             throw std::runtime_error(section + ": role must be owner, staff or checkin");
         c.users.push_back(u);
     }
+    const std::pair<const char*, const char*> seedSections[] = {
+        {"plan.", "plans"}, {"member.", "members"}, {"subscription.", "subscriptions"}};
+    for (const auto& [prefix, table] : seedSections) {
+        for (const auto& [section, values] : ini) {
+            if (section.rfind(prefix, 0) != 0) continue;
+            if (values.find("id") == values.end()) throw std::runtime_error(section + ": id is required");
+            c.seeds.push_back({table, values});
+        }
+    }
     return c;
 }
 

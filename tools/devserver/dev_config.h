@@ -27,6 +27,13 @@ struct DemoGym {
     std::string locale = "ar";
 };
 
+// A row the server starts with ([plan.x], [member.x], [subscription.x] sections):
+// its table and its fields as written in the file.
+struct SeedRecord {
+    std::string table;
+    std::map<std::string, std::string> fields;
+};
+
 struct DevConfig {
     int port = 8787;
     std::string appLatest;  // "x-app-latest"; empty: header not sent
@@ -36,6 +43,7 @@ struct DevConfig {
     std::string supportEmail;
     DemoGym gym;
     std::vector<DemoUser> users;
+    std::vector<SeedRecord> seeds;
 };
 
 // Sections and key = value lines; ';' and '#' start comments. Throws on errors.

@@ -174,6 +174,7 @@ DevServer::DevServer(DevConfig config, const std::string& dbPath)
     exec(R"(CREATE TABLE IF NOT EXISTS devices(
         id TEXT PRIMARY KEY, user_id INTEGER, name TEXT, platform TEXT, app_version TEXT, push_token TEXT,
         updated_at TEXT NOT NULL))");
+    m_sync = std::make_unique<SyncStore>(m_db);
     seed();
     routes();
 }
@@ -218,6 +219,7 @@ void DevServer::seed()
             .bind(5, static_cast<long long>(u.mustChangePassword)).bind(6, now).bind(7, now);
         insert.step();
     }
+    m_sync->seed(m_config.seeds);
 }
 
 int DevServer::bind(const std::string& host, int port)
@@ -445,6 +447,39 @@ void DevServer::routes()
         upsert.bind(4, nowIso());
         upsert.step();
         sendData(res, json::object());
+    });
+
+    http.Post(base + "/sync/push", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        try {
+            sendData(res, m_sync->push(*body, caller->userId));
+        } catch (const SyncRequestError&) {
+            sendError(res, 422, "validation_failed", t(req, kBadRequest));
+        }
+    });
+
+    http.Get(base + "/sync/pull", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        std::optional<std::string> cursor;
+        if (req.has_param("cursor")) cursor = req.get_param_value("cursor");
+        int limit = 500;
+        if (req.has_param("limit")) {
+            const std::string text = req.get_param_value("limit");
+            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+                return sendError(res, 422, "validation_failed", t(req, kBadRequest));
+            limit = std::stoi(text);
+        }
+        try {
+            sendJson(res, 200, m_sync->pull(cursor, limit));
+        } catch (const SyncRequestError&) {
+            sendError(res, 422, "validation_failed", t(req, kBadRequest));
+        }
     });
 }
 

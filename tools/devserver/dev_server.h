@@ -3,6 +3,7 @@
 // error body in the request's language, bearer tokens, version headers) over its
 // own SQLite file, listening on loopback only.
 #include "dev_config.h"
+#include "dev_sync.h"
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     DevConfig m_config;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
+    std::unique_ptr<SyncStore> m_sync;
     std::unique_ptr<httplib::Server> m_http;
     std::function<void(const std::string&)> m_log;
     std::map<std::string, std::vector<long long>> m_failedLogins;

@@ -51,7 +51,8 @@ QCoro::Task<SyncResult> SyncEngine::sync()
         Q_UNUSED(detached);
     }
     if (!series->done) {
-        co_await SeriesWaiter{series};
+        SeriesWaiter waiter{series};
+        co_await waiter;
     }
     const SyncResult result = series->result;
     co_return result;

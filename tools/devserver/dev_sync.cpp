@@ -1,0 +1,460 @@
+#include "dev_sync.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <algorithm>
+#include <ctime>
+#include <set>
+
+namespace korvane::devserver {
+
+using nlohmann::json;
+
+namespace {
+
+class Query {
+public:
+    Query(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(db));
+    }
+    ~Query() { sqlite3_finalize(m_stmt); }
+    Query& bind(int i, const std::string& v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& bind(int i, long long v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(m_db));
+    }
+    std::string text(int c) const
+    {
+        const auto* p = sqlite3_column_text(m_stmt, c);
+        return p ? reinterpret_cast<const char*>(p) : std::string();
+    }
+    long long integer(int c) const { return sqlite3_column_int64(m_stmt, c); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+std::string isoAt(std::chrono::system_clock::time_point at)
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(at.time_since_epoch()).count() % 1000;
+    const std::time_t t = system_clock::to_time_t(at);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03lldZ", buf, static_cast<long long>(ms));
+    return out;
+}
+
+std::string nowText() { return isoAt(std::chrono::system_clock::now()); }
+
+// Seed values: "now", "now+30d", "now-5d" for times; digits for numbers of the
+// numeric fields; true/false; anything else is text.
+json seedValue(const std::string& key, const std::string& value)
+{
+    static const std::set<std::string> numeric{"id_number", "duration_days", "price", "sort_order", "plan_id",
+                                               "price_paid", "list_price", "frozen_days_total", "performed_by", "amount"};
+    if (value == "true") return true;
+    if (value == "false") return false;
+    if (value.rfind("now", 0) == 0) {
+        long long days = 0;
+        if (value.size() > 3) {
+            if (value.back() != 'd') throw std::runtime_error(key + ": expected now, now+Nd or now-Nd");
+            days = std::stoll(value.substr(3, value.size() - 4));
+        }
+        return isoAt(std::chrono::system_clock::now() + std::chrono::hours(24 * days));
+    }
+    if (numeric.count(key)) return std::stoll(value);
+    return value;
+}
+
+std::string idOf(const json& v)
+{
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    return {};
+}
+
+std::string textOr(const json& o, const char* key, const std::string& def)
+{
+    const auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+json without(json o, const char* key)
+{
+    o.erase(key);
+    return o;
+}
+
+json rejected(const std::string& reason)
+{
+    return {{"status", "rejected"}, {"reason", reason}};
+}
+
+json applied(json adjusted = json::object())
+{
+    return {{"status", "applied"}, {"adjusted", std::move(adjusted)}};
+}
+
+}  // namespace
+
+SyncStore::SyncStore(sqlite3* db) : m_db(db)
+{
+    exec(R"(CREATE TABLE IF NOT EXISTS records(
+        tbl TEXT NOT NULL, id TEXT NOT NULL, data TEXT NOT NULL, seq INTEGER NOT NULL,
+        deleted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(tbl, id)))");
+    exec("CREATE INDEX IF NOT EXISTS records_seq ON records(seq)");
+    exec(R"(CREATE TABLE IF NOT EXISTS sync_ops(
+        op_id TEXT PRIMARY KEY, device_id TEXT, result TEXT NOT NULL, applied_at TEXT NOT NULL))");
+    exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+}
+
+void SyncStore::exec(const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown";
+        sqlite3_free(error);
+        throw std::runtime_error("sql: " + message);
+    }
+}
+
+long long SyncStore::next(const std::string& counter)
+{
+    Query up(m_db, "INSERT INTO counters(name, value) VALUES(?, 1) ON CONFLICT(name) DO UPDATE SET value = value + 1"
+                   " RETURNING value");
+    up.bind(1, counter);
+    up.step();
+    return up.integer(0);
+}
+
+std::optional<json> SyncStore::get(const std::string& table, const std::string& id)
+{
+    Query q(m_db, "SELECT data FROM records WHERE tbl = ? AND id = ? AND deleted = 0");
+    q.bind(1, table).bind(2, id);
+    if (!q.step()) return std::nullopt;
+    return json::parse(q.text(0));
+}
+
+void SyncStore::put(const std::string& table, const std::string& id, const json& data)
+{
+    Query q(m_db, "INSERT INTO records(tbl, id, data, seq, deleted) VALUES(?, ?, ?, ?, 0) ON CONFLICT(tbl, id)"
+                  " DO UPDATE SET data = excluded.data, seq = excluded.seq, deleted = 0");
+    q.bind(1, table).bind(2, id).bind(3, data.dump()).bind(4, next("seq"));
+    q.step();
+}
+
+void SyncStore::remove(const std::string& table, const std::string& id)
+{
+    Query q(m_db, "UPDATE records SET deleted = 1, seq = ? WHERE tbl = ? AND id = ?");
+    q.bind(1, next("seq")).bind(2, table).bind(3, id);
+    q.step();
+}
+
+std::optional<std::string> SyncStore::memberWithPhone(const std::string& phone, const std::string& exceptId)
+{
+    if (phone.empty()) return std::nullopt;
+    Query q(m_db, "SELECT id FROM records WHERE tbl = 'members' AND deleted = 0 AND id <> ?"
+                  " AND json_extract(data, '$.phone') = ?");
+    q.bind(1, exceptId).bind(2, phone);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
+}
+
+void SyncStore::seed(const std::vector<SeedRecord>& seeds)
+{
+    exec("BEGIN");
+    try {
+        for (const auto& s : seeds) {
+            json data = json::object();
+            for (const auto& [key, value] : s.fields) data[key] = seedValue(key, value);
+            if (s.table == "plans") data["id"] = std::stoll(s.fields.at("id"));
+            if (s.table == "members" && !data.contains("membership_number")) {
+                data["membership_number"] = std::to_string(1000 + next("member_number"));
+            }
+            data["updated_at"] = nowText();
+            const std::string id = idOf(data["id"]);
+            Query exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
+            exists.bind(1, s.table).bind(2, id);
+            if (!exists.step()) put(s.table, id, data);
+        }
+        // The gym's accounts as the pull's users rows.
+        Query users(m_db, "SELECT id, name, phone, role, is_active, updated_at FROM users");
+        while (users.step()) {
+            const std::string id = std::to_string(users.integer(0));
+            Query exists(m_db, "SELECT 1 FROM records WHERE tbl = 'users' AND id = ?");
+            exists.bind(1, id);
+            if (exists.step()) continue;
+            put("users", id, {{"id", users.integer(0)}, {"name", users.text(1)}, {"phone", users.text(2)},
+                              {"role", users.text(3)}, {"is_active", users.integer(4) != 0}, {"updated_at", users.text(5)}});
+        }
+        exec("COMMIT");
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+}
+
+json SyncStore::push(const json& body, long long userId)
+{
+    if (!body.contains("ops") || !body["ops"].is_array()) throw SyncRequestError("ops must be a list");
+    const std::string deviceId = textOr(body, "device_id", "");
+    json results = json::array();
+    exec("BEGIN");
+    try {
+        for (const json& op : body["ops"]) {
+            if (!op.is_object() || !op.contains("op_id") || !op["op_id"].is_string()) {
+                throw SyncRequestError("every operation needs an op_id");
+            }
+            const std::string opId = op["op_id"];
+            Query seen(m_db, "SELECT result FROM sync_ops WHERE op_id = ?");
+            seen.bind(1, opId);
+            if (seen.step()) {
+                // Already done: the stored answer again, as a duplicate. A refusal stays a refusal.
+                json stored = json::parse(seen.text(0));
+                if (stored.value("status", "") != "rejected") stored["status"] = "duplicate";
+                stored["op_id"] = opId;
+                results.push_back(stored);
+                continue;
+            }
+            const json payload = op.value("payload", json::object());
+            const long long performedBy = op.contains("performed_by") && op["performed_by"].is_number_integer()
+                                              ? op["performed_by"].get<long long>()
+                                              : userId;
+            json result = payload.is_object() ? apply(op.value("type", ""), payload, performedBy) : rejected("invalid_payload");
+            result["op_id"] = opId;
+            result["server_time"] = nowText();
+            Query store(m_db, "INSERT INTO sync_ops(op_id, device_id, result, applied_at) VALUES(?, ?, ?, ?)");
+            store.bind(1, opId).bind(2, deviceId).bind(3, result.dump()).bind(4, nowText());
+            store.step();
+            results.push_back(result);
+        }
+        exec("COMMIT");
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+    Query last(m_db, "SELECT COALESCE(MAX(seq), 0) FROM records");
+    last.step();
+    return {{"results", results}, {"server_time", nowText()}, {"pull_cursor", "s" + std::to_string(last.integer(0))}};
+}
+
+json SyncStore::apply(const std::string& type, const json& payload, long long performedBy)
+{
+    const std::string id = idOf(payload.value("id", json()));
+    const std::string now = nowText();
+    auto stamped = [&](json data) {
+        data["updated_at"] = now;
+        if (!data.contains("performed_by")) data["performed_by"] = performedBy;
+        return data;
+    };
+    auto storePayment = [&](const json& entry, const char* link, const std::string& linkId) -> json {
+        const json payment = entry.value("payment", json());
+        if (!payment.is_object() || idOf(payment.value("id", json())).empty()) return json();
+        json p = payment;
+        p[link] = linkId;
+        if (!p.contains("paid_at")) p["paid_at"] = now;
+        if (!p.contains("currency") && entry.contains("currency")) p["currency"] = entry["currency"];
+        if (entry.contains("member_id")) p["member_id"] = entry["member_id"];
+        put("payments", idOf(p["id"]), stamped(p));
+        return {{"paid_at", p["paid_at"]}};
+    };
+
+    if (type == "member.create" || type == "member.update") {
+        if (id.empty()) return rejected("invalid");
+        std::optional<json> existing = get("members", id);
+        if (type == "member.update" && !existing) return rejected("not_found");
+        const std::string phone = textOr(payload, "phone", existing ? textOr(*existing, "phone", "") : "");
+        if (const auto other = memberWithPhone(phone, id)) {
+            return {{"status", "rejected"}, {"reason", "duplicate"}, {"field", "phone"}, {"existing_member_id", *other}};
+        }
+        json data = existing.value_or(json::object());
+        for (const auto& [k, v] : payload.items()) data[k] = v;
+        // The server numbers members; a device's number is only provisional.
+        if (existing && existing->contains("membership_number")) {
+            data["membership_number"] = (*existing)["membership_number"];
+        } else {
+            data["membership_number"] = std::to_string(1000 + next("member_number"));
+        }
+        if (!data.contains("joined_at")) data["joined_at"] = now;
+        if (!data.contains("source")) data["source"] = "app";
+        data.erase("performed_by");
+        put("members", id, stamped(data));
+        return applied({{"membership_number", data["membership_number"]}});
+    }
+    if (type == "member.delete") {
+        if (get("members", id)) remove("members", id);
+        return applied();
+    }
+    if (type == "checkin.create") {
+        if (id.empty() || !payload.contains("member_id")) return rejected("invalid");
+        json data = payload;
+        if (!data.contains("checked_in_at")) data["checked_in_at"] = now;
+        put("checkins", id, stamped(data));
+        return applied({{"checked_in_at", data["checked_in_at"]}});
+    }
+    if (type == "daily_entry.create") {
+        if (id.empty() || !payload.contains("plan_id")) return rejected("invalid");
+        json data = without(payload, "payment");
+        if (!data.contains("entered_at")) data["entered_at"] = now;
+        put("daily_entries", id, stamped(data));
+        json adjusted{{"entered_at", data["entered_at"]}};
+        const json paid = storePayment(payload, "daily_entry_id", id);
+        if (!paid.is_null()) adjusted["payment"] = paid;
+        return applied(adjusted);
+    }
+    if (type == "subscription.create") {
+        if (id.empty() || !payload.contains("member_id") || !payload.contains("plan_id")) return rejected("invalid");
+        json data = without(payload, "payment");
+        if (!data.contains("status")) data["status"] = "active";
+        put("subscriptions", id, stamped(data));
+        json adjusted = json::object();
+        if (data.contains("starts_at")) adjusted["starts_at"] = data["starts_at"];
+        if (data.contains("ends_at")) adjusted["ends_at"] = data["ends_at"];
+        const json paid = storePayment(payload, "subscription_id", id);
+        if (!paid.is_null()) adjusted["payment"] = paid;
+        return applied(adjusted);
+    }
+    if (type == "subscription.update") {
+        std::optional<json> existing = get("subscriptions", id);
+        if (!existing) return rejected("not_found");
+        for (const auto& [k, v] : payload.items()) (*existing)[k] = v;
+        put("subscriptions", id, stamped(*existing));
+        return applied({{"starts_at", existing->value("starts_at", json())}, {"ends_at", existing->value("ends_at", json())}});
+    }
+    if (type == "subscription.freeze") {
+        const std::string subscriptionId = textOr(payload, "subscription_id", "");
+        std::optional<json> subscription = get("subscriptions", subscriptionId);
+        if (id.empty() || !subscription) return rejected("not_found");
+        json data = payload;
+        if (!data.contains("frozen_at")) data["frozen_at"] = now;
+        put("subscription_freezes", id, stamped(data));
+        (*subscription)["status"] = "frozen";
+        put("subscriptions", subscriptionId, stamped(*subscription));
+        return applied({{"frozen_at", data["frozen_at"]}});
+    }
+    if (type == "subscription.resume") {
+        const std::string subscriptionId = textOr(payload, "subscription_id", "");
+        std::optional<json> subscription = get("subscriptions", subscriptionId);
+        if (!subscription) return rejected("not_found");
+        Query open(m_db, "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
+                         " AND json_extract(data, '$.subscription_id') = ? AND json_extract(data, '$.resumed_at') IS NULL");
+        open.bind(1, subscriptionId);
+        std::vector<std::string> freezes;
+        while (open.step()) freezes.push_back(open.text(0));
+        for (const auto& f : freezes) {
+            json freeze = *get("subscription_freezes", f);
+            freeze["resumed_at"] = now;
+            put("subscription_freezes", f, stamped(freeze));
+        }
+        (*subscription)["status"] = "active";
+        put("subscriptions", subscriptionId, stamped(*subscription));
+        return applied();
+    }
+    if (type == "payment.reverse") {
+        const std::string originalId = textOr(payload, "payment_id", "");
+        std::optional<json> original = get("payments", originalId);
+        if (id.empty() || !original) return rejected("not_found");
+        if (original->contains("reversed_by_payment_id") && !(*original)["reversed_by_payment_id"].is_null())
+            return rejected("already_reversed");
+        json reversal = payload;
+        reversal.erase("payment_id");
+        reversal["reverses_payment_id"] = originalId;
+        if (!reversal.contains("amount")) reversal["amount"] = -original->value("amount", 0LL);
+        if (!reversal.contains("paid_at")) reversal["paid_at"] = now;
+        if (payload.contains("reason")) reversal["reversal_reason"] = payload["reason"];
+        for (const char* link : {"member_id", "subscription_id", "daily_entry_id", "currency"}) {
+            if (!reversal.contains(link) && original->contains(link)) reversal[link] = (*original)[link];
+        }
+        put("payments", id, stamped(reversal));
+        (*original)["reversed_by_payment_id"] = id;
+        put("payments", originalId, stamped(*original));
+        return applied();
+    }
+    if (type == "plan.delete") {
+        const json planId = payload.value("id", json());
+        if (!planId.is_number_integer()) return rejected("invalid");
+        std::optional<json> plan = get("plans", idOf(planId));
+        if (!plan) return rejected("not_found");
+        (*plan)["archived_at"] = now;
+        (*plan)["is_active"] = false;
+        (*plan)["updated_at"] = now;
+        put("plans", idOf(planId), *plan);
+        return applied();
+    }
+    if (type == "expense.create" || type == "expense.update") {
+        if (id.empty()) return rejected("invalid");
+        json data = get("expenses", id).value_or(json::object());
+        if (type == "expense.update" && data.empty()) return rejected("not_found");
+        for (const auto& [k, v] : payload.items()) data[k] = v;
+        if (!data.contains("spent_at")) data["spent_at"] = now;
+        put("expenses", id, stamped(data));
+        return applied({{"spent_at", data["spent_at"]}});
+    }
+    if (type == "expense.delete") {
+        if (get("expenses", id)) remove("expenses", id);
+        return applied();
+    }
+    return rejected("unknown_type");
+}
+
+json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
+{
+    long long after = 0;
+    if (cursor && !cursor->empty()) {
+        if ((*cursor)[0] != 's' || cursor->size() < 2 ||
+            cursor->find_first_not_of("0123456789", 1) != std::string::npos || cursor->size() > 19) {
+            throw SyncRequestError("unknown cursor");
+        }
+        after = std::stoll(cursor->substr(1));
+    }
+    limit = std::clamp(limit, 1, 1000);
+    // With no cursor the whole gym comes, so rows deleted before are left out.
+    Query q(m_db, cursor ? "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? ORDER BY seq LIMIT ?"
+                         : "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? AND deleted = 0 ORDER BY seq LIMIT ?");
+    q.bind(1, after).bind(2, static_cast<long long>(limit) + 1);
+    json data = json::object();
+    long long last = after;
+    int rows = 0;
+    bool more = false;
+    while (q.step()) {
+        if (rows == limit) {
+            more = true;
+            break;
+        }
+        ++rows;
+        last = q.integer(3);
+        const std::string table = q.text(0);
+        if (q.integer(4) != 0) {
+            json id = q.text(1);
+            const json stored = json::parse(q.text(2));
+            if (stored.contains("id")) id = stored["id"];
+            data["deleted"].push_back({{"id", id}, {"table", table}});
+        } else {
+            data[table].push_back(json::parse(q.text(2)));
+        }
+    }
+    return {{"data", data},
+            {"meta", {{"next_cursor", "s" + std::to_string(last)}, {"has_more", more}, {"server_time", nowText()}}}};
+}
+
+}  // namespace korvane::devserver

@@ -1,0 +1,47 @@
+#pragma once
+// The sync side of the development server: every synced row of the gym as a JSON
+// record with a change number, the push of outbox operations (idempotent by op id)
+// and the pull of changes after an opaque cursor.
+#include "dev_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+
+namespace korvane::devserver {
+
+// A request the sync endpoints refuse (answered 422).
+class SyncRequestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SyncStore {
+public:
+    explicit SyncStore(sqlite3* db);
+
+    // Adds the configured rows and the gym's users once; later runs keep what changed.
+    void seed(const std::vector<SeedRecord>& seeds);
+
+    // The "data" of the push answer. Call inside the server's lock.
+    nlohmann::json push(const nlohmann::json& body, long long userId);
+    // The whole pull answer (data and meta).
+    nlohmann::json pull(const std::optional<std::string>& cursor, int limit);
+
+private:
+    nlohmann::json apply(const std::string& type, const nlohmann::json& payload, long long userId);
+    std::optional<nlohmann::json> get(const std::string& table, const std::string& id);
+    void put(const std::string& table, const std::string& id, const nlohmann::json& data);
+    void remove(const std::string& table, const std::string& id);
+    long long next(const std::string& counter);
+    std::optional<std::string> memberWithPhone(const std::string& phone, const std::string& exceptId);
+    void exec(const std::string& sql);
+
+    sqlite3* m_db;
+};
+
+}  // namespace korvane::devserver
