@@ -22,6 +22,7 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("LoginScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/LoginScreen.qml"))},
         {QStringLiteral("ChangePasswordScreen"),
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/ChangePasswordScreen.qml"))},
+        {QStringLiteral("CheckinScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

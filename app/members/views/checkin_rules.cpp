@@ -1,0 +1,196 @@
+#include "app/members/views/checkin_rules.h"
+
+#include "app/frame/frame_providers.h"
+#include "app/members/views/checkin_texts.h"
+
+#include <QSoundEffect>
+
+namespace korvane::membersviews {
+
+using members::MembershipStatus;
+using db::CheckinResult;
+
+namespace {
+QString pick(const frame::AppText& t, bool english) { return t.pick(english); }
+}  // namespace
+
+QVariantMap StatusChipView::toMap() const
+{
+    return {{"text", text}, {"icon", icon}, {"colorRole", colorRole}, {"borderRole", borderRole}};
+}
+
+StatusChipView statusChipView(const members::MembershipState& state, const frame::GymContext& ctx, bool english)
+{
+    StatusChipView v;
+    switch (state.status) {
+    case MembershipStatus::active:
+        v = {pick(texts::chipActive, english), "check", "success", ""};
+        break;
+    case MembershipStatus::expiring:
+        v = {pick(texts::chipExpiring, english), "info", "warning", ""};
+        break;
+    case MembershipStatus::expired:
+        v = {pick(texts::chipExpired, english), "close", "danger", "dangerStrong"};
+        break;
+    case MembershipStatus::frozen:
+        v = {pick(texts::chipFrozen, english), "info", "info", ""};
+        break;
+    case MembershipStatus::upcoming:
+        v = {state.subscription
+                 ? pick(texts::chipStartsPrefix, english) + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
+                 : pick(texts::chipStartingSoon, english),
+             "info", "textSecondary", ""};
+        break;
+    case MembershipStatus::none:
+        v = {pick(texts::chipNone, english), "", "neutral", ""};
+        break;
+    }
+    if (v.borderRole.isEmpty()) v.borderRole = v.colorRole;
+    return v;
+}
+
+QString checkinResultLabel(CheckinResult result, bool english)
+{
+    switch (result) {
+    case CheckinResult::allowed: return pick(texts::chipActive, english);
+    case CheckinResult::expired: return pick(texts::chipExpired, english);
+    case CheckinResult::frozen: return pick(texts::chipFrozen, english);
+    case CheckinResult::unknown: return pick(texts::resultUnknown, english);
+    case CheckinResult::upcoming: return pick(texts::chipStartingSoon, english);
+    }
+    return {};
+}
+
+QString checkinResultColorRole(CheckinResult result)
+{
+    switch (result) {
+    case CheckinResult::allowed: return QStringLiteral("success");
+    case CheckinResult::expired: return QStringLiteral("danger");
+    case CheckinResult::frozen: return QStringLiteral("info");
+    case CheckinResult::unknown: return QStringLiteral("neutral");
+    case CheckinResult::upcoming: return QStringLiteral("textSecondary");
+    }
+    return QStringLiteral("text");
+}
+
+QVariantMap ResultPanelView::toMap() const
+{
+    return {{"hasMember", hasMember}, {"memberId", memberId}, {"name", name}, {"number", number},
+            {"photoPath", photoPath}, {"chip", chip.toMap()}, {"daysLeft", daysLeft}, {"title", title},
+            {"titleRole", titleRole}, {"exceptionBadge", exceptionBadge}, {"hint", hint},
+            {"repeatLine", repeatLine}, {"phonePromptPending", phonePromptPending},
+            {"showPhonePrompt", showPhonePrompt}, {"showRenew", showRenew},
+            {"showAllowException", showAllowException}, {"showMemberPage", showMemberPage},
+            {"nextFilled", nextFilled}, {"expiredTint", expiredTint}};
+}
+
+ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const frame::GymContext& ctx, bool english,
+                                bool deskActions, bool promptHidden)
+{
+    ResultPanelView v;
+    const CheckinResult r = outcome.result;
+    v.titleRole = checkinResultColorRole(r);
+    if (outcome.member) {
+        const db::MemberRow& m = outcome.member->member;
+        v.hasMember = true;
+        v.memberId = m.id;
+        v.name = m.name;
+        v.number = pick(texts::numberPrefix, english) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
+        v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
+        v.chip = statusChipView(outcome.member->state, ctx, english);
+        if (outcome.member->state.daysLeft) {
+            auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
+            v.daysLeft = ctx.localizeDigits(l10n->daysLeft(*outcome.member->state.daysLeft));
+        }
+        const bool noPhone = !m.phone || m.phone->isEmpty();
+        const bool phoneResult = r == CheckinResult::allowed || r == CheckinResult::expired;
+        v.phonePromptPending = noPhone && phoneResult;
+        v.showPhonePrompt = deskActions && !promptHidden && v.phonePromptPending;
+        v.showRenew = r == CheckinResult::expired && deskActions;
+        v.showAllowException = r == CheckinResult::upcoming;
+        v.showMemberPage = deskActions;
+    }
+    switch (r) {
+    case CheckinResult::allowed: v.title = pick(texts::verdictAllowed, english); break;
+    case CheckinResult::expired: v.title = pick(texts::verdictExpired, english); break;
+    case CheckinResult::frozen: v.title = pick(texts::verdictFrozen, english); break;
+    case CheckinResult::unknown: v.title = pick(texts::verdictUnknown, english); break;
+    case CheckinResult::upcoming: {
+        const auto& sub = outcome.member ? outcome.member->state.subscription : std::nullopt;
+        v.title = sub ? pick(texts::verdictUpcomingPrefix, english) + frame::formatGymDate(ctx, sub->startsAt.toQDateTime())
+                      : pick(texts::chipStartingSoon, english);
+        break;
+    }
+    }
+    v.exceptionBadge = outcome.override.has_value();
+    if (r == CheckinResult::unknown) v.hint = pick(texts::unknownHint, english);
+    if (outcome.alreadyCheckedIn) v.repeatLine = pick(texts::alreadyCheckedIn, english);
+    v.nextFilled = !(r == CheckinResult::expired || r == CheckinResult::upcoming);
+    v.expiredTint = r == CheckinResult::expired;
+    return v;
+}
+
+BoolPreference::BoolPreference(frame::PreferencesStore& prefs, QString key, bool fallback)
+    : StateNotifier(prefs.getBool(key).value_or(fallback)), prefs_(prefs), key_(std::move(key))
+{
+}
+
+QCoro::Task<> BoolPreference::set(bool value)
+{
+    setState(value);
+    co_await prefs_.setBool(key_, value);
+}
+
+const frame::Provider<BoolPreference> readerModeProvider{
+    QStringLiteral("readerModeProvider"), [](frame::ProviderContainer& c) {
+        // A desktop build defaults to the reader whatever the role.
+        return std::make_unique<BoolPreference>(c.read(frame::sharedPreferencesProvider),
+                                                QStringLiteral("checkin.reader_mode"), true);
+    }};
+
+const frame::Provider<BoolPreference> checkinExpiredSoundProvider{
+    QStringLiteral("checkinExpiredSoundProvider"), [](frame::ProviderContainer& c) {
+        return std::make_unique<BoolPreference>(c.read(frame::sharedPreferencesProvider),
+                                                QStringLiteral("checkin.expired_sound"), true);
+    }};
+
+namespace {
+class SoundEffectOutput final : public SoundOutput {
+public:
+    void stop() override { effect_.stop(); }
+    void play(const QUrl& source, qreal volume) override
+    {
+        if (effect_.source() != source) effect_.setSource(source);
+        effect_.setVolume(float(volume));
+        effect_.play();
+    }
+
+private:
+    QSoundEffect effect_;
+};
+}  // namespace
+
+std::unique_ptr<SoundOutput> makeSoundEffectOutput() { return std::make_unique<SoundEffectOutput>(); }
+
+QUrl expiredSoundUrl() { return QUrl(QStringLiteral("qrc:/assets/sounds/checkin_expired.wav")); }
+
+void CheckinSoundPlayer::playExpired()
+{
+    try {
+        if (!output_) output_ = factory_();
+        if (!output_) return;
+        output_->stop();
+        output_->play(expiredSoundUrl(), kExpiredSoundVolume);
+    } catch (...) {
+        // No sound is better than a failed check-in.
+    }
+}
+
+const frame::Provider<CheckinSoundPlayer> checkinSoundPlayerProvider{
+    QStringLiteral("checkinSoundPlayerProvider"),
+    [](frame::ProviderContainer&) { return std::make_unique<CheckinSoundPlayer>(); }};
+
+void successFeedback() {}
+void refusalFeedback() {}
+
+}  // namespace korvane::membersviews

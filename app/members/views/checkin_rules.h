@@ -1,0 +1,101 @@
+#pragma once
+// What the check-in screen and its result panel show, decided here so the views only
+// lay out: the status chip, the panel's content and actions, the two desk preferences
+// and the refusal sound.
+#include "app/frame/gym_context.h"
+#include "app/frame/preferences_store.h"
+#include "app/frame/provider.h"
+#include "app/members/data/checkin_service.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace korvane::membersviews {
+
+// Icons are the frame's line icons nearest each status. Colour roles name members of the theme's colours; "textSecondary" for upcoming.
+struct StatusChipView {
+    QString text;
+    QString icon;
+    QString colorRole;
+    QString borderRole;
+    QVariantMap toMap() const;
+    bool operator==(const StatusChipView&) const = default;
+};
+StatusChipView statusChipView(const members::MembershipState& state, const frame::GymContext& ctx, bool english);
+
+// The result label of today's visit list.
+QString checkinResultLabel(db::CheckinResult result, bool english);
+QString checkinResultColorRole(db::CheckinResult result);
+
+struct ResultPanelView {
+    bool hasMember = false;
+    QString memberId, name, number, photoPath;
+    StatusChipView chip;
+    QString daysLeft;  // empty without daysLeft
+    QString title, titleRole;
+    bool exceptionBadge = false;
+    QString hint;        // unknown codes only
+    QString repeatLine;  // repeat answers only
+    bool phonePromptPending = false;
+    bool showPhonePrompt = false;
+    bool showRenew = false;
+    bool showAllowException = false;
+    bool showMemberPage = false;
+    bool nextFilled = true;
+    bool expiredTint = false;
+    QVariantMap toMap() const;
+};
+// `deskActions`: the renew and member-page actions are given (not the check-in role).
+ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const frame::GymContext& ctx, bool english,
+                                bool deskActions, bool promptHidden);
+
+// A device preference held as a boolean; setting it shows at once, then writes.
+class BoolPreference : public frame::StateNotifier<bool> {
+public:
+    BoolPreference(frame::PreferencesStore& prefs, QString key, bool fallback);
+    QCoro::Task<> set(bool value);
+
+private:
+    frame::PreferencesStore& prefs_;
+    QString key_;
+};
+// "checkin.reader_mode": on unless stored off (this build is always a desktop).
+extern const frame::Provider<BoolPreference> readerModeProvider;
+// "checkin.expired_sound": on unless stored off.
+extern const frame::Provider<BoolPreference> checkinExpiredSoundProvider;
+
+// Where the refusal sound is played; tests put a fake here.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual void stop() = 0;
+    virtual void play(const QUrl& source, qreal volume) = 0;
+};
+// Qt's low-latency effect player.
+std::unique_ptr<SoundOutput> makeSoundEffectOutput();
+
+inline constexpr qreal kExpiredSoundVolume = 0.6;
+QUrl expiredSoundUrl();  // the asset "sounds/checkin_expired.wav"
+
+class CheckinSoundPlayer {
+public:
+    using Factory = std::function<std::unique_ptr<SoundOutput>()>;
+    explicit CheckinSoundPlayer(Factory factory = makeSoundEffectOutput) : factory_(std::move(factory)) {}
+    // Never fails: a missing device or asset means no sound.
+    void playExpired();
+    bool created() const { return output_ != nullptr; }
+
+private:
+    Factory factory_;
+    std::unique_ptr<SoundOutput> output_;
+};
+extern const frame::Provider<CheckinSoundPlayer> checkinSoundPlayerProvider;
+
+// Haptic feedback; a PC has none, so both calls end here.
+void successFeedback();
+void refusalFeedback();
+
+}  // namespace korvane::membersviews

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Members
+
+// The verdict over the check-in screen; every decision comes from the controller's
+// `panel` map and goes back through its calls.
+Rectangle {
+    id: sheet
+    required property CheckinController checkin
+    readonly property var p: checkin.panel
+    readonly property var t: checkin.texts
+    objectName: "checkin-result"
+    color: Theme.alpha(Theme.colors.surface, 0.92)
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: p.title || ""
+
+    function roleColor(r) {
+        switch (r) {
+        case "success": return Theme.colors.success
+        case "danger": return Theme.colors.danger
+        case "info": return Theme.colors.info
+        case "textSecondary": return Theme.colors.textSecondary
+        default: return Theme.colors.neutral
+        }
+    }
+    gradient: p.expiredTint ? tint : null
+    Gradient {
+        id: tint
+        orientation: Gradient.Vertical
+        GradientStop { position: 0.0; color: Theme.alpha(Theme.colors.surface, 0.92) }
+        GradientStop { position: 0.5; color: Theme.alpha(Theme.colors.danger, 0.18) }
+        GradientStop { position: 1.0; color: Theme.alpha(Theme.colors.surface, 0.92) }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: sheet.checkin.panelPressed()
+        onClicked: sheet.checkin.panelTapped()
+    }
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ColumnLayout {
+            id: column
+            x: 24; y: 24
+            width: Math.min(parent.width - 48, 480)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            AppIcon {
+                visible: !sheet.p.hasMember
+                Layout.alignment: Qt.AlignHCenter
+                name: "search"
+                color: sheet.roleColor("neutral")
+                Layout.preferredWidth: 72; Layout.preferredHeight: 72
+            }
+            MemberAvatar {
+                visible: sheet.p.hasMember === true
+                Layout.alignment: Qt.AlignHCenter
+                memberId: sheet.p.memberId || ""
+                name: sheet.p.name || ""
+                photoPath: sheet.p.photoPath || ""
+                size: 112
+            }
+            AppText {
+                visible: sheet.p.hasMember === true
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.p.name || ""
+                textStyle: Theme.text.title
+            }
+            AppText {
+                visible: sheet.p.hasMember === true
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.p.number || ""
+                color: Theme.colors.textSecondary
+            }
+            SubscriptionStatusChip {
+                visible: sheet.p.hasMember === true
+                Layout.alignment: Qt.AlignHCenter
+                chip: sheet.p.chip || ({})
+                large: true
+            }
+            AppText {
+                visible: (sheet.p.daysLeft || "") !== ""
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.p.daysLeft || ""
+                color: Theme.colors.textSecondary
+            }
+            AppText {
+                objectName: "checkin-verdict"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: sheet.p.title || ""
+                textStyle: Theme.text.displaySmall
+                color: sheet.roleColor(sheet.p.titleRole)
+            }
+            ExceptionBadge {
+                objectName: "checkin-override-badge"
+                visible: sheet.p.exceptionBadge === true
+                Layout.alignment: Qt.AlignHCenter
+                label: sheet.t.exception || ""
+            }
+            AppText {
+                visible: (sheet.p.hint || "") !== ""
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: sheet.p.hint || ""
+                color: Theme.colors.textSecondary
+            }
+            AppText {
+                visible: (sheet.p.repeatLine || "") !== ""
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: sheet.p.repeatLine || ""
+            }
+            // The add-phone prompt's save half comes with the cards' sheet; here it
+            // offers "Later", which lets the panel close.
+            BorderedPanel {
+                visible: sheet.p.showPhonePrompt === true
+                Layout.fillWidth: true
+                implicitHeight: promptColumn.implicitHeight + 32
+                ColumnLayout {
+                    id: promptColumn
+                    x: 16; y: 16
+                    width: parent.width - 32
+                    AppText { text: sheet.t.addPhoneTitle || ""; textStyle: Theme.text.label }
+                    AppButton {
+                        label: sheet.t.later || ""
+                        filled: false
+                        handler: function() { sheet.checkin.phonePromptSkipped() }
+                    }
+                }
+            }
+            AppButton {
+                visible: sheet.p.showRenew === true
+                Layout.fillWidth: true
+                label: sheet.t.renew || ""
+                handler: function() { sheet.checkin.renew() }
+            }
+            AppButton {
+                objectName: "checkin-allow-upcoming"
+                visible: sheet.p.showAllowException === true
+                Layout.fillWidth: true
+                label: sheet.t.allowException || ""
+                busy: sheet.checkin.busy
+                handler: function() { sheet.checkin.allowExceptionNow() }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                AppButton {
+                    visible: sheet.p.showMemberPage === true
+                    Layout.fillWidth: true
+                    filled: false
+                    label: sheet.t.memberPage || ""
+                    handler: function() { sheet.checkin.openMemberPage() }
+                }
+                AppButton {
+                    objectName: "checkin-next"
+                    Layout.fillWidth: true
+                    filled: sheet.p.nextFilled === true
+                    label: sheet.t.next || ""
+                    handler: function() { sheet.checkin.dismissResult() }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Members
+
+// The desk's check-in tab: QR (reader) / Number / Name, with the verdict over it.
+Item {
+    id: screen
+    property QtObject app
+    property var entry: ({})
+    property var args: ({})
+    property alias checkin: controller
+    CheckinController {
+        id: controller
+        app: screen.app
+        tabVisible: screen.visible
+        onFocusReaderRequested: Qt.callLater(function() {
+            if (controller.readerModeActive && readerLoader.item) readerLoader.item.takeFocus()
+        })
+        onDropFocusRequested: screen.forceActiveFocus()
+        onClearInputsRequested: {
+            if (numberLoader.item) numberLoader.item.clear()
+            if (nameLoader.item) nameLoader.item.clear()
+        }
+        onRouteRequested: function(location) { if (screen.app) screen.app.router.push(location) }
+        onNamedRouteRequested: function(name, params) { if (screen.app) screen.app.router.pushNamed(name, params) }
+    }
+    readonly property var t: controller.texts
+    Component.onDestruction: controller.screenClosed()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            AppText { text: screen.t.title || ""; textStyle: Theme.text.headline; Layout.fillWidth: true }
+            AppText {
+                visible: controller.mode === 0
+                text: screen.t.readerMode || ""
+                textStyle: Theme.text.caption
+                color: Theme.colors.textSecondary
+            }
+            AppSwitch {
+                objectName: "reader-mode-switch"
+                Layout.preferredWidth: 56
+                visible: controller.mode === 0
+                checked: controller.readerMode
+                onToggled: controller.setReaderModeOn(checked)
+            }
+        }
+        ChoiceChipBar {
+            Layout.fillWidth: true
+            options: [{ value: 0, label: screen.t.modeQr || "" },
+                      { value: 1, label: screen.t.modeNumber || "" },
+                      { value: 2, label: screen.t.modeName || "" }]
+            selected: controller.mode
+            onChosen: function(value) { controller.setMode(value) }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Loader {
+                id: readerLoader
+                anchors.fill: parent
+                active: controller.mode === 0 && controller.readerMode
+                sourceComponent: readerPanel
+            }
+            Loader {
+                anchors.fill: parent
+                active: controller.mode === 0 && !controller.readerMode
+                sourceComponent: CenteredIconMessage {
+                    iconName: "qr"
+                    message: screen.t.cameraUnavailable || ""
+                }
+            }
+            Loader {
+                id: numberLoader
+                anchors.fill: parent
+                active: controller.mode === 1
+                sourceComponent: numberPanel
+            }
+            Loader {
+                id: nameLoader
+                anchors.fill: parent
+                active: controller.mode === 2
+                sourceComponent: namePanel
+            }
+        }
+        AppButton {
+            objectName: "checkin-dropin"
+            visible: controller.notCheckinRole
+            Layout.fillWidth: true
+            filled: false
+            iconName: "plus"
+            label: screen.t.dropIn || ""
+            handler: function() {}
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: controller.hasOutcome
+        sourceComponent: CheckinResultSheet { checkin: controller }
+    }
+
+    Component {
+        id: readerPanel
+        Item {
+            function takeFocus() { reader.forceActiveFocus() }
+            MouseArea { anchors.fill: parent; onClicked: reader.forceActiveFocus() }
+            TextInput {
+                id: reader
+                objectName: "reader-input"
+                width: 1; height: 1
+                opacity: 0
+                focus: true
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhHiddenText
+                onTextEdited: controller.readerEdited(text)
+                onAccepted: controller.readerEnter()
+                Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() })
+                onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() {
+                    const f = screen.Window.activeFocusItem
+                    controller.readerFocusLost(f !== null && f !== screen && f !== reader)
+                })
+                Connections {
+                    target: controller
+                    function onChanged() { if (controller.readerText === "" && reader.text !== "") reader.clear() }
+                }
+            }
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                spacing: 12
+                AppIcon { name: "qr"; color: Theme.colors.text; Layout.preferredWidth: 96; Layout.preferredHeight: 96; Layout.alignment: Qt.AlignHCenter }
+                AppText {
+                    objectName: "reader-ready"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: screen.t.readerReady || ""
+                    textStyle: Theme.text.title
+                }
+                AppText {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: screen.t.readerHelp || ""
+                    color: Theme.colors.textSecondary
+                }
+            }
+        }
+    }
+
+    Component {
+        id: numberPanel
+        ColumnLayout {
+            function clear() { number.text = "" }
+            spacing: 12
+            AppTextField {
+                id: number
+                Layout.fillWidth: true
+                hint: screen.t.numberHint || ""
+                ltr: true
+                field.inputMethodHints: Qt.ImhDigitsOnly
+                field.onAccepted: controller.submitNumber(number.text)
+                Component.onCompleted: number.field.forceActiveFocus()
+            }
+            AppButton {
+                Layout.fillWidth: true
+                label: screen.t.checkIn || ""
+                busy: controller.busy
+                handler: function() { controller.submitNumber(number.text) }
+            }
+            AppText {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: screen.t.numberHelp || ""
+                color: Theme.colors.textSecondary
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    Component {
+        id: namePanel
+        ColumnLayout {
+            function clear() { search.text = "" }
+            spacing: 8
+            AppTextField {
+                id: search
+                Layout.fillWidth: true
+                hint: screen.t.nameHint || ""
+                field.onTextEdited: controller.setNameQuery(search.text)
+                Component.onCompleted: search.field.forceActiveFocus()
+            }
+            CenteredIconMessage {
+                visible: controller.nameMessage !== ""
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                iconName: "search"
+                message: controller.nameMessage
+            }
+            ListView {
+                visible: controller.nameMessage === ""
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                reuseItems: true
+                model: controller.matches
+                delegate: T.ItemDelegate {
+                    required property string memberId
+                    required property string name
+                    required property string number
+                    required property string photoPath
+                    required property var chip
+                    width: ListView.view.width
+                    height: 64
+                    Accessible.name: name
+                    onClicked: controller.submitMember(memberId)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        MemberAvatar { memberId: parent.parent.memberId; name: parent.parent.name; photoPath: parent.parent.photoPath; size: 40 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            AppText { Layout.fillWidth: true; text: name; singleLine: true; elide: Text.ElideRight }
+                            AppText {
+                                Layout.fillWidth: true
+                                text: number
+                                singleLine: true
+                                elide: Text.ElideRight
+                                color: Theme.colors.textSecondary
+                                textStyle: Theme.text.caption
+                            }
+                        }
+                        SubscriptionStatusChip { chip: parent.parent.chip }
+                        AppIcon {
+                            name: "chevron"
+                            color: Theme.colors.textSecondary
+                            width: 20; height: 20
+                            mirrored: Theme.arabic
+                            Accessible.name: screen.t.recordVisit || ""
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// The check-in screen as the desk uses it: a keyboard-wedge reader types into the
+// hidden field and presses Enter; the verdict panel appears and closes on its own.
+#include "app/members/views/checkin_controller.h"
+
+#include "support/async_test.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace korvane::membersviews {
+namespace {
+
+using members::CheckinOutcome;
+
+TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
+{
+    QTemporaryDir dir;
+    frame::PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
+    BoolPreference readerMode(prefs, QStringLiteral("checkin.reader_mode"), true);
+    BoolPreference sound(prefs, QStringLiteral("checkin.expired_sound"), false);
+    frame::FakeTimerService timers;
+    CheckinSoundPlayer player([] { return std::unique_ptr<SoundOutput>(); });
+    QList<QString> codes;
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(480, 800);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    auto* screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
+    ASSERT_NE(screen, nullptr);
+
+    CheckinPorts p;
+    p.checkIn = [&codes](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
+        codes.append(code);
+        CheckinOutcome o;
+        o.result = db::CheckinResult::allowed;
+        o.member = members::MemberDetail{};
+        o.member->member.id = code;
+        o.member->member.name = QStringLiteral("Rami Haddad");
+        o.member->member.phone = QStringLiteral("+963944123456");
+        o.member->state.status = members::MembershipStatus::active;
+        co_return o;
+    };
+    p.timers = &timers;
+    p.readerMode = &readerMode;
+    p.expiredSound = &sound;
+    p.sound = &player;
+    p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+    p.language = [] { return QStringLiteral("en"); };
+    p.notCheckinRole = [] { return true; };
+    screen->setPorts(std::move(p));
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.requestActivate();
+    auto* reader = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("reader-input"));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return reader->hasActiveFocus(); }, 2000));
+
+    // A wedge reader types each character as a key press.
+    for (const char ch : QByteArray("m-42")) QTest::keyClick(&view, ch);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return screen->hasOutcome(); }, 2000));
+    EXPECT_EQ(codes, QList<QString>{QStringLiteral("m-42")});
+    QQuickItem* verdict = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        verdict = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("checkin-verdict"));
+        return verdict != nullptr;
+    }, 2000));
+    EXPECT_EQ(verdict->property("text").toString(), QStringLiteral("Welcome — entry allowed"));
+
+    timers.advance(4000);
+    EXPECT_FALSE(screen->hasOutcome());
+    // The field has the focus again and is empty for the next card.
+    ASSERT_TRUE(test::spinUntil([&] { return reader->hasActiveFocus(); }, 2000));
+    EXPECT_TRUE(reader->property("text").toString().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvane::membersviews
