@@ -33,9 +33,10 @@ Watch<std::optional<QString>> watchSyncStateValue(AppDatabase& db, const QString
         });
 }
 
-QCoro::Task<void> wipeLocalData(AppDatabase& db)
+QCoro::Task<void> wipeLocalData(DbExecutor& executor)
 {
-    co_await db.transaction([&db](DbExecutor& tx) -> QCoro::Task<void> {
+    AppDatabase& db = executor.database();
+    co_await executor.transaction([&db](DbExecutor& tx) -> QCoro::Task<void> {
         for (const TableObject* table : db.schemaTables()) {
             if (*table == db.syncState()) {
                 continue;

@@ -12,7 +12,7 @@ QCoro::Task<void> writeSyncStateValue(DbExecutor& db, QString key, QString value
 Watch<std::optional<QString>> watchSyncStateValue(AppDatabase& db, const QString& key);
 
 // Empties every table and deletes every sync_state key but "device_id", in one
-// transaction: a failure wipes nothing.
-QCoro::Task<void> wipeLocalData(AppDatabase& db);
+// transaction: a failure wipes nothing. Inside a caller's transaction it joins it.
+QCoro::Task<void> wipeLocalData(DbExecutor& db);
 
 }  // namespace korvane::db

@@ -44,23 +44,6 @@ QJsonObject requiredObject(const QString& text, const char* what)
 
 }  // namespace
 
-QCoro::Task<> wipeLocalDataOn(db::DbExecutor& tx)
-{
-    db::AppDatabase& database = tx.database();
-    for (const db::TableObject* table : database.schemaTables()) {
-        if (*table == database.syncState()) continue;
-        QSet<QString> written;
-        written.insert(table->sqlName());
-        const QString sql = QStringLiteral("DELETE FROM \"%1\"").arg(table->sqlName());
-        const QList<db::SqlValue> none;
-        co_await tx.customUpdate(sql, none, written);
-    }
-    QList<db::SqlValue> keep;
-    keep.append(QStringLiteral("device_id"));
-    const QString where = QStringLiteral("\"key\" <> ?");
-    co_await tx.deleteWhere(database.syncState(), where, keep);
-}
-
 QCoro::Task<> SessionRepository::save(Session session)
 {
     // Encode everything first: a failure here writes nothing.
@@ -100,7 +83,7 @@ QCoro::Task<> SessionRepository::save(Session session)
         const QList<db::GymRow> existing = co_await tx.select(database.gyms());
         bool otherGym = false;
         for (const db::GymRow& row : existing) otherGym = otherGym || row.id != gymId;
-        if (otherGym) co_await wipeLocalDataOn(tx);
+        if (otherGym) co_await db::wipeLocalData(tx);
         co_await tx.insertOrUpdate(database.gyms(), gym);
         co_await tx.insertOrUpdate(database.users(), user);
         co_await db::writeSyncStateValue(tx, keys::userId, QString::number(userId));

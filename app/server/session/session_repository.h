@@ -40,8 +40,4 @@ private:
     db::AppDatabase& db_;
 };
 
-// Empties every table but the "device_id" key, on the given executor (so it can run
-// inside a caller's transaction).
-QCoro::Task<> wipeLocalDataOn(db::DbExecutor& tx);
-
 }  // namespace korvane::session
