@@ -1,12 +1,46 @@
 #include "app/root/screens/sample_data.h"
 
+#include "app/database/app_database.h"
+#include "app/frame/frame_providers.h"
+
 namespace korvane::root::screens {
 
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
 {
-    Q_UNUSED(container);
-    // Nothing to seed yet: the screens that show data replace their placeholders.
-    co_return;
+    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
+    const db::DateTime now = db::DateTime::nowUtc();
+    struct Sample {
+        const char* id;
+        const char* number;
+        const char* name;
+        std::optional<db::Gender> gender;
+        const char* phone;
+    };
+    // Members of the desk, with today's visits: two men, one woman, one unset.
+    const Sample samples[] = {
+        {"sample-m1", "101", "Rami Haddad", db::Gender::m, "+963944123456"},
+        {"sample-m2", "102", "Lina Khoury", db::Gender::f, "+963944654321"},
+        {"sample-m3", "103", "Omar Saleh", db::Gender::m, ""},
+        {"sample-m4", "104", "Sami Nasser", std::nullopt, "+963933111222"},
+    };
+    int minutes = 0;
+    for (const Sample& s : samples) {
+        db::MembersCompanion row = db::MembersCompanion::insert(QString::fromLatin1(s.id), QString::fromLatin1(s.number),
+                                                                QString::fromUtf8(s.name), now);
+        row.gender = s.gender;
+        if (*s.phone) row.phone = QString::fromLatin1(s.phone);
+        co_await database.insert(database.members(), row);
+        minutes += 7;
+        const db::CheckinResult result = minutes == 21 ? db::CheckinResult::expired : db::CheckinResult::allowed;
+        const db::CheckinsCompanion visit =
+            db::CheckinsCompanion::insert(QStringLiteral("sample-c%1").arg(minutes), QString::fromLatin1(s.id),
+                                          now.addMicros(-qint64(minutes) * 60'000'000LL), db::CheckinMethod::qr, result, 1);
+        co_await database.insert(database.checkins(), visit);
+    }
+    db::DailyEntriesCompanion guest =
+        db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 1, 500000, now.addMicros(-3 * 60'000'000LL), 1);
+    guest.guestName = QStringLiteral("Guest Visitor");
+    co_await database.insert(database.dailyEntries(), guest);
 }
 
 }  // namespace korvane::root::screens

@@ -26,6 +26,9 @@ Item {
         onRouteRequested: function(location) { if (screen.app) screen.app.router.push(location) }
         onNamedRouteRequested: function(name, params) { if (screen.app) screen.app.router.pushNamed(name, params) }
     }
+    TodayController { id: today; app: screen.app }
+    property alias todayDesk: today
+    TodayVisitsSheet { id: visitsSheet; today: today; parent: screen }
     readonly property var t: controller.texts
     Component.onDestruction: controller.screenClosed()
 
@@ -36,6 +39,12 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             AppText { text: screen.t.title || ""; textStyle: Theme.text.headline; Layout.fillWidth: true }
+            AppButton {
+                objectName: "today-button"
+                filled: false
+                label: today.peopleText
+                handler: function() { visitsSheet.open() }
+            }
             AppText {
                 visible: controller.mode === 0
                 text: screen.t.readerMode || ""
@@ -49,6 +58,17 @@ Item {
                 checked: controller.readerMode
                 onToggled: controller.setReaderModeOn(checked)
             }
+        }
+        AppText {
+            objectName: "today-gender-split"
+            visible: today.hasVisits
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            horizontalAlignment: Theme.arabic ? Text.AlignLeft : Text.AlignRight
+            text: today.splitText
+            color: Theme.colors.textSecondary
+            singleLine: true
+            elide: Text.ElideRight
         }
         ChoiceChipBar {
             Layout.fillWidth: true

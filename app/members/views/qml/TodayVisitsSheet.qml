@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Members
+
+// Today's check-ins and drop-ins, newest first, from the bottom of the screen.
+T.Drawer {
+    id: sheet
+    required property TodayController today
+    edge: Qt.BottomEdge
+    height: parent ? parent.height * 0.6 : 400
+    width: parent ? parent.width : 400
+    background: Rectangle { color: Theme.colors.surface; radius: 16 }
+    function roleColor(r) {
+        switch (r) {
+        case "success": return Theme.colors.success
+        case "danger": return Theme.colors.danger
+        case "info": return Theme.colors.info
+        case "textSecondary": return Theme.colors.textSecondary
+        default: return Theme.colors.neutral
+        }
+    }
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+        AppText { text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
+        AppText {
+            objectName: "today-sheet-gender-split"
+            visible: sheet.today.hasVisits
+            text: sheet.today.splitText
+            color: Theme.colors.textSecondary
+        }
+        AppText {
+            visible: !sheet.today.hasVisits
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: sheet.today.texts.empty || ""
+            color: Theme.colors.textSecondary
+        }
+        ListView {
+            visible: sheet.today.hasVisits
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            reuseItems: true
+            model: sheet.today.entries
+            delegate: RowLayout {
+                required property bool dropIn
+                required property string name
+                required property string title
+                required property string subtitle
+                required property string trailing
+                required property string resultLabel
+                required property string resultRole
+                required property bool exception
+                width: ListView.view.width
+                height: 56
+                spacing: 12
+                MemberAvatar { visible: !dropIn; name: parent.name; size: 40 }
+                AppIcon { visible: dropIn; name: "plus"; color: Theme.colors.textSecondary; Layout.preferredWidth: 40; Layout.preferredHeight: 20 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    AppText { Layout.fillWidth: true; text: title; singleLine: true; elide: Text.ElideRight }
+                    AppText { Layout.fillWidth: true; text: subtitle; textStyle: Theme.text.caption; color: Theme.colors.textSecondary; singleLine: true }
+                }
+                ExceptionBadge { visible: exception; label: sheet.today.texts.exception || "" }
+                AppText {
+                    visible: !dropIn
+                    text: resultLabel
+                    color: sheet.roleColor(resultRole)
+                    textStyle: Theme.text.caption
+                }
+                AppText { visible: dropIn; text: trailing; textStyle: Theme.text.label }
+            }
+        }
+    }
+}
