@@ -1,0 +1,162 @@
+#include "app/sync/views/sync_views.h"
+
+#include "app/frame/frame_providers.h"
+#include "app/server/views/session_screens.h"
+#include "app/sync/core/sync_providers.h"
+#include "app/sync/engine/sync_bindings.h"
+
+#include <QGuiApplication>
+
+namespace korvane::syncviews {
+
+namespace {
+constexpr int kTickMs = 60000;
+}
+
+SyncStatusBarController::SyncStatusBarController(QObject* parent) : QObject(parent)
+{
+    // Keeps the relative time current while the bar is shown.
+    tick_.setInterval(kTickMs);
+    connect(&tick_, &QTimer::timeout, this, &SyncStatusBarController::refresh);
+}
+
+void SyncStatusBarController::setApp(QObject* app)
+{
+    if (app_ == app) return;
+    app_ = app;
+    if (auto* c = sessionviews::containerOf(app)) setContainer(c);
+    emit changed();
+}
+
+void SyncStatusBarController::setContainer(frame::ProviderContainer* c)
+{
+    c_ = c;
+    if (!c_) return;
+    const auto relay = [this] { refresh(); };
+    connect(&c_->read(sync::syncingProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::lastSyncErrorProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::lastSyncAtProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::pendingOpCountProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(frame::gymContextProvider), &frame::Notifier::changed, this, relay);
+    tick_.start();
+    refresh();
+}
+
+void SyncStatusBarController::refresh()
+{
+    if (!c_) return;
+    sync::SyncBarInput in;
+    in.syncing = c_->read(sync::syncingProvider).state();
+    // No connectivity monitor is bound on the desktop, so the connection counts as up.
+    in.offline = sync::offlineOf(std::nullopt,
+                                 c_->read(sync::lastSyncErrorProvider).state() == server::ApiErrorCode::network);
+    in.lastSyncAt = c_->read(sync::lastSyncAtProvider).state();
+    in.now = QDateTime::currentDateTimeUtc();
+    in.pending = c_->read(sync::pendingOpCountProvider).state();
+    const auto texts = frame::lookupAppLocalizations(c_->read(frame::localeProvider).state());
+    const sync::SyncBarState next = sync::syncBarStateOf(in, *texts, c_->read(frame::gymContextProvider).value());
+    if (next == state_) return;
+    state_ = next;
+    emit changed();
+}
+
+QVariantMap SyncStatusBarController::sheet() const
+{
+    if (!c_) return {};
+    const auto texts = frame::lookupAppLocalizations(c_->read(frame::localeProvider).state());
+    const sync::FullResyncTexts t = sync::fullResyncTexts(*texts);
+    return {{QStringLiteral("title"), t.title}, {QStringLiteral("body"), t.body}, {QStringLiteral("cancel"), t.cancel},
+            {QStringLiteral("confirm"), t.confirm}};
+}
+
+void SyncStatusBarController::tap()
+{
+    if (!c_ || !state_.actionsEnabled) return;
+    c_->read(frame::syncNowProvider)();
+}
+
+void SyncStatusBarController::confirmResync()
+{
+    if (!c_ || resyncRunning_) return;
+    auto detached = runResync();
+    Q_UNUSED(detached);
+}
+
+QCoro::Task<void> SyncStatusBarController::runResync()
+{
+    QPointer<SyncStatusBarController> self(this);
+    frame::ProviderContainer* c = c_;
+    resyncRunning_ = true;
+    emit changed();
+    std::optional<frame::ResyncResult> result;
+    try {
+        frame::FullResync run = c->read(frame::fullResyncProvider);
+        result = co_await run();
+    } catch (const std::exception&) {
+        // No outcome to tell: the sheet shows no message.
+    }
+    if (!self) co_return;
+    resyncRunning_ = false;
+    emit changed();
+    if (result) {
+        const auto texts = frame::lookupAppLocalizations(c->read(frame::localeProvider).state());
+        const QString text = sync::resyncMessage(*result, *texts, c->read(frame::gymContextProvider).value());
+        emit message(text);
+        c->read(frame::messengerKeyProvider).show(text);
+    }
+}
+
+SyncLifecycleController::SyncLifecycleController(QObject* parent) : QObject(parent)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        foreground_ = app->applicationState() != Qt::ApplicationHidden &&
+                      app->applicationState() != Qt::ApplicationSuspended;
+        connect(app, &QGuiApplication::applicationStateChanged, this, &SyncLifecycleController::onApplicationState);
+    }
+}
+
+SyncLifecycleController::~SyncLifecycleController()
+{
+    if (c_) c_->read(frame::syncSchedulerProvider).stop();
+}
+
+void SyncLifecycleController::setApp(QObject* app)
+{
+    if (app_ == app) return;
+    app_ = app;
+    if (auto* c = sessionviews::containerOf(app)) setContainer(c);
+    emit changed();
+}
+
+void SyncLifecycleController::setContainer(frame::ProviderContainer* c)
+{
+    c_ = c;
+    apply();
+}
+
+void SyncLifecycleController::setShown(bool shown)
+{
+    if (shown_ == shown) return;
+    shown_ = shown;
+    emit changed();
+    apply();
+}
+
+void SyncLifecycleController::onApplicationState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) foreground_ = true;
+    else if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) foreground_ = false;
+    else return;  // a window behind another keeps syncing
+    apply();
+}
+
+void SyncLifecycleController::apply()
+{
+    if (!c_) return;
+    frame::SyncScheduler& scheduler = c_->read(frame::syncSchedulerProvider);
+    if (shown_ && foreground_) scheduler.start();
+    else scheduler.stop();
+}
+
+}  // namespace korvane::syncviews
