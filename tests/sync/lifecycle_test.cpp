@@ -1,0 +1,61 @@
+// The lifecycle scope runs the scheduler while shown and not hidden; losing focus
+// alone does not stop it.
+#include "app/frame/frame_providers.h"
+#include "app/sync/views/sync_views.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
+{
+    int syncs = 0;
+    std::vector<frame::ProviderOverride> overrides;
+    overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
+        return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
+    }));
+    overrides.push_back(frame::overrideWith(frame::scheduledSyncProvider, [&syncs](frame::ProviderContainer&) {
+        return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });
+    }));
+    frame::ProviderContainer c(std::move(overrides));
+    frame::SyncScheduler& scheduler = c.read(frame::syncSchedulerProvider);
+    {
+        syncviews::SyncLifecycleController scope;
+        scope.setContainer(&c);
+        EXPECT_FALSE(scheduler.isStarted());  // not before the first frame
+
+        scope.setShown(true);
+        EXPECT_TRUE(scheduler.isStarted());
+        EXPECT_EQ(syncs, 1);
+
+        struct Step {
+            Qt::ApplicationState state;
+            bool started;
+            int syncs;
+        };
+        const Step steps[] = {
+            {Qt::ApplicationInactive, true, 1},   // behind another window: keeps syncing
+            {Qt::ApplicationActive, true, 1},     // already started: no second sync
+            {Qt::ApplicationHidden, false, 1},    // minimised
+            {Qt::ApplicationActive, true, 2},     // back: syncs at once
+            {Qt::ApplicationSuspended, false, 2},
+            {Qt::ApplicationActive, true, 3},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(int(s.state));
+            scope.onApplicationState(s.state);
+            EXPECT_EQ(scheduler.isStarted(), s.started);
+            EXPECT_EQ(syncs, s.syncs);
+        }
+        scope.setShown(false);
+        EXPECT_FALSE(scheduler.isStarted());
+        scope.setShown(true);
+        EXPECT_EQ(syncs, 4);
+    }
+    // Removing the scope (signing out) stops the scheduler.
+    EXPECT_FALSE(scheduler.isStarted());
+}
+
+}  // namespace
