@@ -2,6 +2,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/server/server_providers.h"
+#include "app/sync/engine/sync_bindings.h"
 #include "app/server/session/session_providers.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
@@ -19,12 +20,6 @@ class DormantPushService final : public PushMessagingService
 {
 public:
     void openPushMessage(const PushMessage&) override {}
-};
-
-class DormantSyncEngine final : public SyncEngineService
-{
-public:
-    QCoro::Task<ResyncResult> fullResync() override { co_return ResyncResult{}; }
 };
 
 // The secure store that the host's plug-in published; the application object owns
@@ -65,14 +60,13 @@ std::vector<ProviderOverride> appServiceBindings()
                      [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {
                          return std::make_unique<DormantPushService>();
                      }),
-        overrideWith(syncEngineProvider,
-                     [](ProviderContainer&) -> std::unique_ptr<SyncEngineService> {
-                         return std::make_unique<DormantSyncEngine>();
-                     }),
          }) {
         bindings.push_back(std::move(b));
     }
     for (auto& b : session::sessionBindings()) {
+        bindings.push_back(std::move(b));
+    }
+    for (auto& b : sync::syncBindings()) {
         bindings.push_back(std::move(b));
     }
     return bindings;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Root
+import Korvane.Sync
 
 // The frame around the four areas: a side menu on wide windows (expanded from
 // 1200), a bottom bar on narrow ones, nothing in kiosk mode; the branches fade
@@ -15,6 +16,8 @@ Item {
     readonly property bool kiosk: app.kiosk
     readonly property bool showSideMenu: wide && !kiosk
     readonly property bool showBottomBar: !wide && !kiosk
+
+    SyncLifecycleScope { app: shell.app }
 
     RowLayout {
         anchors.fill: parent
@@ -39,7 +42,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
-            SyncStatusBarSlot { Layout.fillWidth: true }
+            SyncStatusBar { Layout.fillWidth: true; app: shell.app }
             UpdateBannerSlot { Layout.fillWidth: true }
             Item {
                 Layout.fillWidth: true
