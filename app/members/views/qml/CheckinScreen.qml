@@ -29,6 +29,7 @@ Item {
     TodayController { id: today; app: screen.app }
     property alias todayDesk: today
     TodayVisitsSheet { id: visitsSheet; today: today; parent: screen }
+    DropInSheet { id: dropInSheet; app: screen.app; parent: screen }
     readonly property var t: controller.texts
     Component.onDestruction: controller.screenClosed()
 
@@ -39,11 +40,24 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             AppText { text: screen.t.title || ""; textStyle: Theme.text.headline; Layout.fillWidth: true }
-            AppButton {
+            Rectangle {
                 objectName: "today-button"
-                filled: false
-                label: today.peopleText
-                handler: function() { visitsSheet.open() }
+                Layout.preferredWidth: todayLabel.implicitWidth + 32
+                Layout.preferredHeight: 40
+                radius: height / 2
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.colors.border
+                Accessible.role: Accessible.Button
+                Accessible.name: todayLabel.text
+                AppText {
+                    id: todayLabel
+                    anchors.centerIn: parent
+                    text: today.peopleText
+                    textStyle: Theme.text.label
+                    singleLine: true
+                }
+                MouseArea { anchors.fill: parent; onClicked: visitsSheet.open() }
             }
             AppText {
                 visible: controller.mode === 0
@@ -64,7 +78,7 @@ Item {
             visible: today.hasVisits
             Layout.fillWidth: true
             Layout.preferredHeight: 24
-            horizontalAlignment: Theme.arabic ? Text.AlignLeft : Text.AlignRight
+            horizontalAlignment: Text.AlignRight  // the end side; mirrored in Arabic
             text: today.splitText
             color: Theme.colors.textSecondary
             singleLine: true
@@ -115,7 +129,7 @@ Item {
             filled: false
             iconName: "plus"
             label: screen.t.dropIn || ""
-            handler: function() {}
+            handler: function() { dropInSheet.open() }
         }
     }
 

@@ -1,0 +1,139 @@
+// The drop-in sheet's rules: which plan is offered for the guest, the checks before
+// anything is written, and what reaches the recording.
+#include "app/members/views/dropin_sheet.h"
+
+#include "support/async_test.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace korvane::membersviews {
+namespace {
+
+db::PlanRow plan(qint64 id, const char* name, db::PlanAudience audience, qint64 price)
+{
+    db::PlanRow p;
+    p.id = id;
+    p.name = QString::fromLatin1(name);
+    p.type = db::PlanType::daily;
+    p.audience = audience;
+    p.price = price;
+    p.sortOrder = id;
+    return p;
+}
+
+struct Recorded {
+    qint64 amount;
+    std::optional<db::Gender> gender;
+    QString name;
+    std::optional<QString> phone;
+    qint64 planId;
+};
+
+struct Sheet {
+    QList<db::PlanRow> plans;
+    bool owner = false, customPrice = false, failWrite = false;
+    QList<Recorded> recorded;
+    QString message;
+    DropInController form;
+
+    explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false) : plans(std::move(p)), customPrice(customPriceAllowed)
+    {
+        DropInPorts ports;
+        ports.loadDailyPlans = [this]() -> QCoro::Task<QList<db::PlanRow>> { co_return plans; };
+        ports.record = [this](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
+                              db::PlanRow pl) -> QCoro::Task<QString> {
+            if (failWrite) throw std::runtime_error("disk full");
+            recorded.append({amount, g, name, phone, pl.id});
+            co_return QStringLiteral("entry-1");
+        };
+        ports.customPriceAllowed = [this] { return customPrice; };
+        ports.isOwner = [this] { return owner; };
+        ports.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        ports.language = [] { return QStringLiteral("en"); };
+        ports.country = [] { return QStringLiteral("SY"); };
+        ports.gymCurrency = [] { return QStringLiteral("SYP"); };
+        ports.showMessage = [this](const QString& m) { message = m; };
+        form.setPorts(std::move(ports));
+        test::await(form.load());
+    }
+};
+
+TEST(MembersViewsDropIn, NoPlansTellsOwnerAndStaffApart)
+{
+    Sheet staff({});
+    EXPECT_FALSE(staff.form.hasPlans());
+    EXPECT_EQ(staff.form.noPlansText(), QStringLiteral("No drop-in plan yet. Ask the gym owner to add one."));
+    staff.owner = true;
+    EXPECT_EQ(staff.form.noPlansText(), QStringLiteral("No drop-in plan yet. Add one in Settings → Plans."));
+}
+
+TEST(MembersViewsDropIn, GenderNarrowsThePlansAndMovesTheChoice)
+{
+    Sheet sheet({plan(1, "Day men", db::PlanAudience::male, 300), plan(2, "Day", db::PlanAudience::all, 500)});
+    EXPECT_EQ(sheet.form.planChips().size(), 2);
+    EXPECT_EQ(sheet.form.chosenPlanId(), 1);
+    EXPECT_EQ(sheet.form.planChips()[0].toMap().value("label").toString().left(12), QStringLiteral("Day men · Me"));
+    sheet.form.chooseGender(1);  // woman
+    EXPECT_EQ(sheet.form.chosenPlanId(), 2);
+    EXPECT_TRUE(sheet.form.planChips().isEmpty());
+
+    Sheet womenOnly({plan(3, "Ladies", db::PlanAudience::female, 400)});
+    womenOnly.form.chooseGender(0);  // man
+    EXPECT_TRUE(womenOnly.form.noSuitablePlan());
+    EXPECT_FALSE(womenOnly.form.planChosen());
+    EXPECT_FALSE(test::await(womenOnly.form.save()));
+    EXPECT_TRUE(womenOnly.recorded.isEmpty());
+}
+
+TEST(MembersViewsDropIn, ChecksComeBeforeAnyWrite)
+{
+    Sheet sheet({plan(1, "Day", db::PlanAudience::all, 500)});
+    EXPECT_FALSE(test::await(sheet.form.save()));
+    EXPECT_TRUE(sheet.form.genderError());
+    EXPECT_TRUE(sheet.recorded.isEmpty());
+    sheet.form.chooseGender(0);
+    EXPECT_FALSE(sheet.form.genderError());
+
+    sheet.form.setGuestPhone(QStringLiteral("12"));
+    EXPECT_FALSE(test::await(sheet.form.save()));
+    EXPECT_EQ(sheet.form.phoneError(),
+              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
+    EXPECT_TRUE(sheet.recorded.isEmpty());
+
+    // Staff without price rights: the plan's price whatever is typed; blank phone is none.
+    sheet.form.setGuestPhone(QStringLiteral("  "));
+    sheet.form.setGuestName(QStringLiteral("Walk-in"));
+    sheet.form.setAmountText(QStringLiteral("1"));
+    QSignalSpy closes(&sheet.form, &DropInController::closeRequested);
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    ASSERT_EQ(sheet.recorded.size(), 1);
+    EXPECT_EQ(sheet.recorded[0].amount, 500);
+    EXPECT_EQ(sheet.recorded[0].gender, db::Gender::m);
+    EXPECT_EQ(sheet.recorded[0].phone, std::nullopt);
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_TRUE(sheet.message.startsWith(QStringLiteral("Drop-in recorded: ")));
+}
+
+TEST(MembersViewsDropIn, CustomAmountAndFailedWrite)
+{
+    Sheet sheet({plan(1, "Day", db::PlanAudience::all, 500)}, true);
+    sheet.form.chooseGender(1);
+    sheet.form.setAmountText(QStringLiteral("-3"));
+    EXPECT_FALSE(test::await(sheet.form.save()));
+    EXPECT_EQ(sheet.form.amountError(), QStringLiteral("Enter a valid amount."));
+
+    sheet.failWrite = true;
+    sheet.form.setAmountText(QStringLiteral("0"));
+    EXPECT_FALSE(test::await(sheet.form.save()));
+    EXPECT_FALSE(sheet.form.saving());
+    EXPECT_EQ(sheet.form.errorText(), QStringLiteral("Couldn't save on this phone. Try again."));
+
+    sheet.failWrite = false;
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    ASSERT_EQ(sheet.recorded.size(), 1);
+    EXPECT_EQ(sheet.recorded[0].amount, 0);
+}
+
+}  // namespace
+}  // namespace korvane::membersviews
