@@ -3,6 +3,7 @@
 #include "app/database/sync_state.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -84,18 +85,24 @@ public:
         if (has(key)) set(col, SqlValue(v(key).isString() ? v(key).toString() : whenNull));
     }
 
-    void addTo(db::Batch& b, const QString& now)
+    // Rows of one shape share their SQL text, built once per page.
+    void addTo(db::Batch& b, const QString& now, QHash<QString, QString>& sqlByShape)
     {
         set("synced_at", SqlValue(now));
-        QStringList marks, updates;
-        for (const QString& c : cols_) {
-            marks << QStringLiteral("?");
-            if (c != QStringLiteral("id")) updates << c + QStringLiteral(" = excluded.") + c;
+        const QString shape = table_ + u':' + cols_.join(u',');
+        auto it = sqlByShape.find(shape);
+        if (it == sqlByShape.end()) {
+            QStringList marks, updates;
+            for (const QString& c : cols_) {
+                marks << QStringLiteral("?");
+                if (c != QStringLiteral("id")) updates << c + QStringLiteral(" = excluded.") + c;
+            }
+            it = sqlByShape.insert(shape, QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + cols_.join(u',') +
+                                              QStringLiteral(") VALUES (") + marks.join(u',') +
+                                              QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ") +
+                                              updates.join(QStringLiteral(", ")));
         }
-        b.customStatement(QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + cols_.join(u',') +
-                              QStringLiteral(") VALUES (") + marks.join(u',') +
-                              QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ") + updates.join(QStringLiteral(", ")),
-                          vals_, {table_});
+        b.customStatement(*it, vals_, {table_});
     }
 
 private:
@@ -335,13 +342,14 @@ db::Batch pullPageStatements(const QMap<QString, QList<QJsonObject>>& data, cons
 {
     const QString nowText = db::DateTime::fromQDateTime(now.toUTC()).toSqlText();
     db::Batch b;
+    QHash<QString, QString> sqlByShape;
     auto each = [&](const char* table, auto&& write, bool protectedByPending) {
         const QString name = QString::fromLatin1(table);
         for (const QJsonObject& o : data.value(name)) {
             if (protectedByPending && pendingIds.contains(idText(o.value(QLatin1String("id"))))) continue;
             RowWriter w(name, o);
             write(w);
-            w.addTo(b, nowText);
+            w.addTo(b, nowText, sqlByShape);
         }
     };
     each("plans", [&](RowWriter& w) { plans(w, pendingIds); }, false);
