@@ -23,6 +23,7 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("ChangePasswordScreen"),
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/ChangePasswordScreen.qml"))},
         {QStringLiteral("CheckinScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml"))},
+        {QStringLiteral("MembersListScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MembersListScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

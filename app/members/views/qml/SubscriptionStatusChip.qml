@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvane.Frame
 
 // A member's membership state as a pill; `chip` comes from the controller.
@@ -22,7 +23,9 @@ Rectangle {
     }
     implicitWidth: row.implicitWidth + 2 * padH
     implicitHeight: row.implicitHeight + 2 * padV
-    width: Math.min(implicitWidth, parent ? parent.width : implicitWidth)
+    width: implicitWidth
+    Layout.preferredWidth: implicitWidth
+    Layout.maximumWidth: implicitWidth
     height: implicitHeight
     radius: height / 2
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
@@ -47,7 +50,6 @@ Rectangle {
             color: root.tone
             singleLine: true
             elide: Text.ElideRight
-            width: Math.min(implicitWidth, root.width - 2 * root.padH - (root.large ? 26 : 18))
         }
     }
 }

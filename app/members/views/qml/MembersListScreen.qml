@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Members
+
+// The Members tab: search, filter chips and the list; the controller decides.
+Item {
+    id: screen
+    property QtObject app
+    property var entry: ({})
+    property var args: ({})
+    MembersListController { id: list; app: screen.app }
+    property alias list: list
+    readonly property var t: list.texts
+    function openNew() { if (screen.app) screen.app.router.push("/members/new") }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+        AppText { text: screen.t.title || ""; textStyle: Theme.text.headline }
+        AppTextField {
+            Layout.fillWidth: true
+            hint: screen.t.searchHint || ""
+            field.onTextEdited: list.setQuery(field.text)
+        }
+        ChoiceChipBar {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            Layout.maximumHeight: 44
+            options: list.statusChips
+            selected: list.status
+            onChosen: function(value) { list.setStatus(value) }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            Layout.maximumHeight: 44
+            Accessible.name: screen.t.genderGroup || ""
+            spacing: 8
+            ChoiceChipBar {
+                Layout.preferredWidth: contentWidth
+                Layout.preferredHeight: 44
+                options: list.genderChips
+                selected: list.gender
+                onChosen: function(value) { list.setGender(value) }
+            }
+            ChoiceChipBar {
+                objectName: "phone-filter-none"
+                visible: list.showNoPhoneChip
+                Layout.preferredWidth: contentWidth
+                Layout.preferredHeight: 44
+                options: [{ value: true, label: screen.t.noNumber || "" }]
+                selected: list.noPhoneOnly
+                onChosen: list.toggleNoPhone()
+            }
+            ChoiceChipBar {
+                objectName: "dormant-filter"
+                visible: list.showDormantChip
+                Layout.preferredWidth: contentWidth
+                Layout.preferredHeight: 44
+                options: [{ value: true, label: screen.t.dormant || "" }]
+                selected: list.dormantOnly
+                onChosen: list.toggleDormant()
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Column {
+                visible: list.body === "loading"
+                width: parent.width
+                spacing: 8
+                Repeater { model: 8; SkeletonListRow { width: parent.width } }
+            }
+            AppText {
+                visible: list.body === "failure" || list.body === "noMatch"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 520)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: list.body === "failure" ? (screen.t.failure || "") : list.noMatchText
+                color: Theme.colors.textSecondary
+            }
+            ColumnLayout {
+                visible: list.body === "empty"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                spacing: 12
+                AppIcon { name: "people"; color: Theme.colors.textSecondary; Layout.preferredWidth: 56; Layout.preferredHeight: 56; Layout.alignment: Qt.AlignHCenter }
+                AppText { text: screen.t.emptyTitle || ""; textStyle: Theme.text.title; Layout.alignment: Qt.AlignHCenter }
+                AppText {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: screen.t.emptyBody || ""
+                    color: Theme.colors.textSecondary
+                }
+                AppButton { Layout.alignment: Qt.AlignHCenter; label: screen.t.newMember || ""; handler: screen.openNew }
+            }
+            ListView {
+                visible: list.body === "list"
+                anchors.fill: parent
+                clip: true
+                reuseItems: true
+                model: list.rows
+                footer: Item { width: 1; height: 96 }
+                delegate: T.ItemDelegate {
+                    id: row
+                    required property string memberId
+                    required property string name
+                    required property string subtitle
+                    required property string photoPath
+                    required property bool needsFix
+                    required property bool dormant
+                    required property bool noPhone
+                    required property var chip
+                    width: ListView.view.width
+                    height: 64
+                    Accessible.name: name
+                    onClicked: if (screen.app) screen.app.router.push("/members/" + memberId)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        MemberAvatar { memberId: row.memberId; name: row.name; photoPath: row.photoPath; size: 40 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            AppText { Layout.fillWidth: true; text: row.name; singleLine: true; elide: Text.ElideRight }
+                            AppText {
+                                Layout.fillWidth: true
+                                text: row.subtitle
+                                singleLine: true
+                                elide: Text.ElideRight
+                                textStyle: Theme.text.caption
+                                color: Theme.colors.textSecondary
+                            }
+                        }
+                        AppIcon {
+                            objectName: "member-needs-fix-" + row.memberId
+                            visible: row.needsFix
+                            name: "info"
+                            color: Theme.colors.danger
+                            Layout.preferredWidth: 16; Layout.preferredHeight: 16
+                            Accessible.name: screen.t.needsFix || ""
+                        }
+                        AppText {
+                            objectName: "member-dormant-" + row.memberId
+                            visible: row.dormant
+                            text: screen.t.dormant || ""
+                            textStyle: Theme.text.caption
+                            color: Theme.colors.textSecondary
+                        }
+                        AppIcon {
+                            objectName: "member-no-phone-" + row.memberId
+                            visible: row.noPhone
+                            name: "phone"
+                            color: Theme.colors.textMuted
+                            Layout.preferredWidth: 16; Layout.preferredHeight: 16
+                            Accessible.name: screen.t.noPhone || ""
+                        }
+                        SubscriptionStatusChip { chip: row.chip }
+                    }
+                }
+            }
+        }
+    }
+    AppButton {
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.margins: 24
+        iconName: "plus"
+        label: screen.t.newMember || ""
+        handler: screen.openNew
+    }
+}
