@@ -3,9 +3,15 @@
 // built before timing, so the server's speed is not measured.
 //
 //   sync_bench
-// Prints the two times for 100,000 member rows and their ratio (target <= 3).
+// Prints the two times for 100,000 member rows and their ratio (target <= 3), and the
+// time of pushing 10,000 pending operations to the development server on loopback.
 #include "app/database/app_database.h"
+#include "app/server/api_client.h"
+#include "app/sync/core/outbox.h"
+#include "app/sync/engine/sync_engine.h"
 #include "app/sync/engine/pull_pass.h"
+#include "dev_config.h"
+#include "dev_server.h"
 #include "tests/support/async_test.h"
 
 #include <QCoreApplication>
@@ -15,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <thread>
 
 using namespace korvane;
 using korvane::test::await;
@@ -45,7 +52,62 @@ QList<QJsonObject> pageRows(int page)
     return rows;
 }
 
-double layerMs = 0, bareMs = 0;
+double layerMs = 0, bareMs = 0, pushMs = 0;
+constexpr int kPushOps = 10000;
+
+template <typename T>
+QCoro::Task<T> ready(T value)
+{
+    co_return value;
+}
+
+void BM_PushToDevServer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QDir().mkpath(benchDir());
+        devserver::DevConfig config;
+        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        devserver::DevServer dev(config, (benchDir() + QStringLiteral("/dev.sqlite")).toStdString());
+        const int port = dev.bind("127.0.0.1", 0);
+        std::thread serving([&] { dev.listen(); });
+        {
+            auto database = db::AppDatabase::open(benchDir() + QStringLiteral("/push.sqlite"));
+            std::optional<QString> token;
+            server::ApiClientConfig c;
+            c.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+            c.deviceId = [] { return ready(QStringLiteral("bench")); };
+            c.appVersion = QStringLiteral("1.0.0");
+            c.languageCode = [] { return QStringLiteral("en"); };
+            c.token = [&token] { return ready(token); };
+            c.onUnauthorized = [] {};
+            server::HttpApiClient client(std::move(c));
+            const server::DeviceInfo info{QStringLiteral("bench"), QStringLiteral("BENCH"), QStringLiteral("windows"),
+                                          QStringLiteral("1.0.0")};
+            token = await(client.login(info, QStringLiteral("owner-pass-1"), QStringLiteral("+963944000001"))).token;
+            std::function<void(db::Batch&)> fill = [&](db::Batch& b) {
+                for (int i = 0; i < kPushOps; ++i) {
+                    sync::OutboxPayload p;
+                    p.add(QStringLiteral("id"), QStringLiteral("c-%1").arg(i))
+                        .add(QStringLiteral("member_id"), QStringLiteral("m-1"))
+                        .add(QStringLiteral("checked_in_at"), QStringLiteral("2026-03-01T08:00:00.000Z"));
+                    sync::appendOutboxOp(b, *database, p, 1, QStringLiteral("checkin.create"));
+                }
+            };
+            await(database->batch(fill));
+            sync::SyncEngine engine(*database, client, [] { return ready(QStringLiteral("bench")); }, {});
+            QElapsedTimer t;
+            t.start();
+            const sync::SyncResult r = await(engine.sync());
+            pushMs = t.nsecsElapsed() / 1e6;
+            if (!r.ok) state.SkipWithError("the push failed");
+            state.SetIterationTime(pushMs / 1000.0);
+            client.close();
+            await(database->close());
+        }
+        dev.stop();
+        serving.join();
+    }
+}
 
 void BM_ApplyPulledPages(benchmark::State& state)
 {
@@ -130,6 +192,7 @@ void BM_BareUpserts(benchmark::State& state)
 
 BENCHMARK(BM_ApplyPulledPages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareUpserts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushToDevServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -144,5 +207,6 @@ int main(int argc, char** argv)
         std::printf("pulled %d rows: engine %.1f ms, bare upserts %.1f ms, ratio %.2f (target <= 3)\n", kRows, layerMs,
                     bareMs, layerMs / bareMs);
     }
+    if (pushMs > 0) std::printf("pushed %d operations to the development server: %.1f ms\n", kPushOps, pushMs);
     return 0;
 }
