@@ -4,6 +4,7 @@
 #include "app/server/server_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 #include "app/server/session/session_providers.h"
+#include "platform/plugins/api/connectivity.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
 
@@ -65,6 +66,15 @@ std::vector<ProviderOverride> appServiceBindings()
     }
     for (auto& b : session::sessionBindings()) {
         bindings.push_back(std::move(b));
+    }
+    if (auto* connectivity = platform::service<platform::Connectivity>(QString::fromLatin1(platform::kConnectivityService))) {
+        bindings.push_back(overrideWith(sync::onlineProvider, [connectivity](ProviderContainer&) {
+            auto online = std::make_unique<sync::OnlineNotifier>();
+            online->setState(connectivity->isOnline());
+            sync::OnlineNotifier* n = online.get();
+            connectivity->listen(n, [n](bool on) { n->setState(on); });
+            return online;
+        }));
     }
     for (auto& b : sync::syncBindings()) {
         bindings.push_back(std::move(b));

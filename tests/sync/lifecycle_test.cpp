@@ -1,6 +1,7 @@
 // The lifecycle scope runs the scheduler while shown and not hidden; losing focus
 // alone does not stop it.
 #include "app/frame/frame_providers.h"
+#include "app/sync/engine/sync_bindings.h"
 #include "app/sync/views/sync_views.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,45 @@ TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
     }
     // Removing the scope (signing out) stops the scheduler.
     EXPECT_FALSE(scheduler.isStarted());
+}
+
+TEST(SyncLifecycle, AConnectionComingBackSyncsOnlyAfterAKnownOffline)
+{
+    int syncs = 0;
+    std::vector<frame::ProviderOverride> overrides;
+    overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
+        return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
+    }));
+    overrides.push_back(frame::overrideWith(frame::scheduledSyncProvider, [&syncs](frame::ProviderContainer&) {
+        return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });
+    }));
+    frame::ProviderContainer c(std::move(overrides));
+    sync::OnlineNotifier& online = c.read(sync::onlineProvider);
+    syncviews::SyncLifecycleController scope;
+    scope.setContainer(&c);
+    scope.setShown(true);
+    ASSERT_EQ(syncs, 1);
+
+    struct Step {
+        std::optional<bool> online;
+        int syncs;
+    };
+    const Step steps[] = {
+        {true, 1},          // first value: nothing
+        {false, 1},
+        {true, 2},          // back from a known offline
+        {std::nullopt, 2},
+        {true, 2},          // from unknown: nothing
+    };
+    for (const Step& s : steps) {
+        online.setState(s.online);
+        EXPECT_EQ(syncs, s.syncs);
+    }
+    // A stopped scheduler drops it.
+    scope.onApplicationState(Qt::ApplicationHidden);
+    online.setState(false);
+    online.setState(true);
+    EXPECT_EQ(syncs, 2);
 }
 
 }  // namespace

@@ -38,6 +38,21 @@ const frame::Provider<SyncEngine> syncEngineInstanceProvider{
             [identity]() { return identity->deviceId(); }, std::move(callbacks));
     }};
 
+const frame::Provider<OnlineNotifier> onlineProvider{
+    "onlineProvider", [](frame::ProviderContainer&) { return std::make_unique<OnlineNotifier>(); }};
+
+void watchReconnection(frame::ProviderContainer& c, QObject* context)
+{
+    OnlineNotifier* online = &c.read(onlineProvider);
+    frame::SyncScheduler* scheduler = &c.read(frame::syncSchedulerProvider);
+    auto previous = std::make_shared<std::optional<bool>>(online->state());
+    QObject::connect(online, &frame::Notifier::changed, context, [online, scheduler, previous] {
+        const std::optional<bool> now = online->state();
+        if (*previous == false && now == true) scheduler->runNow();
+        *previous = now;
+    });
+}
+
 namespace {
 
 class EngineService final : public frame::SyncEngineService {

@@ -19,6 +19,15 @@ extern const frame::Provider<AfterSyncWork> notificationsRefreshProvider;
 
 extern const frame::Provider<SyncEngine> syncEngineInstanceProvider;
 
+// Whether the PC has a network connection; unknown (counted as online) until a
+// connectivity monitor is bound at start-up.
+class OnlineNotifier : public frame::StateNotifier<std::optional<bool>> {};
+extern const frame::Provider<OnlineNotifier> onlineProvider;
+
+// Syncs now when the connection comes back: a known false followed by true. Listens
+// while `context` lives.
+void watchReconnection(frame::ProviderContainer& c, QObject* context);
+
 // Only after a pass without error: the photo pass, then the notifications refresh;
 // their failures are ignored.
 QCoro::Task<void> afterSyncHook(frame::ProviderContainer& c, SyncResult result);

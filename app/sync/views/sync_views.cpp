@@ -34,6 +34,7 @@ void SyncStatusBarController::setContainer(frame::ProviderContainer* c)
     if (!c_) return;
     const auto relay = [this] { refresh(); };
     connect(&c_->read(sync::syncingProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::onlineProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::lastSyncErrorProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::lastSyncAtProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::pendingOpCountProvider), &frame::Notifier::changed, this, relay);
@@ -48,8 +49,7 @@ void SyncStatusBarController::refresh()
     if (!c_) return;
     sync::SyncBarInput in;
     in.syncing = c_->read(sync::syncingProvider).state();
-    // No connectivity monitor is bound on the desktop, so the connection counts as up.
-    in.offline = sync::offlineOf(std::nullopt,
+    in.offline = sync::offlineOf(c_->read(sync::onlineProvider).state(),
                                  c_->read(sync::lastSyncErrorProvider).state() == server::ApiErrorCode::network);
     in.lastSyncAt = c_->read(sync::lastSyncAtProvider).state();
     in.now = QDateTime::currentDateTimeUtc();
@@ -132,6 +132,7 @@ void SyncLifecycleController::setApp(QObject* app)
 void SyncLifecycleController::setContainer(frame::ProviderContainer* c)
 {
     c_ = c;
+    if (c_) sync::watchReconnection(*c_, this);
     apply();
 }
 
