@@ -24,6 +24,7 @@ QUrl screenUrl(const QString& screen)
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/ChangePasswordScreen.qml"))},
         {QStringLiteral("CheckinScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml"))},
         {QStringLiteral("MembersListScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MembersListScreen.qml"))},
+        {QStringLiteral("MemberDetailScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberDetailScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

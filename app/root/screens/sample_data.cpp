@@ -22,6 +22,7 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
         {"sample-m2", "102", "Lina Khoury", db::Gender::f, "+963944654321"},
         {"sample-m3", "103", "Omar Saleh", db::Gender::m, ""},
         {"sample-m4", "104", "Sami Nasser", std::nullopt, "+963933111222"},
+        {"17", "117", "Hala Mansour", db::Gender::f, ""},  // the id the member routes render with
     };
     int minutes = 0;
     for (const Sample& s : samples) {

@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
+import Korvane.Frame
+import Korvane.Members
+
+// One member's page; the controller gives every text and decides every button.
+Item {
+    id: screen
+    property QtObject app
+    property var entry: ({})
+    property var args: ({})
+    MemberDetailController {
+        id: detail
+        app: screen.app
+        memberId: screen.args.memberId || ""
+        onCloseRequested: if (screen.app) screen.app.router.pop()
+    }
+    property alias detail: detail
+    readonly property var t: detail.texts
+    readonly property var v: detail.view
+    function go(route) { if (screen.app) screen.app.router.push(route) }
+    function roleColor(r) {
+        switch (r) {
+        case "success": return Theme.colors.success
+        case "danger": return Theme.colors.danger
+        case "warning": return Theme.colors.warning
+        case "info": return Theme.colors.info
+        case "textSecondary": return Theme.colors.textSecondary
+        default: return Theme.colors.neutral
+        }
+    }
+
+    RowLayout {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 12
+        visible: detail.body === "detail"
+        Item { Layout.fillWidth: true }
+        AppButton {
+            expand: true
+            Layout.fillWidth: false
+            Layout.preferredWidth: 160
+            filled: false
+            label: screen.t.edit || ""
+            handler: function() { screen.go("/members/" + detail.memberId + "/edit") }
+        }
+        AppButton {
+            visible: detail.owner
+            expand: true
+            Layout.fillWidth: false
+            Layout.preferredWidth: 180
+            filled: false
+            label: screen.t.deleteMember || ""
+            handler: function() { deleteSheet.open() }
+        }
+    }
+    AppText {
+        visible: detail.body === "failure" || detail.body === "missing"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 520)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: detail.body === "failure" ? (screen.t.failure || "") : (screen.t.missing || "")
+    }
+    Flickable {
+        visible: detail.body === "detail"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        ColumnLayout {
+            id: column
+            x: 16
+            width: parent.width - 32
+            spacing: 10
+            MemberAvatar {
+                Layout.alignment: Qt.AlignHCenter
+                memberId: detail.memberId
+                name: screen.v.name || ""
+                photoPath: screen.v.photoPath || ""
+                size: 96
+            }
+            AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.name || ""; textStyle: Theme.text.title }
+            AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.number || ""; color: Theme.colors.textSecondary }
+            AppText { visible: (screen.v.phone || "") !== ""; Layout.alignment: Qt.AlignHCenter; text: screen.v.phone || "" }
+            AppText {
+                objectName: "member-source-import"
+                visible: screen.v.imported === true
+                Layout.alignment: Qt.AlignHCenter
+                text: screen.t.imported || ""
+                textStyle: Theme.text.caption
+            }
+            Flow {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                SubscriptionStatusChip { chip: screen.v.chip || ({}); large: true }
+                AppText {
+                    objectName: "member-dormant-tag"
+                    visible: screen.v.dormant === true
+                    text: screen.t.dormant || ""
+                    color: Theme.colors.textSecondary
+                }
+            }
+            Repeater {
+                model: screen.v.hints || []
+                delegate: AppButton {
+                    required property var modelData
+                    objectName: modelData.key
+                    expand: true
+                    filled: false
+                    label: modelData.text
+                    handler: function() { screen.go(modelData.route) }
+                }
+            }
+            BorderedPanel {
+                Layout.fillWidth: true
+                implicitHeight: card.implicitHeight + 32
+                ColumnLayout {
+                    id: card
+                    x: 16; y: 16
+                    width: parent.width - 32
+                    spacing: 6
+                    AppText { text: screen.t.subscription || ""; textStyle: Theme.text.label }
+                    AppText { visible: (screen.v.subscriptionEmpty || "") !== ""; text: screen.v.subscriptionEmpty || "" }
+                    Repeater { model: screen.v.summaryLines || []; delegate: AppText { required property string modelData; text: modelData } }
+                    AppButton {
+                        objectName: "member-renew"
+                        visible: (screen.v.renewLabel || "") !== ""
+                        Layout.fillWidth: true
+                        label: screen.v.renewLabel || ""
+                        handler: function() { if (screen.app) screen.app.router.pushNamed("subscriptionRenew", { id: detail.memberId }) }
+                    }
+                }
+            }
+            AppText { text: screen.t.recentVisits || ""; textStyle: Theme.text.label }
+            AppText { visible: (screen.v.noVisits || "") !== ""; text: screen.v.noVisits || ""; color: Theme.colors.textSecondary }
+            Repeater {
+                model: screen.v.visits || []
+                delegate: RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    AppText { Layout.fillWidth: true; text: modelData.when }
+                    ExceptionBadge { objectName: "visit-override-" + modelData.id; visible: modelData.exception; label: screen.t.exception || "" }
+                    AppText { text: modelData.result; color: screen.roleColor(modelData.resultRole) }
+                }
+            }
+            // The subscriptions and payments section arrives with the subscriptions screens.
+            AppText { text: screen.t.subscriptions || ""; textStyle: Theme.text.label }
+            SkeletonBox { Layout.fillWidth: true; Layout.preferredHeight: 48 }
+            AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.joined || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
+        }
+    }
+    T.Drawer {
+        id: deleteSheet
+        parent: screen
+        edge: Qt.BottomEdge
+        width: screen.width
+        height: sheetColumn.implicitHeight + 48
+        background: Rectangle { color: Theme.colors.surface; radius: 16 }
+        ColumnLayout {
+            id: sheetColumn
+            x: 24; y: 24
+            width: parent.width - 48
+            spacing: 12
+            AppText { Layout.fillWidth: true; text: screen.t.deleteTitle || ""; textStyle: Theme.text.title; wrapMode: Text.WordWrap }
+            AppText { Layout.fillWidth: true; text: screen.t.deleteBody || ""; wrapMode: Text.WordWrap }
+            AppButton { Layout.fillWidth: true; label: screen.t.cancel || ""; handler: function() { deleteSheet.close() } }
+            AppButton {
+                Layout.fillWidth: true
+                filled: false
+                label: screen.t.deleteMember || ""
+                handler: function() { deleteSheet.close(); detail.confirmDelete() }
+            }
+        }
+    }
+}
