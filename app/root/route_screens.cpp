@@ -25,6 +25,7 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("CheckinScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml"))},
         {QStringLiteral("MembersListScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MembersListScreen.qml"))},
         {QStringLiteral("MemberDetailScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberDetailScreen.qml"))},
+        {QStringLiteral("MemberFormScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberFormScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

@@ -40,7 +40,10 @@ struct Sheet {
     explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false) : plans(std::move(p)), customPrice(customPriceAllowed)
     {
         DropInPorts ports;
-        ports.loadDailyPlans = [this]() -> QCoro::Task<QList<db::PlanRow>> { co_return plans; };
+        ports.loadDailyPlans = [this]() -> QCoro::Task<QList<db::PlanRow>> {
+            QList<db::PlanRow> copy = plans;
+            co_return copy;
+        };
         ports.record = [this](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
                               db::PlanRow pl) -> QCoro::Task<QString> {
             if (failWrite) throw std::runtime_error("disk full");

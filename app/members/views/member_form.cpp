@@ -1,0 +1,274 @@
+#include "app/members/views/member_form.h"
+
+#include "app/frame/app_localizations.h"
+#include "app/frame/frame_providers.h"
+#include "app/frame/name_rules.h"
+#include "app/members/core/phone_number.h"
+#include "app/members/data/members_providers.h"
+#include "app/server/api_error.h"
+#include "app/server/views/session_screens.h"
+
+#include <QPointer>
+
+namespace korvane::membersviews {
+
+namespace {
+using frame::AppText;
+constexpr AppText titleNew{"عضو جديد", "New member"};
+constexpr AppText titleEdit{"تعديل بيانات العضو", "Edit member"};
+constexpr AppText fullName{"الاسم الكامل", "Full name"};
+constexpr AppText enterName{"اكتب اسم العضو.", "Enter the member's name."};
+constexpr AppText nameTaken{"هذا الاسم مسجّل من قبل", "This name is already registered"};
+constexpr AppText phoneTaken{"هذا الرقم مسجّل لعضو آخر", "This number belongs to another member"};
+constexpr AppText phoneInvalid{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
+                               "That phone number isn't valid. Type it as it appears on the phone, like "};
+constexpr AppText chooseGenderText{"اختر الجنس", "Choose the gender"};
+constexpr AppText checkFields{"تحقق من الحقول المعلَّمة", "Check the highlighted fields"};
+constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
+constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
+constexpr AppText saved{"حُفظت التغييرات.", "Changes saved."};
+constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? Open their profile"};
+constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
+constexpr AppText otherName{"شخص آخر؟ ميّز الاسم مثل إضافة اسم الأب", "Someone else? Make the name distinct, e.g. add the father's name"};
+constexpr AppText phoneLabel{"رقم الهاتف", "Phone number"};
+constexpr AppText phoneSupport{"اختياري — يلزم لإرسال البطاقة على واتساب.", "Optional — needed to send the card on WhatsApp."};
+constexpr AppText genderLabel{"الجنس", "Gender"};
+constexpr AppText male{"ذكر", "Male"};
+constexpr AppText female{"أنثى", "Female"};
+constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional)"};
+constexpr AppText addMember{"إضافة العضو", "Add member"};
+constexpr AppText saveText{"حفظ", "Save"};
+constexpr AppText numberPrefix{"رقم ", "No. "};
+}  // namespace
+
+MemberFormController::MemberFormController(QObject* parent) : QObject(parent) {}
+
+void MemberFormController::setApp(QObject* app)
+{
+    if (app_ == app) return;
+    app_ = app;
+    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    if (!c) return;
+    MemberFormPorts p;
+    auto repo = [c]() -> members::MembersRepository& { return c->read(members::membersRepositoryProvider).repository(); };
+    p.load = [repo](QString id) { return repo().loadDetail(std::move(id)); };
+    p.findDuplicate = [repo](bool n, bool ph, std::optional<QString> ex, QString name, std::optional<QString> phone) {
+        return repo().findDuplicate(n, ph, std::move(ex), std::move(name), std::move(phone));
+    };
+    p.create = [repo](members::MemberEditInput in) { return repo().create(std::move(in)); };
+    p.update = [repo](QString id, members::MemberEditInput in) { return repo().update(std::move(id), std::move(in)); };
+    p.language = [c] { return c->read(frame::localeProvider).state(); };
+    p.country = [c] { return frame::gymCountryCode(*c); };
+    p.showMessage = [c](const QString& t) { c->read(frame::messengerKeyProvider).show(t); };
+    setPorts(std::move(p));
+}
+
+void MemberFormController::setMemberId(const QString& id)
+{
+    if (id_ == id) return;
+    id_ = id;
+    loaded_ = id_.isEmpty();
+    emit changed();
+    if (!id_.isEmpty() && ports_.load) [](MemberFormController* self) -> QCoro::Task<> { co_await self->load(); }(this);
+}
+
+void MemberFormController::setPorts(MemberFormPorts ports)
+{
+    ports_ = std::move(ports);
+    emit changed();
+    if (!id_.isEmpty() && !loaded_) [](MemberFormController* self) -> QCoro::Task<> { co_await self->load(); }(this);
+}
+
+bool MemberFormController::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+
+QCoro::Task<> MemberFormController::load()
+{
+    if (id_.isEmpty() || !ports_.load) co_return;
+    QPointer<MemberFormController> self(this);
+    const QString id = id_;
+    std::optional<members::MemberDetail> d;
+    try {
+        d = co_await ports_.load(id);
+    } catch (...) {
+        d.reset();
+    }
+    if (!self || !shown_ || !d) co_return;
+    loadedRow_ = d->member;
+    name_ = d->member.name;
+    phone_ = d->member.phone.value_or(QString());
+    notes_ = d->member.notes.value_or(QString());
+    birthDate_ = d->member.birthDate;
+    gender_ = d->member.gender;
+    photoPath_ = d->member.photoLocalPath;
+    loaded_ = true;
+    emit changed();
+}
+
+QString MemberFormController::needsFixText() const
+{
+    if (!loadedRow_ || !loadedRow_->needsFix) return {};
+    return (*loadedRow_->needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english());
+}
+
+QVariantMap MemberFormController::duplicate() const
+{
+    if (!duplicate_) return {};
+    const bool en = english();
+    const bool phone = duplicate_->field == QLatin1String("phone");
+    return {{"memberId", duplicate_->member.id},
+            {"name", duplicate_->member.name},
+            {"number", numberPrefix.pick(en) + frame::bidiIsolate(duplicate_->member.membershipNumber)},
+            {"title", (phone ? phoneTaken : nameTaken).pick(en)},
+            {"open", openTheirs.pick(en)},
+            {"other", (phone ? otherPhone : otherName).pick(en)},
+            {"field", duplicate_->field}};
+}
+
+std::optional<QString> MemberFormController::normalizedPhone() const
+{
+    const QString t = phone_.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return members::normalizePhoneE164(t, ports_.country ? ports_.country() : QStringLiteral("SY"));
+}
+
+void MemberFormController::setName(const QString& text)
+{
+    name_ = text;
+    if (duplicate_ && duplicate_->field == QLatin1String("name") && !frame::sameNormalizedText(text, duplicate_->member.name)) {
+        duplicate_.reset();
+        nameError_.clear();
+        emit changed();
+    }
+}
+
+void MemberFormController::setPhone(const QString& text)
+{
+    phone_ = text;
+    if (duplicate_ && duplicate_->field == QLatin1String("phone") && duplicate_->member.phone != normalizedPhone()) {
+        duplicate_.reset();
+        phoneError_.clear();
+        emit changed();
+    }
+}
+
+void MemberFormController::setBirthDate(const QString& isoDate)
+{
+    birthDate_ = isoDate.isEmpty() ? std::nullopt : std::optional<QString>(isoDate);
+    emit changed();
+}
+
+void MemberFormController::chooseGender(int index)
+{
+    if (index != 0 && index != 1) return;
+    gender_ = index == 0 ? db::Gender::m : db::Gender::f;
+    genderError_.clear();
+    emit changed();
+}
+
+bool MemberFormController::validate()
+{
+    const bool en = english();
+    nameError_ = name_.trimmed().isEmpty() ? enterName.pick(en)
+                 : (duplicate_ && duplicate_->field == QLatin1String("name")) ? nameTaken.pick(en)
+                                                                               : QString();
+    phoneError_.clear();
+    if (!phone_.trimmed().isEmpty() && !normalizedPhone()) {
+        phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
+    } else if (duplicate_ && duplicate_->field == QLatin1String("phone")) {
+        phoneError_ = phoneTaken.pick(en);
+    }
+    genderError_ = gender_ ? QString() : chooseGenderText.pick(en);
+    return nameError_.isEmpty() && phoneError_.isEmpty() && genderError_.isEmpty();
+}
+
+void MemberFormController::saveNow() { [](MemberFormController* self) -> QCoro::Task<> { co_await self->save(); }(this); }
+
+QCoro::Task<> MemberFormController::save()
+{
+    if (saving_ || !loaded_ || !ports_.findDuplicate) co_return;
+    const bool en = english();
+    formError_.clear();
+    if (!validate()) {
+        formError_ = checkFields.pick(en);
+        emit changed();
+        co_return;
+    }
+    emit changed();
+    const std::optional<QString> phone = normalizedPhone();
+    const bool checkName = !loadedRow_ || !frame::sameNormalizedText(name_, loadedRow_->name);
+    const bool checkPhone = !loadedRow_ || phone != loadedRow_->phone;
+    const std::optional<QString> exclude = editing() ? std::optional<QString>(id_) : std::nullopt;
+    QPointer<MemberFormController> self(this);
+    std::optional<members::DuplicateHit> hit;
+    std::exception_ptr error;
+    const QString nameText = name_;
+    try {
+        hit = co_await ports_.findDuplicate(checkName, checkPhone, exclude, nameText, phone);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !shown_) co_return;
+    if (error) {
+        formError_ = server::localWriteErrorMessage(en ? QStringLiteral("en") : QStringLiteral("ar"), error);
+        emit changed();
+        co_return;
+    }
+    if (hit) {
+        duplicate_ = hit;
+        validate();
+        emit changed();
+        emit duplicateFound();
+        co_return;
+    }
+    saving_ = true;
+    emit changed();
+    members::MemberEditInput input;
+    input.name = name_;
+    input.phone = phone;
+    input.birthDate = birthDate_;
+    input.gender = gender_;
+    input.notes = notes_;
+    input.photoPath = photoPath_;
+    QString newId;
+    try {
+        if (editing()) {
+            const QString id = id_;
+            co_await ports_.update(id, input);
+        } else {
+            newId = co_await ports_.create(input);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !shown_) co_return;
+    if (error) {
+        // Nothing was written; the form stays with its input.
+        saving_ = false;
+        formError_ = server::localWriteErrorMessage(en ? QStringLiteral("en") : QStringLiteral("ar"), error);
+        emit changed();
+        if (ports_.showMessage) ports_.showMessage(formError_);
+        co_return;
+    }
+    if (editing()) {
+        if (ports_.showMessage) ports_.showMessage(saved.pick(en));
+        emit closeRequested();
+    } else {
+        emit openMemberRequested(newId, true);
+    }
+}
+
+QVariantMap MemberFormController::texts() const
+{
+    const bool en = english();
+    return {{"title", (editing() ? titleEdit : titleNew).pick(en)},
+            {"fullName", fullName.pick(en)},
+            {"phone", phoneLabel.pick(en)},
+            {"phoneSupport", phoneSupport.pick(en)},
+            {"gender", genderLabel.pick(en)},
+            {"male", male.pick(en)},
+            {"female", female.pick(en)},
+            {"notes", notesLabel.pick(en)},
+            {"save", (editing() ? saveText : addMember).pick(en)}};
+}
+
+}  // namespace korvane::membersviews
