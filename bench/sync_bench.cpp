@@ -10,6 +10,7 @@
 #include "app/sync/core/outbox.h"
 #include "app/sync/engine/sync_engine.h"
 #include "app/sync/engine/pull_pass.h"
+#include "bench/pulled_pages.h"
 #include "dev_config.h"
 #include "dev_server.h"
 #include "tests/support/async_test.h"
@@ -39,17 +40,7 @@ QString benchDir()
 
 QList<QJsonObject> pageRows(int page)
 {
-    QList<QJsonObject> rows;
-    for (int i = page * kPage; i < (page + 1) * kPage; ++i) {
-        rows << QJsonObject{{"id", QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'))},
-                            {"membership_number", QString::number(1000 + i)},
-                            {"name", QStringLiteral("Member %1").arg(i)},
-                            {"phone", QStringLiteral("+9639%1").arg(i, 8, 10, QLatin1Char('0'))},
-                            {"gender", "f"},
-                            {"joined_at", "2026-03-01T08:00:00.000Z"},
-                            {"updated_at", "2026-03-01T08:00:00.000Z"}};
-    }
-    return rows;
+    return bench::pulledMemberRows(page * kPage, kPage);
 }
 
 double layerMs = 0, bareMs = 0, pushMs = 0;
