@@ -17,6 +17,7 @@ struct Form {
     QList<std::pair<QString, members::MemberEditInput>> updated;
     std::optional<members::MemberDetail> stored;
     bool failWrite = false;
+    QList<members::MemberListItem> list;
     QString message;
     MemberFormController form;
 
@@ -46,6 +47,11 @@ struct Form {
         p.language = [] { return QStringLiteral("en"); };
         p.country = [] { return QStringLiteral("SY"); };
         p.showMessage = [this](const QString& m) { message = m; };
+        p.loadMembers = [this]() -> QCoro::Task<QList<members::MemberListItem>> {
+            QList<members::MemberListItem> copy = list;
+            co_return copy;
+        };
+        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
         form.setPorts(std::move(p));
         if (!editId.isEmpty()) {
             members::MemberDetail d;
@@ -133,6 +139,40 @@ TEST(MembersViewsForm, EditChecksOnlyWhatChangedAndFailedWriteKeepsTheForm)
     EXPECT_EQ(f.updated[0].second.phone, std::optional<QString>(QStringLiteral("+963944123456")));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(f.message, QStringLiteral("Changes saved."));
+}
+
+}  // namespace
+}  // namespace korvane::membersviews
+
+namespace korvane::membersviews {
+namespace {
+
+TEST(MembersViewsForm, NameSuggestionsShowUpToSixAndOpenTheSheetWithoutKeeping)
+{
+    Form f;
+    for (int i = 0; i < 8; ++i) {
+        members::MemberListItem item;
+        item.member.id = QStringLiteral("s%1").arg(i);
+        item.member.name = QStringLiteral("Rami %1").arg(i);
+        item.member.membershipNumber = QString::number(100 + i);
+        f.list.append(item);
+    }
+    test::await(f.form.loadMembers());
+    f.form.setName(QStringLiteral("R"));
+    EXPECT_TRUE(f.form.suggestions().isEmpty());  // one letter is not enough
+    f.form.setName(QStringLiteral("Rami"));
+    const QVariantList s = f.form.suggestions();
+    ASSERT_EQ(s.size(), 6);
+    EXPECT_EQ(s[0].toMap().value("number").toString(), QStringLiteral("No. \u2066100\u2069"));
+    QSignalSpy sheet(&f.form, &MemberFormController::duplicateFound);
+    f.form.showSuggestion(QStringLiteral("s2"));
+    EXPECT_EQ(sheet.count(), 1);
+    EXPECT_EQ(f.form.duplicate().value("title").toString(), QStringLiteral("This name is already registered"));
+    // Not kept: the name field shows no duplicate message on save.
+    f.form.chooseGender(0);
+    test::await(f.form.save());
+    EXPECT_TRUE(f.form.nameError().isEmpty());
+    EXPECT_EQ(f.created.size(), 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "app/frame/frame_providers.h"
 #include "app/frame/name_rules.h"
 #include "app/members/core/phone_number.h"
+#include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
+#include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
 #include "app/server/views/session_screens.h"
 
@@ -60,7 +62,10 @@ void MemberFormController::setApp(QObject* app)
     p.language = [c] { return c->read(frame::localeProvider).state(); };
     p.country = [c] { return frame::gymCountryCode(*c); };
     p.showMessage = [c](const QString& t) { c->read(frame::messengerKeyProvider).show(t); };
+    p.loadMembers = [repo]() { return repo().loadList(); };
+    p.gymContext = [c] { return c->read(frame::gymContextProvider).value(); };
     setPorts(std::move(p));
+    [](MemberFormController* self) -> QCoro::Task<> { co_await self->loadMembers(); }(this);
 }
 
 void MemberFormController::setMemberId(const QString& id)
@@ -110,18 +115,75 @@ QString MemberFormController::needsFixText() const
     return (*loadedRow_->needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english());
 }
 
+QCoro::Task<> MemberFormController::loadMembers()
+{
+    if (!ports_.loadMembers) co_return;
+    QPointer<MemberFormController> self(this);
+    QList<members::MemberListItem> items;
+    try {
+        items = co_await ports_.loadMembers();
+    } catch (...) {
+        co_return;  // no suggestions; saving still checks for duplicates
+    }
+    if (!self) co_return;
+    members_ = std::move(items);
+    emit changed();
+}
+
+void MemberFormController::setNameFocused(bool f)
+{
+    if (nameFocused_ == f) return;
+    nameFocused_ = f;
+    emit changed();
+}
+
+QVariantList MemberFormController::suggestions() const
+{
+    QVariantList out;
+    const QString query = name_.trimmed();
+    if (saving_ || (editing() && !nameFocused_) || query.size() < 2 || !ports_.gymContext) return out;
+    members::MembersFilter filter;
+    filter.query = query;
+    const frame::GymContext ctx = ports_.gymContext();
+    const bool en = english();
+    for (const auto& item : members::filterMembers(members_, filter)) {
+        if (item.member.id == id_) continue;
+        if (out.size() >= kNameSuggestionLimit) break;
+        const db::MemberRow& m = item.member;
+        out.append(QVariantMap{{"memberId", m.id},
+                               {"name", m.name},
+                               {"number", numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+                               {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
+                               {"chip", statusChipView(item.state, ctx, en).toMap()}});
+    }
+    return out;
+}
+
+void MemberFormController::showSuggestion(const QString& memberId)
+{
+    for (const auto& item : members_) {
+        if (item.member.id == memberId) {
+            sheet_ = members::DuplicateHit{item.member, QStringLiteral("name")};
+            emit changed();
+            emit duplicateFound();
+            return;
+        }
+    }
+}
+
 QVariantMap MemberFormController::duplicate() const
 {
-    if (!duplicate_) return {};
+    if (!sheet_) return {};
+    const auto& shown = sheet_;
     const bool en = english();
-    const bool phone = duplicate_->field == QLatin1String("phone");
-    return {{"memberId", duplicate_->member.id},
-            {"name", duplicate_->member.name},
-            {"number", numberPrefix.pick(en) + frame::bidiIsolate(duplicate_->member.membershipNumber)},
+    const bool phone = shown->field == QLatin1String("phone");
+    return {{"memberId", shown->member.id},
+            {"name", shown->member.name},
+            {"number", numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
             {"title", (phone ? phoneTaken : nameTaken).pick(en)},
             {"open", openTheirs.pick(en)},
             {"other", (phone ? otherPhone : otherName).pick(en)},
-            {"field", duplicate_->field}};
+            {"field", shown->field}};
 }
 
 std::optional<QString> MemberFormController::normalizedPhone() const
@@ -134,8 +196,10 @@ std::optional<QString> MemberFormController::normalizedPhone() const
 void MemberFormController::setName(const QString& text)
 {
     name_ = text;
+    emit changed();  // the suggestions follow every change
     if (duplicate_ && duplicate_->field == QLatin1String("name") && !frame::sameNormalizedText(text, duplicate_->member.name)) {
         duplicate_.reset();
+        sheet_.reset();
         nameError_.clear();
         emit changed();
     }
@@ -146,6 +210,7 @@ void MemberFormController::setPhone(const QString& text)
     phone_ = text;
     if (duplicate_ && duplicate_->field == QLatin1String("phone") && duplicate_->member.phone != normalizedPhone()) {
         duplicate_.reset();
+        sheet_.reset();
         phoneError_.clear();
         emit changed();
     }
@@ -215,6 +280,7 @@ QCoro::Task<> MemberFormController::save()
     }
     if (hit) {
         duplicate_ = hit;
+        sheet_ = hit;
         validate();
         emit changed();
         emit duplicateFound();
@@ -268,7 +334,8 @@ QVariantMap MemberFormController::texts() const
             {"male", male.pick(en)},
             {"female", female.pick(en)},
             {"notes", notesLabel.pick(en)},
-            {"save", (editing() ? saveText : addMember).pick(en)}};
+            {"save", (editing() ? saveText : addMember).pick(en)},
+            {"suggestionsTitle", en ? QStringLiteral("Members with this name") : QStringLiteral("أعضاء بهذا الاسم")}};
 }
 
 }  // namespace korvane::membersviews

@@ -19,7 +19,11 @@ struct MemberFormPorts {
     std::function<QString()> language;
     std::function<QString()> country;
     std::function<void(const QString&)> showMessage;
+    std::function<QCoro::Task<QList<members::MemberListItem>>()> loadMembers;  // for suggestions
+    std::function<frame::GymContext()> gymContext;
 };
+
+inline constexpr int kNameSuggestionLimit = 6;
 
 class MemberFormController : public QObject {
     Q_OBJECT
@@ -39,6 +43,8 @@ class MemberFormController : public QObject {
     Q_PROPERTY(QString needsFixText READ needsFixText NOTIFY changed)
     Q_PROPERTY(QVariantMap duplicate READ duplicate NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
+    Q_PROPERTY(bool nameFocused READ nameFocused WRITE setNameFocused NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     explicit MemberFormController(QObject* parent = nullptr);
@@ -62,8 +68,14 @@ public:
     QVariantMap duplicate() const;
     bool saving() const { return saving_; }
     QVariantMap texts() const;
+    QVariantList suggestions() const;
+    bool nameFocused() const { return nameFocused_; }
+    void setNameFocused(bool f);
 
     QCoro::Task<> load();
+    QCoro::Task<> loadMembers();
+    // A suggestion tapped: the sheet shows that member as a name duplicate, not kept.
+    Q_INVOKABLE void showSuggestion(const QString& memberId);
     // Checks, refuses duplicates, writes; returns once done.
     QCoro::Task<> save();
     Q_INVOKABLE void saveNow();
@@ -94,6 +106,9 @@ private:
     std::optional<db::Gender> gender_;
     std::optional<db::MemberRow> loadedRow_;
     std::optional<members::DuplicateHit> duplicate_;
+    std::optional<members::DuplicateHit> sheet_;
+    QList<members::MemberListItem> members_;
+    bool nameFocused_ = false;
     QString nameError_, phoneError_, genderError_, formError_;
 };
 

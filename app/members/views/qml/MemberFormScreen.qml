@@ -14,6 +14,7 @@ Item {
         id: form
         app: screen.app
         memberId: screen.args.memberId || ""
+        nameFocused: nameField.field.activeFocus
         onOpenMemberRequested: function(memberId, replaceForm) {
             if (!screen.app) return
             if (replaceForm) screen.app.router.pop()
@@ -57,6 +58,29 @@ Item {
                 errorText: form.nameError
                 field.onTextEdited: form.setName(nameField.text)
                 Component.onCompleted: if (!form.editing) nameField.field.forceActiveFocus()
+            }
+            AppText {
+                visible: form.suggestions.length > 0
+                text: screen.t.suggestionsTitle || ""
+                textStyle: Theme.text.caption
+                color: Theme.colors.textSecondary
+            }
+            Repeater {
+                model: form.suggestions
+                delegate: T.ItemDelegate {
+                    required property var modelData
+                    objectName: "member-suggestion-" + modelData.memberId
+                    Layout.fillWidth: true
+                    height: 48
+                    onClicked: form.showSuggestion(modelData.memberId)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        MemberAvatar { memberId: modelData.memberId; name: modelData.name; photoPath: modelData.photoPath; size: 32 }
+                        AppText { Layout.fillWidth: true; text: modelData.name; singleLine: true; elide: Text.ElideRight }
+                        AppText { text: modelData.number; color: Theme.colors.textSecondary; textStyle: Theme.text.caption }
+                        SubscriptionStatusChip { chip: modelData.chip }
+                    }
+                }
             }
             AppTextField {
                 id: phoneField
