@@ -4,6 +4,7 @@
 
 #include "support/async_test.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -80,6 +81,28 @@ TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
     // The field has the focus again and is empty for the next card.
     ASSERT_TRUE(test::spinUntil([&] { return reader->hasActiveFocus(); }, 2000));
     EXPECT_TRUE(reader->property("text").toString().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvane::membersviews
+
+namespace korvane::membersviews {
+namespace {
+
+TEST(MembersViewsCalendarDialog, OpensWithItsMonthGrid)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Korvane.Members\nWindow { width: 400; height: 600\n"
+                      "  property alias dialog: d\n  CalendarDatePicker { id: d } }",
+                      QUrl(QStringLiteral("qrc:/calendar-test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* dialog = root->property("dialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    EXPECT_TRUE(dialog->property("visible").toBool());
 }
 
 }  // namespace

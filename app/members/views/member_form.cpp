@@ -216,6 +216,12 @@ void MemberFormController::setPhone(const QString& text)
     }
 }
 
+QString MemberFormController::birthDateText() const
+{
+    if (!birthDate_) return {};
+    return ports_.gymContext ? ports_.gymContext().localizeDigits(*birthDate_) : *birthDate_;
+}
+
 void MemberFormController::setBirthDate(const QString& isoDate)
 {
     birthDate_ = isoDate.isEmpty() ? std::nullopt : std::optional<QString>(isoDate);
@@ -335,6 +341,7 @@ QVariantMap MemberFormController::texts() const
             {"female", female.pick(en)},
             {"notes", notesLabel.pick(en)},
             {"save", (editing() ? saveText : addMember).pick(en)},
+            {"birthDate", en ? QStringLiteral("Date of birth (optional)") : QStringLiteral("تاريخ الميلاد (اختياري)")},
             {"suggestionsTitle", en ? QStringLiteral("Members with this name") : QStringLiteral("أعضاء بهذا الاسم")}};
 }
 

@@ -44,6 +44,8 @@ class MemberFormController : public QObject {
     Q_PROPERTY(QVariantMap duplicate READ duplicate NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
+    Q_PROPERTY(QString birthDate READ birthDate NOTIFY changed)
+    Q_PROPERTY(QString birthDateText READ birthDateText NOTIFY changed)
     Q_PROPERTY(bool nameFocused READ nameFocused WRITE setNameFocused NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
@@ -69,6 +71,8 @@ public:
     bool saving() const { return saving_; }
     QVariantMap texts() const;
     QVariantList suggestions() const;
+    QString birthDate() const { return birthDate_.value_or(QString()); }
+    QString birthDateText() const;
     bool nameFocused() const { return nameFocused_; }
     void setNameFocused(bool f);
 

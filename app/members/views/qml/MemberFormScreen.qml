@@ -93,6 +93,25 @@ Item {
                 field.onTextEdited: form.setPhone(phoneField.text)
                 Component.onCompleted: if (screen.args.focusPhone === true) phoneField.field.forceActiveFocus()
             }
+            AppText { text: screen.t.birthDate || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
+            Rectangle {
+                objectName: "member-birth-date"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                radius: 10
+                color: Theme.colors.fill
+                border.width: 1
+                border.color: Theme.colors.border
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 16
+                    text: form.birthDateText
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: { datePicker.model.openBirthDate(form.birthDate); datePicker.open() }
+                }
+            }
             AppText { text: screen.t.gender || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
             ChoiceChipBar {
                 objectName: "member-gender"
@@ -119,6 +138,11 @@ Item {
                 handler: function() { form.saveNow() }
             }
         }
+    }
+    CalendarDatePicker {
+        id: datePicker
+        parent: screen
+        onPicked: function(isoDate) { form.setBirthDate(isoDate) }
     }
     T.Drawer {
         id: duplicateSheet
