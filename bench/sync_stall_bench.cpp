@@ -6,9 +6,11 @@
 //
 //   sync_stall_bench
 // Prints pages, rows, the apply and settle times, the longest stall and whether it is
-// under 16 ms (one frame at 60 Hz).
+// under 16 ms (one frame at 60 Hz). The desk runs all three watchers; the runs with
+// none or one of them show where a stall comes from.
 #include "app/database/app_database.h"
 #include "app/frame/timers.h"
+#include "app/members/core/desk_session.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
 #include "app/members/data/today_visits.h"
@@ -25,6 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace korvane;
 using korvane::test::await;
@@ -40,7 +45,20 @@ constexpr int kCheckinsPerPage = 5;  // today's visits of members in the same pa
 constexpr int kPendingOps = 20;
 constexpr double kFrameMs = 16.0;
 
+enum WatcherBits { kList = 1, kToday = 2, kPending = 4, kAll = kList | kToday | kPending };
+
+QString watcherNames(int bits)
+{
+    if (bits == kAll) return QStringLiteral("all watchers (as at the desk)");
+    QStringList names;
+    if (bits & kList) names << QStringLiteral("members list");
+    if (bits & kToday) names << QStringLiteral("today's visits");
+    if (bits & kPending) names << QStringLiteral("pending count");
+    return names.isEmpty() ? QStringLiteral("no watchers") : names.join(QStringLiteral(", ")) + QStringLiteral(" only");
+}
+
 struct Figures {
+    int watchers = 0;
     int pages = 0;
     int rows = 0;
     double applyMs = 0;
@@ -49,11 +67,14 @@ struct Figures {
     int stallsOverFrame = 0;
     qint64 ticks = 0;
     qsizetype listed = 0;
+    int listLoads = 0;
+    double longestFilterMs = 0;
+    double longestFreeMs = 0;
     qsizetype checkinsToday = 0;
     qint64 pending = -1;
     bool settled = false;
 };
-Figures figures;
+std::vector<Figures> runs;
 
 QString benchDir()
 {
@@ -137,6 +158,7 @@ QList<server::PullResponse> buildPages(const QDateTime& now, qint64 dayStartMs, 
 
 void BM_ApplyPagesWithWatchers(benchmark::State& state)
 {
+    const int bits = int(state.range(0));
     for (auto _ : state) {
         QDir(benchDir()).removeRecursively();
         QDir().mkpath(benchDir());
@@ -166,28 +188,50 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         std::function<QCoro::Task<QList<members::MemberListItem>>()> loader = [&repository] {
             return repository.loadList();
         };
-        std::function<void(const QList<members::MemberListItem>&)> onList = [&listed](const auto& items) {
-            const QList<members::MemberListItem> shown = members::filterMembers(items, members::MembersFilter{});
-            listed = shown.size();
+        // The filtering of one delivered list and the freeing of its result, on the UI thread.
+        double longestFilterMs = 0;
+        double longestFreeMs = 0;
+        int listLoads = 0;
+        std::function<void(const QList<members::MemberListItem>&)> onList = [&](const auto& items) {
+            QElapsedTimer d;
+            d.start();
+            std::optional<QList<members::MemberListItem>> shown =
+                members::filterMembers(items, members::MembersFilter{});
+            listed = shown->size();
+            longestFilterMs = std::max(longestFilterMs, d.nsecsElapsed() / 1e6);
+            d.restart();
+            shown.reset();
+            longestFreeMs = std::max(longestFreeMs, d.nsecsElapsed() / 1e6);
+            ++listLoads;
         };
         std::function<void(std::exception_ptr)> onListError = [&failed](std::exception_ptr) { failed = true; };
         const QSet<QString> listTables{QStringLiteral("members"), QStringLiteral("subscriptions"),
                                        QStringLiteral("subscription_freezes")};
-        members::reloadOnChange<QList<members::MemberListItem>>(*database, listTables, loader, onList, onListError,
-                                                                &owner);
-
-        members::TodayVisits today(*database, clock, QStringLiteral("Asia/Damascus"), timers);
-
+        if (bits & kList) {
+            members::reloadOnChange<QList<members::MemberListItem>>(*database, listTables, loader, onList, onListError,
+                                                                    &owner);
+        }
+        std::unique_ptr<members::TodayVisits> today;
+        if (bits & kToday) {
+            today = std::make_unique<members::TodayVisits>(*database, clock, QStringLiteral("Asia/Damascus"), timers);
+        }
         qint64 pending = -1;
-        sync::pendingOpCountQuery(*database).listen(
-            &owner, [&pending](const qint64& n) { pending = n; },
-            [&failed](const std::exception_ptr&) { failed = true; });
+        if (bits & kPending) {
+            sync::pendingOpCountQuery(*database).listen(
+                &owner, [&pending](const qint64& n) { pending = n; },
+                [&failed](const std::exception_ptr&) { failed = true; });
+        }
 
-        spinUntil([&] { return listed == 0 && pending == kPendingOps && today.deliveries() >= 2; }, 10000);
+        auto listDone = [&](qsizetype n) { return !(bits & kList) || listed == n; };
+        auto todayDone = [&](qsizetype n) { return !today || today->checkins().size() == n; };
+        spinUntil([&] { return listDone(0) && todayDone(0) && (!(bits & kPending) || pending == kPendingOps); }, 10000);
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
+        const qint64 dayStartMs =
+            members::gymDayStartMicros(db::DateTime::nowUtc().micros(), members::gymZone(QStringLiteral("Asia/Damascus"))) /
+            1000;
         qsizetype checkinsToday = 0;
-        const QList<server::PullResponse> pages = buildPages(now, today.dayStart().toMsSinceEpoch(), checkinsToday);
+        const QList<server::PullResponse> pages = buildPages(now, dayStartMs, checkinsToday);
         const QSet<QString> pendingIds = await(sync::pendingRowIds(*database));
 
         StallMeter meter;
@@ -199,12 +243,14 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         t.start();
         for (const auto& page : pages) await(sync::storePullPage(*database, page, pendingIds, now));
         const double applyMs = t.nsecsElapsed() / 1e6;
-        const bool settled = spinUntil(
-            [&] { return failed || (listed == kRows && today.checkins().size() == checkinsToday); }, 120000);
+        const bool settled =
+            spinUntil([&] { return failed || (listDone(kRows) && todayDone(checkinsToday)); }, 120000);
         const double settleMs = t.nsecsElapsed() / 1e6 - applyMs;
         spinFor(50);  // any reload still on its way
         meter.stop();
 
+        Figures figures;
+        figures.watchers = bits;
         figures.pages = int(pages.size());
         figures.rows = kRows + int(pages.size()) * kCheckinsPerPage;
         figures.applyMs = applyMs;
@@ -213,19 +259,31 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         figures.stallsOverFrame = meter.overFrame();
         figures.ticks = meter.ticks();
         figures.listed = listed;
-        figures.checkinsToday = today.checkins().size();
+        figures.listLoads = listLoads;
+        figures.longestFilterMs = longestFilterMs;
+        figures.longestFreeMs = longestFreeMs;
+        figures.checkinsToday = today ? today->checkins().size() : -1;
         figures.pending = pending;
         figures.settled = settled && !failed;
         if (!figures.settled) state.SkipWithError("the watchers did not deliver the pulled rows");
         state.SetIterationTime(applyMs / 1000.0);
         state.counters["longest_stall_ms"] = figures.longestStallMs;
+        runs.push_back(figures);
 
         qDeleteAll(owner.children());  // the list reload and the pending watch stop before the close
         await(database->close());
     }
 }
 
-BENCHMARK(BM_ApplyPagesWithWatchers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyPagesWithWatchers)
+    ->Arg(kAll)
+    ->Arg(0)
+    ->Arg(kList)
+    ->Arg(kToday)
+    ->Arg(kPending)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -236,15 +294,19 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QDir(benchDir()).removeRecursively();
-    if (figures.pages > 0) {
-        std::printf("applied %d pages, %d rows (%d members, %d check-ins) with the members list, today's visits and "
-                    "pending count watched\n",
-                    figures.pages, figures.rows, kRows, figures.rows - kRows);
+    for (const Figures& figures : runs) {
+        std::printf("applied %d pages, %d rows (%d members, %d check-ins) with %s\n", figures.pages, figures.rows,
+                    kRows, figures.rows - kRows, qPrintable(watcherNames(figures.watchers)));
         std::printf("  apply %.1f ms, watchers settled %.1f ms later (%.1f ms in all)\n", figures.applyMs,
                     figures.settleMs, figures.applyMs + figures.settleMs);
-        std::printf("  watchers saw: %lld listed members, %lld check-ins today, %lld pending%s\n",
+        std::printf("  watchers saw: %lld listed members, %lld check-ins today, %lld pending (-1: not watched)%s\n",
                     static_cast<long long>(figures.listed), static_cast<long long>(figures.checkinsToday),
                     static_cast<long long>(figures.pending), figures.settled ? "" : " (NOT SETTLED)");
+        if (figures.watchers & kList) {
+            std::printf("  members list loaded %d times; on the UI thread the longest filtering of a delivered list "
+                        "took %.2f ms, the longest freeing of the filtered copy %.2f ms\n",
+                        figures.listLoads, figures.longestFilterMs, figures.longestFreeMs);
+        }
         std::printf("  longest UI stall %.2f ms over %lld ticks, %d gaps over %.0f ms: %s (target < %.0f ms)\n",
                     figures.longestStallMs, static_cast<long long>(figures.ticks), figures.stallsOverFrame, kFrameMs,
                     figures.longestStallMs < kFrameMs ? "under" : "NOT under", kFrameMs);
