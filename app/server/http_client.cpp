@@ -25,6 +25,7 @@ HttpClient::~HttpClient()
 {
     // Requests still waiting end as cancelled while everything they touch is alive.
     close();
+    *m_alive = false;
 }
 
 void HttpClient::addInterceptor(std::unique_ptr<HttpInterceptor> interceptor)
@@ -102,18 +103,37 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     request.toApiHost = m_options.baseUrl.isValid() && sameOrigin(request.url, m_options.baseUrl);
 
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr stepFailure;
     try {
-        for (auto& interceptor : m_interceptors) co_await interceptor->onRequest(request);
+        for (std::size_t i = 0; i < m_interceptors.size(); ++i) {
+            co_await m_interceptors[i]->onRequest(request);
+            if (!*alive) {
+                break;
+            }
+        }
     } catch (...) {
+        stepFailure = std::current_exception();
+    }
+    if (!*alive) {
+        throw TransportFailure(FailureKind::cancel);
+    }
+    if (stepFailure) {
         // A failing request step (the device id lookup, the token read) fails the request.
-        fail(request, TransportFailure(FailureKind::unknown, std::nullopt, std::current_exception()));
+        fail(request, TransportFailure(FailureKind::unknown, std::nullopt, stepFailure));
     }
 
     HttpResponse response;
     try {
         response = co_await transmit(request);
     } catch (const TransportFailure& failure) {
+        if (!*alive) {
+            throw TransportFailure(FailureKind::cancel);
+        }
         fail(request, failure);
+    }
+    if (!*alive) {
+        throw TransportFailure(FailureKind::cancel);
     }
     for (auto& interceptor : m_interceptors) interceptor->onResponse(request, response);
     co_return response;

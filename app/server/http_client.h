@@ -50,6 +50,9 @@ private:
     HttpOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_nam;
     std::vector<std::unique_ptr<HttpInterceptor>> m_interceptors;
+    // Cleared on destruction: a request step that resumes after the client is gone (a
+    // secure-store read finishing during shutdown) must not touch it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QList<QPointer<QNetworkReply>> m_inFlight;
 };
 
