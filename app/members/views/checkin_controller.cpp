@@ -33,6 +33,12 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
         return !s || s->role != QLatin1String("checkin");
     };
     p.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).show(text); };
+    p.addPhone.update = [pc](QString id, members::MemberEditInput input) {
+        return pc->read(members::membersRepositoryProvider).repository().update(std::move(id), std::move(input));
+    };
+    p.addPhone.country = [pc] { return members::deskCountry(pc->read(members::deskSessionProvider).state()); };
+    p.addPhone.language = p.language;
+    p.addPhone.showMessage = p.showMessage;
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "app/frame/provider.h"
 #include "app/frame/timers.h"
 #include "app/members/data/members_filter.h"
+#include "app/members/views/add_phone_sheet.h"
 #include "app/members/views/checkin_rules.h"
 
 #include <QAbstractListModel>
@@ -36,6 +37,7 @@ struct CheckinPorts {
     std::function<void(const QString&)> showMessage;
     std::function<void()> success = successFeedback;
     std::function<void()> refusal = refusalFeedback;
+    AddPhonePorts addPhone;  // the add-phone form inside the result
 };
 CheckinPorts checkinPortsOf(frame::ProviderContainer& c);
 
@@ -102,6 +104,7 @@ public:
     QObject* matches() { return &matches_; }
     MemberMatchModel& matchModel() { return matches_; }
     QVariantMap texts() const;
+    const AddPhonePorts& addPhonePorts() const { return ports_.addPhone; }
     bool dismissPending() const { return dismissTimer_ && dismissTimer_->isActive(); }
 
     // The one road to a check-in; returns once it has ended.

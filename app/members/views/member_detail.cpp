@@ -44,6 +44,8 @@ constexpr AppText deleted{"حُذف العضو.", "Member deleted."};
 constexpr AppText subscriptionTitle{"الاشتراك", "Subscription"};
 constexpr AppText recentVisits{"آخر الزيارات", "Recent visits"};
 constexpr AppText exception{"استثناء", "Exception"};
+constexpr AppText cardTitle{"بطاقة العضوية", "Membership card"};
+constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.", "Sending and sharing cards comes in a later version."};
 constexpr AppText subscriptionsSoon{"الاشتراكات والدفعات", "Subscriptions and payments"};
 }  // namespace
 
@@ -53,11 +55,29 @@ QVariantMap MemberDetailView::toMap() const
             {"photoPath", photoPath}, {"joined", joined},         {"imported", imported},
             {"dormant", dormant},   {"chip", chip},               {"hints", hints},
             {"summaryLines", summaryLines}, {"subscriptionEmpty", subscriptionEmpty},
-            {"renewLabel", renewLabel}, {"editStart", editStart}, {"visits", visits},
+            {"renewLabel", renewLabel}, {"extendHint", extendHint}, {"editStart", editStart}, {"visits", visits},
             {"noVisits", noVisits}};
 }
 
-MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner)
+QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx, bool english)
+{
+    using members::MembershipStatus;
+    const MembershipStatus s = d.state.status;
+    const auto& c = d.state.subscription;
+    if ((s != MembershipStatus::active && s != MembershipStatus::expiring) || !c || !d.state.daysLeft) return {};
+    const auto plan = plans.constFind(c->planId);
+    if (plan == plans.constEnd()) return {};
+    db::DateTime end = c->endsAt;
+    for (const db::SubscriptionRow& other : d.subscriptions) {
+        if (other.status != db::SubscriptionStatus::cancelled && end.isBefore(other.endsAt)) end = other.endsAt;
+    }
+    const db::DateTime newEnd = end.addSecs(plan->durationDays * 24 * 3600);
+    auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
+    return ctx.localizeDigits(l10n->daysLeftAfterExtending(*d.state.daysLeft, frame::formatGymDate(ctx, newEnd.toQDateTime())));
+}
+
+MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner,
+                                  const PlansById& plans)
 {
     using members::MembershipStatus;
     const db::MemberRow& m = d.member;
@@ -113,6 +133,7 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     case MembershipStatus::expired: v.renewLabel = renew.pick(english); break;
     default: v.renewLabel = extend.pick(english); break;
     }
+    v.extendHint = extendHintText(d, plans, ctx, english);
     for (int i = 0; i < d.recentCheckins.size() && i < 5; ++i) {
         const db::CheckinRow& c = d.recentCheckins.at(i);
         v.visits.append(QVariantMap{{"id", c.id},
@@ -176,6 +197,24 @@ void MemberDetailController::start()
             }
         },
         this);
+    // Every stored plan, archived ones too: the hint needs the plan's length.
+    std::function<QCoro::Task<PlansById>()> plansLoader = [c]() -> QCoro::Task<PlansById> {
+        db::AppDatabase& database = c->read(frame::appDatabaseProvider);
+        const db::Query all;
+        const QList<db::PlanRow> rows = co_await database.select(database.plans(), all);
+        PlansById byId;
+        for (const db::PlanRow& p : rows) byId.insert(p.id, p);
+        co_return byId;
+    };
+    members::reloadOnChange<PlansById>(
+        c->read(frame::appDatabaseProvider), {QStringLiteral("plans")}, plansLoader,
+        [self](const PlansById& plans) {
+            if (self) self->showPlans(plans);
+        },
+        [](std::exception_ptr) {
+            // Without plans the hint stays hidden; the page itself is unaffected.
+        },
+        this);
 }
 
 void MemberDetailController::show(std::optional<members::MemberDetail> detail, frame::GymContext ctx, bool english, bool owner)
@@ -189,6 +228,12 @@ void MemberDetailController::show(std::optional<members::MemberDetail> detail, f
     emit changed();
 }
 
+void MemberDetailController::showPlans(PlansById plans)
+{
+    plans_ = std::move(plans);
+    emit changed();
+}
+
 QString MemberDetailController::body() const
 {
     if (failed_) return QStringLiteral("failure");
@@ -199,7 +244,7 @@ QString MemberDetailController::body() const
 QVariantMap MemberDetailController::view() const
 {
     if (!detail_ || !ctx_) return {};
-    return memberDetailView(*detail_, *ctx_, english_, owner_).toMap();
+    return memberDetailView(*detail_, *ctx_, english_, owner_, plans_).toMap();
 }
 
 void MemberDetailController::confirmDelete()
@@ -233,6 +278,8 @@ QVariantMap MemberDetailController::texts() const
             {"exception", exception.pick(en)},
             {"imported", importedText.pick(en)},
             {"dormant", en ? QStringLiteral("Dormant") : QStringLiteral("خامل")},
+            {"cardTitle", cardTitle.pick(en)},
+            {"cardComing", cardComing.pick(en)},
             {"subscriptions", subscriptionsSoon.pick(en)}};
 }
 

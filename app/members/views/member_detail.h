@@ -3,6 +3,7 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_repository.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -18,12 +19,19 @@ struct MemberDetailView {
     QStringList summaryLines;   // the subscription card
     QString subscriptionEmpty;  // "No subscription yet." when there is none
     QString renewLabel;         // "" when no renew button
+    QString extendHint;         // "" when not shown
     bool editStart = false;     // the owner's "Edit start date"
     QVariantList visits;        // {id, when, result, resultRole, exception}
     QString noVisits;
     QVariantMap toMap() const;
 };
-MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner);
+using PlansById = QHash<qint64, db::PlanRow>;
+MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner,
+                                  const PlansById& plans = {});
+// The line under "Extend": days left, then the end after one more period of the plan,
+// counted from the last end among the member's live subscriptions. Empty when the
+// member has no running subscription with days left or its plan is not stored here.
+QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx, bool english);
 
 class MemberDetailController : public QObject {
     Q_OBJECT
@@ -43,6 +51,7 @@ public:
     void setMemberId(const QString& id);
     // Tests and renderings.
     void show(std::optional<members::MemberDetail> detail, frame::GymContext ctx, bool english, bool owner);
+    void showPlans(PlansById plans);
 
     QString body() const;
     QVariantMap view() const;
@@ -65,6 +74,7 @@ private:
     bool loaded_ = false, failed_ = false, english_ = false, owner_ = false, started_ = false;
     std::optional<members::MemberDetail> detail_;
     std::optional<frame::GymContext> ctx_;
+    PlansById plans_;
 };
 
 }  // namespace korvane::membersviews

@@ -10,6 +10,9 @@ Rectangle {
     required property CheckinController checkin
     readonly property var p: checkin.panel
     readonly property var t: checkin.texts
+    // The shown result's serial while it asks for a phone, else -1; the form below
+    // is made again only when this changes.
+    readonly property int phonePromptKey: p.showPhonePrompt === true ? checkin.outcomeSerial : -1
     objectName: "checkin-result"
     color: Theme.alpha(Theme.colors.surface, 0.92)
     Accessible.role: Accessible.AlertMessage
@@ -120,22 +123,13 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 text: sheet.p.repeatLine || ""
             }
-            // The add-phone prompt's save half comes with the cards' sheet; here it
-            // offers "Later", which lets the panel close.
-            BorderedPanel {
-                visible: sheet.p.showPhonePrompt === true
-                Layout.fillWidth: true
-                implicitHeight: promptColumn.implicitHeight + 32
-                ColumnLayout {
-                    id: promptColumn
-                    x: 16; y: 16
-                    width: parent.width - 32
-                    AppText { text: sheet.t.addPhoneTitle || ""; textStyle: Theme.text.label }
-                    AppButton {
-                        label: sheet.t.later || ""
-                        filled: false
-                        handler: function() { sheet.checkin.phonePromptSkipped() }
-                    }
+            // Keyed by the shown result: a new result starts with an empty form.
+            Repeater {
+                model: sheet.phonePromptKey >= 0 ? [sheet.phonePromptKey] : []
+                delegate: AddPhoneSheet {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    checkin: sheet.checkin
                 }
             }
             AppButton {

@@ -99,11 +99,11 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 8
                 SubscriptionStatusChip { chip: screen.v.chip || ({}); large: true }
-                AppText {
+                DormantTag {
                     objectName: "member-dormant-tag"
                     visible: screen.v.dormant === true
-                    text: screen.t.dormant || ""
-                    color: Theme.colors.textSecondary
+                    large: true
+                    label: screen.t.dormant || ""
                 }
             }
             Repeater {
@@ -135,7 +135,23 @@ Item {
                         label: screen.v.renewLabel || ""
                         handler: function() { if (screen.app) screen.app.router.pushNamed("subscriptionRenew", { id: detail.memberId }) }
                     }
+                    AppText {
+                        objectName: "member-extend-hint"
+                        visible: (screen.v.extendHint || "") !== ""
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: screen.v.extendHint || ""
+                        textStyle: Theme.text.caption
+                        color: Theme.colors.textSecondary
+                    }
                 }
+            }
+            MemberCardTile {
+                Layout.fillWidth: true
+                memberId: detail.memberId
+                title: screen.t.cardTitle || ""
+                status: screen.t.cardComing || ""
             }
             AppText { text: screen.t.recentVisits || ""; textStyle: Theme.text.label }
             AppText { visible: (screen.v.noVisits || "") !== ""; text: screen.v.noVisits || ""; color: Theme.colors.textSecondary }

@@ -145,12 +145,10 @@ Item {
                             Layout.preferredWidth: 16; Layout.preferredHeight: 16
                             Accessible.name: screen.t.needsFix || ""
                         }
-                        AppText {
+                        DormantTag {
                             objectName: "member-dormant-" + row.memberId
                             visible: row.dormant
-                            text: screen.t.dormant || ""
-                            textStyle: Theme.text.caption
-                            color: Theme.colors.textSecondary
+                            label: screen.t.dormant || ""
                         }
                         AppIcon {
                             objectName: "member-no-phone-" + row.memberId

@@ -9,8 +9,12 @@ T.Drawer {
     id: sheet
     required property TodayController today
     edge: Qt.BottomEdge
-    height: parent ? parent.height * 0.6 : 400
+    // The drag below moves the sheet, not the drawer's own swipe.
+    interactive: false
+    height: parent ? parent.height * drag.fraction : 400
     width: parent ? parent.width : 400
+    onAboutToShow: drag.opened()
+    SheetDrag { id: drag; initial: 0.6; minimum: 0.25; maximum: 1.0 }
     background: Rectangle { color: Theme.colors.surface; radius: 16 }
     function roleColor(r) {
         switch (r) {
@@ -24,13 +28,39 @@ T.Drawer {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
+        anchors.topMargin: 8
         spacing: 8
-        AppText { text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
-        AppText {
-            objectName: "today-sheet-gender-split"
-            visible: sheet.today.hasVisits
-            text: sheet.today.splitText
-            color: Theme.colors.textSecondary
+        // The handle and the header drag the sheet between its heights.
+        ColumnLayout {
+            objectName: "today-sheet-handle"
+            Layout.fillWidth: true
+            spacing: 8
+            DragHandler {
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: {
+                    if (active) {
+                        drag.begin()
+                    } else if (drag.end()) {
+                        sheet.close()
+                    }
+                }
+                onTranslationChanged: drag.moveTo(translation.y, sheet.parent ? sheet.parent.height : 0)
+            }
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 4
+                radius: 2
+                color: Theme.colors.border
+            }
+            AppText { text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
+            AppText {
+                objectName: "today-sheet-gender-split"
+                visible: sheet.today.hasVisits
+                text: sheet.today.splitText
+                color: Theme.colors.textSecondary
+            }
         }
         AppText {
             visible: !sheet.today.hasVisits

@@ -1,0 +1,164 @@
+#include "app/members/views/add_phone_sheet.h"
+
+#include "app/frame/app_localizations.h"
+#include "app/frame/gym_context.h"
+#include "app/members/core/phone_number.h"
+#include "app/members/views/checkin_controller.h"
+#include "app/server/api_error.h"
+
+namespace korvane::membersviews {
+
+namespace {
+using frame::AppText;
+constexpr AppText savedText{"حُفظ الرقم.", "Number saved."};
+constexpr AppText promptText{"لا رقم هاتف لهذا العضو. أضفه ليصله بطاقته على واتساب.",
+                             "This member has no phone number. Add it to send them their card on WhatsApp."};
+constexpr AppText phoneLabel{"رقم الهاتف", "Phone number"};
+constexpr AppText hintPrefix{"مثال: ", "e.g. "};
+constexpr AppText saveAndSend{"حفظ وإرسال البطاقة", "Save and send the card"};
+constexpr AppText laterText{"لاحقاً", "Later"};
+constexpr AppText invalidPrefix{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
+                                "That phone number isn't valid. Type it as it appears on the phone, like "};
+constexpr AppText sendFromPage{"حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.", "Number saved; send the card from the member's page."};
+
+QString example() { return frame::bidiIsolate(QStringLiteral("0944 123 456")); }
+}  // namespace
+
+QCoro::Task<std::optional<QString>> cardSendUnanswered(QString, std::function<bool()>)
+{
+    co_return std::nullopt;
+}
+
+members::MemberEditInput phoneOnlyEdit(const db::MemberRow& member, QString phoneE164)
+{
+    members::MemberEditInput in;
+    in.name = member.name;
+    in.phone = std::move(phoneE164);
+    in.birthDate = member.birthDate;
+    in.gender = member.gender;
+    in.notes = member.notes;
+    // The same choice the repository makes for the current photo, so the two agree.
+    in.photoPath = member.photoLocalPath ? member.photoLocalPath : member.photoCachedPath;
+    return in;
+}
+
+AddPhoneSheetState::AddPhoneSheetState(QObject* parent) : QObject(parent) {}
+
+void AddPhoneSheetState::setCheckin(QObject* checkin)
+{
+    if (checkin_ == checkin) return;
+    checkin_ = checkin;
+    auto* c = qobject_cast<CheckinController*>(checkin);
+    if (c && c->outcome() && c->outcome()->member) {
+        QPointer<CheckinController> ctl(c);
+        setUp(c->outcome()->member->member, c->addPhonePorts(), [ctl] { if (ctl) ctl->phoneSaved(); },
+              [ctl] { if (ctl) ctl->phonePromptSkipped(); });
+        return;
+    }
+    emit changed();
+}
+
+void AddPhoneSheetState::setUp(db::MemberRow member, AddPhonePorts ports, std::function<void()> done,
+                               std::function<void()> later)
+{
+    member_ = std::move(member);
+    ports_ = std::move(ports);
+    done_ = std::move(done);
+    later_ = std::move(later);
+    emit changed();
+}
+
+bool AddPhoneSheetState::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+
+QString AddPhoneSheetState::country() const
+{
+    const QString c = ports_.country ? ports_.country() : QString();
+    return c.isEmpty() ? QStringLiteral("SY") : c;
+}
+
+void AddPhoneSheetState::setPhone(const QString& text)
+{
+    if (phone_ == text) return;
+    phone_ = text;
+    errorText_.clear();
+    emit changed();
+}
+
+void AddPhoneSheetState::saveNow()
+{
+    [](AddPhoneSheetState* self) -> QCoro::Task<> { co_await self->sendCardAfterPhoneSaved(); }(this);
+}
+
+void AddPhoneSheetState::later()
+{
+    if (busy_ || !later_) return;
+    const auto later = later_;
+    later();
+}
+
+QCoro::Task<> AddPhoneSheetState::sendCardAfterPhoneSaved()
+{
+    if (busy_ || saved_) co_return;
+    const bool en = english();
+    const std::optional<QString> e164 = members::normalizePhoneE164(phone_, country());
+    if (!e164) {
+        errorText_ = invalidPrefix.pick(en) + example() + QStringLiteral(".");
+        emit changed();
+        co_return;
+    }
+    busy_ = true;
+    errorText_.clear();
+    emit changed();
+
+    // What the steps after the save need, taken now: the form may be gone by then.
+    QPointer<AddPhoneSheetState> self(this);
+    const AddPhonePorts ports = ports_;
+    const std::function<void()> done = done_;
+    const QString memberId = member_.id;
+    const members::MemberEditInput edit = phoneOnlyEdit(member_, *e164);
+
+    std::exception_ptr error;
+    try {
+        if (!ports.update) throw std::logic_error("no members repository");
+        co_await ports.update(memberId, edit);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        if (self) {
+            busy_ = false;
+            errorText_ = server::localWriteErrorMessage(en ? QStringLiteral("en") : QStringLiteral("ar"), error);
+            emit changed();
+        }
+        co_return;
+    }
+    if (self) {
+        emit dropFocusRequested();
+        saved_ = true;
+        busy_ = false;
+        emit changed();
+    }
+
+    QString message = sendFromPage.pick(en);
+    const std::function<bool()> stillShown = [self] { return !self.isNull(); };
+    try {
+        if (ports.sendCard) {
+            const std::optional<QString> answer = co_await ports.sendCard(memberId, stillShown);
+            if (answer) message = *answer;
+        }
+    } catch (...) {
+        // The number is saved either way; the card can be sent from the member's page.
+    }
+    if (!message.isEmpty() && ports.showMessage) ports.showMessage(message);
+    if (self && done) done();
+}
+
+QVariantMap AddPhoneSheetState::texts() const
+{
+    const bool en = english();
+    return {{"saved", savedText.pick(en)},       {"prompt", promptText.pick(en)},
+            {"label", phoneLabel.pick(en)},      {"hint", hintPrefix.pick(en) + example()},
+            {"save", saveAndSend.pick(en)},      {"later", laterText.pick(en)}};
+}
+
+}  // namespace korvane::membersviews
