@@ -7,7 +7,7 @@ import Korvane.Members
 Item {
     id: root
     required property QtObject checkin
-    property alias state: form
+    property alias form: form
     implicitHeight: form.saved ? savedText.implicitHeight : panel.implicitHeight
     AddPhoneSheetState {
         id: form

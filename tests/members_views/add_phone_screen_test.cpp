@@ -1,0 +1,141 @@
+// The add-phone form on the real check-in screen: a member without a number is let in
+// with the reader off; the panel waits for the desk, the number typed and submitted is
+// saved, and only then does the panel close on its own. "Later" lets it close too;
+// the check-in role never sees the form.
+#include "app/members/views/checkin_controller.h"
+
+#include "support/async_test.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace korvane::membersviews {
+namespace {
+
+using members::CheckinOutcome;
+
+struct Desk {
+    QTemporaryDir dir;
+    frame::PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+    BoolPreference readerMode{prefs, QStringLiteral("checkin.reader_mode"), false};
+    BoolPreference sound{prefs, QStringLiteral("checkin.expired_sound"), false};
+    frame::FakeTimerService timers;
+    CheckinSoundPlayer player{[] { return std::unique_ptr<SoundOutput>(); }};
+    QList<std::pair<QString, members::MemberEditInput>> updates;
+    QStringList messages;
+    QQuickView view;
+    CheckinController* screen = nullptr;
+
+    explicit Desk(bool deskRole)
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(480, 900);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
+        if (view.status() != QQuickView::Ready) return;
+        screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
+        CheckinPorts p;
+        p.checkIn = [](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
+            CheckinOutcome o;
+            o.result = db::CheckinResult::allowed;
+            o.member = members::MemberDetail{};
+            o.member->member.id = code;
+            o.member->member.name = QStringLiteral("Lina Saleh");
+            o.member->member.gender = db::Gender::f;
+            o.member->state.status = members::MembershipStatus::active;
+            co_return o;
+        };
+        p.timers = &timers;
+        p.readerMode = &readerMode;
+        p.expiredSound = &sound;
+        p.sound = &player;
+        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        p.language = [] { return QStringLiteral("en"); };
+        p.notCheckinRole = [deskRole] { return deskRole; };
+        p.showMessage = [this](const QString& m) { messages.append(m); };
+        p.addPhone.update = [this](QString id, members::MemberEditInput in) -> QCoro::Task<void> {
+            updates.append({id, in});
+            co_return;
+        };
+        p.addPhone.country = [] { return QStringLiteral("SY"); };
+        p.addPhone.language = p.language;
+        p.addPhone.showMessage = p.showMessage;
+        screen->setPorts(std::move(p));
+        view.show();
+    }
+    // Through the visual tree: items a Repeater makes are not QObject children.
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* hit = findIn(child, name)) return hit;
+        }
+        return nullptr;
+    }
+    QQuickItem* find(const char* name) const { return findIn(view.rootObject(), QString::fromLatin1(name)); }
+    bool shown(const char* name) const
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+};
+
+TEST(MembersViewsAddPhoneScreen, SavedNumberLetsThePanelClose)
+{
+    Desk d(true);
+    ASSERT_NE(d.screen, nullptr) << d.view.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.view));
+    test::await(d.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
+    ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-capture"); }, 2000));
+    EXPECT_FALSE(d.screen->dismissPending());
+
+    QQuickItem* field = d.find("checkin-phone-field");
+    ASSERT_NE(field, nullptr);
+    auto* input = field->property("field").value<QQuickItem*>();
+    ASSERT_NE(input, nullptr);
+    d.view.requestActivate();
+    input->forceActiveFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return input->hasActiveFocus(); }, 2000));
+    for (const char ch : QByteArray("0944 123 456")) QTest::keyClick(&d.view, ch);
+    QTest::keyClick(&d.view, Qt::Key_Return);
+
+    ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-saved"); }, 2000));
+    EXPECT_FALSE(d.shown("checkin-phone-capture"));
+    ASSERT_EQ(d.updates.size(), 1);
+    EXPECT_EQ(d.updates[0].first, QStringLiteral("m-7"));
+    EXPECT_EQ(d.updates[0].second.phone, QStringLiteral("+963944123456"));
+    EXPECT_EQ(d.messages, QStringList{QStringLiteral("Number saved; send the card from the member's page.")});
+    // The prompt is done: the allowed panel closes 4 s later.
+    EXPECT_TRUE(d.screen->dismissPending());
+    d.timers.advance(4000);
+    EXPECT_FALSE(d.screen->hasOutcome());
+}
+
+TEST(MembersViewsAddPhoneScreen, LaterHidesTheFormAndTheCheckinRoleGetsNone)
+{
+    Desk d(true);
+    ASSERT_NE(d.screen, nullptr) << d.view.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.view));
+    test::await(d.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
+    ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-later"); }, 2000));
+    QQuickItem* later = d.find("checkin-phone-later");
+    QTest::mouseClick(&d.view, Qt::LeftButton, {}, later->mapToScene(QPointF(later->width() / 2, later->height() / 2)).toPoint());
+    ASSERT_TRUE(test::spinUntil([&] { return d.find("checkin-phone-capture") == nullptr; }, 2000));
+    EXPECT_TRUE(d.updates.isEmpty());
+    EXPECT_TRUE(d.screen->dismissPending());
+
+    Desk checkinRole(false);
+    ASSERT_NE(checkinRole.screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&checkinRole.view));
+    test::await(checkinRole.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
+    ASSERT_TRUE(test::spinUntil([&] { return checkinRole.shown("checkin-verdict"); }, 2000));
+    EXPECT_EQ(checkinRole.find("checkin-phone-capture"), nullptr);
+    EXPECT_FALSE(checkinRole.screen->dismissPending());
+}
+
+}  // namespace
+}  // namespace korvane::membersviews
