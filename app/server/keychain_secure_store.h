@@ -4,12 +4,15 @@
 // secure-store plug-in takes it over.
 #include "app/server/secure_store.h"
 
+#include <memory>
+
 namespace korvane::server {
 
 class KeychainSecureStore : public SecureStore {
 public:
     // service: the keychain service name; profileServiceName() gives the default.
     explicit KeychainSecureStore(QString service);
+    ~KeychainSecureStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -20,6 +23,7 @@ public:
 
 private:
     QString m_service;
+    std::shared_ptr<int> m_alive;  // expires with the store
 };
 
 }  // namespace korvane::server

@@ -37,3 +37,38 @@ TEST(KeychainSecureStore, ServiceNameFollowsTheProfile)
     EXPECT_EQ(KeychainSecureStore::profileServiceName(), QStringLiteral("korvane:/tmp/desk-2"));
     qunsetenv("KORVANE_PROFILE_DIR");
 }
+
+namespace {
+
+// Reads once and notes whether the awaiting caller was resumed, with or without a value.
+QCoro::Task<> readAndNote(KeychainSecureStore* store, bool* resumed)
+{
+    try {
+        co_await store->read(QStringLiteral("auth.token"));
+    } catch (const std::exception&) {
+    }
+    *resumed = true;
+}
+
+}  // namespace
+
+TEST(KeychainSecureStore, CallersOfAStoreDestroyedMidReadAreNotResumed)
+{
+    const QString service = QStringLiteral("korvane-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    // Control: here a read ends (found, missing or failed) within the wait below.
+    auto kept = std::make_unique<KeychainSecureStore>(service);
+    bool keptResumed = false;
+    auto control = readAndNote(kept.get(), &keptResumed);
+    if (!korvane::test::spinUntil([&] { return keptResumed; }, 10000))
+        GTEST_SKIP() << "keychain jobs do not finish here";
+
+    // The job still finishes after its store is gone; its caller must stay parked,
+    // since the objects it would touch went with the store.
+    auto dropped = std::make_unique<KeychainSecureStore>(service);
+    bool droppedResumed = false;
+    auto task = readAndNote(dropped.get(), &droppedResumed);
+    dropped.reset();
+    korvane::test::spinFor(1500);
+    EXPECT_FALSE(droppedResumed);
+}
