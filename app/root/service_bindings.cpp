@@ -1,6 +1,7 @@
 #include "app/root/service_bindings.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/members/photos/photo_uploader.h"
 #include "app/server/server_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 #include "app/server/session/session_providers.h"
@@ -79,6 +80,12 @@ std::vector<ProviderOverride> appServiceBindings()
     for (auto& b : sync::syncBindings()) {
         bindings.push_back(std::move(b));
     }
+    // After a good sync pass: queued member photos go up and server photos come down.
+    bindings.push_back(overrideWith(sync::photoPassProvider, [](ProviderContainer& c) {
+        return std::make_unique<sync::AfterSyncWork>([&c]() -> QCoro::Task<> {
+            co_await c.read(members::photos::photoUploaderProvider).run();
+        });
+    }));
     return bindings;
 }
 

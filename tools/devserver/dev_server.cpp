@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -40,6 +41,16 @@ public:
         return *this;
     }
     Stmt& bindOpt(int i, const std::string& v) { return v.empty() ? bindNull(i) : bind(i, v); }
+    Stmt& bindBlob(int i, const std::string& bytes)
+    {
+        sqlite3_bind_blob(m_stmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    std::string blob(int c) const
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, c));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, c))) : std::string();
+    }
     bool step()
     {
         const int rc = sqlite3_step(m_stmt);
@@ -123,6 +134,11 @@ const Text kSamePassword{"The new password must differ from the current one.", "
 const Text kNotFound{"Not found.", "غير موجود."};
 const Text kServerError{"Something went wrong on the server.", "حدث خطأ في الخادم."};
 const Text kDeviceRequired{"The device id is missing.", "معرّف الجهاز مفقود."};
+const Text kPhotoRequired{"Attach the photo.", "أرفق الصورة."};
+const Text kPhotoNotJpeg{"The photo must be a JPEG picture.", "يجب أن تكون الصورة بصيغة JPEG."};
+const Text kPhotoTooLarge{"The photo is too large.", "الصورة كبيرة جداً."};
+const Text kBadMemberId{"This member id is not valid.", "معرّف العضو غير صالح."};
+const Text kMemberNotFound{"This member was not found.", "لم يُعثر على هذا العضو."};
 
 std::string t(const httplib::Request& req, const Text& text) { return wantsEnglish(req) ? text.en : text.ar; }
 
@@ -139,6 +155,17 @@ void sendError(httplib::Response& res, int status, const std::string& code, cons
 }
 
 void sendData(httplib::Response& res, const json& data) { sendJson(res, 200, {{"data", data}}); }
+
+// Ids that may appear in paths and names: letters, digits and "-", 1 to 64 characters.
+bool isPlainId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+constexpr size_t kPhotoMaxBytes = 2 * 1024 * 1024;
 
 std::optional<json> parseBody(const httplib::Request& req, httplib::Response& res)
 {
@@ -174,6 +201,9 @@ DevServer::DevServer(DevConfig config, const std::string& dbPath)
     exec(R"(CREATE TABLE IF NOT EXISTS devices(
         id TEXT PRIMARY KEY, user_id INTEGER, name TEXT, platform TEXT, app_version TEXT, push_token TEXT,
         updated_at TEXT NOT NULL))");
+    // Member photos: the bytes stay in this file, served under an unguessable name.
+    exec(R"(CREATE TABLE IF NOT EXISTS member_photos(
+        member_id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, content BLOB NOT NULL, updated_at TEXT NOT NULL))");
     m_sync = std::make_unique<SyncStore>(m_db);
     seed();
     routes();
@@ -225,8 +255,12 @@ void DevServer::seed()
 int DevServer::bind(const std::string& host, int port)
 {
     if (host != "127.0.0.1" && host != "::1" && host != "localhost") return -1;
-    if (port == 0) return m_http->bind_to_any_port(host);
-    return m_http->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? m_http->bind_to_any_port(host) : (m_http->bind_to_port(host, port) ? port : -1);
+    if (bound > 0) {
+        m_host = host;
+        m_port = bound;
+    }
+    return bound;
 }
 
 bool DevServer::listen() { return m_http->listen_after_bind(); }
@@ -234,6 +268,12 @@ bool DevServer::listen() { return m_http->listen_after_bind(); }
 void DevServer::stop()
 {
     if (m_http && m_http->is_running()) m_http->stop();
+}
+
+std::string DevServer::photoUrl(const std::string& token) const
+{
+    const std::string host = m_host == "::1" ? "[::1]" : m_host;
+    return "http://" + host + ":" + std::to_string(m_port) + "/files/member-photos/" + token + ".jpg";
 }
 
 void DevServer::setLogSink(std::function<void(const std::string&)> sink) { m_log = std::move(sink); }
@@ -480,6 +520,71 @@ void DevServer::routes()
         } catch (const SyncRequestError&) {
             sendError(res, 422, "validation_failed", t(req, kBadRequest));
         }
+    });
+
+    // The member of a photo route: answered already (and none) when the id is not a plain
+    // id or names no member of the gym.
+    auto photoMember = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<std::string> {
+        const std::string id = req.matches[1];
+        if (!isPlainId(id)) {
+            sendError(res, 422, "validation_failed", t(req, kBadMemberId), {{"id", {t(req, kBadMemberId)}}});
+            return std::nullopt;
+        }
+        if (!m_sync->member(id)) {
+            sendError(res, 404, "not_found", t(req, kMemberNotFound));
+            return std::nullopt;
+        }
+        return id;
+    };
+
+    http.Post(base + R"(/members/([^/]+)/photo)", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        const auto id = photoMember(req, res);
+        if (!id) return;
+        if (!req.is_multipart_form_data() || !req.has_file("photo") || req.get_file_value("photo").content.empty())
+            return sendError(res, 422, "validation_failed", t(req, kPhotoRequired), {{"photo", {t(req, kPhotoRequired)}}});
+        const std::string content = req.get_file_value("photo").content;
+        if (content.size() > kPhotoMaxBytes)
+            return sendError(res, 422, "validation_failed", t(req, kPhotoTooLarge), {{"photo", {t(req, kPhotoTooLarge)}}});
+        if (content.size() < 3 || static_cast<unsigned char>(content[0]) != 0xFF ||
+            static_cast<unsigned char>(content[1]) != 0xD8 || static_cast<unsigned char>(content[2]) != 0xFF)
+            return sendError(res, 422, "validation_failed", t(req, kPhotoNotJpeg), {{"photo", {t(req, kPhotoNotJpeg)}}});
+        const std::string token = randomHex(16);
+        const std::string stamp = nowIso();
+        Stmt store(m_db, "INSERT INTO member_photos(member_id, token, content, updated_at) VALUES(?, ?, ?, ?)"
+                         " ON CONFLICT(member_id) DO UPDATE SET token = excluded.token, content = excluded.content,"
+                         " updated_at = excluded.updated_at");
+        store.bind(1, *id).bind(2, token).bindBlob(3, content).bind(4, stamp);
+        store.step();
+        const std::string url = photoUrl(token);
+        m_sync->setMemberPhoto(*id, url, stamp);
+        sendData(res, {{"photo_url", url}, {"photo_updated_at", stamp}});
+    });
+
+    http.Delete(base + R"(/members/([^/]+)/photo)", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = authenticate(req, res);
+        if (!caller) return;
+        const auto id = photoMember(req, res);
+        if (!id) return;
+        Stmt drop(m_db, "DELETE FROM member_photos WHERE member_id = ?");
+        drop.bind(1, *id);
+        drop.step();
+        m_sync->setMemberPhoto(*id, nullptr, nullptr);
+        sendData(res, {{"photo_url", nullptr}, {"photo_updated_at", nullptr}});
+    });
+
+    // The photo address itself: fetched without the session token, as downloads are, so
+    // the unguessable name is what guards it.
+    http.Get(R"(/files/member-photos/([0-9a-f]{32})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        Stmt q(m_db, "SELECT content FROM member_photos WHERE token = ?");
+        q.bind(1, std::string(req.matches[1]));
+        if (!q.step()) return sendError(res, 404, "not_found", t(req, kNotFound));
+        res.status = 200;
+        res.set_content(q.blob(0), "image/jpeg");
     });
 }
 

@@ -39,8 +39,11 @@ private:
     void routes();
     void seed();
     void exec(const std::string& sql);
+    std::string photoUrl(const std::string& token) const;
 
     DevConfig m_config;
+    std::string m_host = "127.0.0.1";
+    int m_port = 0;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
     std::unique_ptr<SyncStore> m_sync;

@@ -417,6 +417,18 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     return rejected("unknown_type");
 }
 
+std::optional<json> SyncStore::member(const std::string& id) { return get("members", id); }
+
+void SyncStore::setMemberPhoto(const std::string& id, const json& url, const json& updatedAt)
+{
+    std::optional<json> data = get("members", id);
+    if (!data) return;
+    (*data)["photo_url"] = url;
+    (*data)["photo_updated_at"] = updatedAt;
+    (*data)["updated_at"] = nowText();
+    put("members", id, *data);
+}
+
 json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
 {
     long long after = 0;

@@ -32,6 +32,12 @@ public:
     // The whole pull answer (data and meta).
     nlohmann::json pull(const std::optional<std::string>& cursor, int limit);
 
+    // A member's stored row; none when unknown or deleted.
+    std::optional<nlohmann::json> member(const std::string& id);
+    // Sets the member's photo_url and photo_updated_at (null clears them) as a change
+    // the next pull carries.
+    void setMemberPhoto(const std::string& id, const nlohmann::json& url, const nlohmann::json& updatedAt);
+
 private:
     nlohmann::json apply(const std::string& type, const nlohmann::json& payload, long long userId);
     std::optional<nlohmann::json> get(const std::string& table, const std::string& id);

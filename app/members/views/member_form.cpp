@@ -6,6 +6,7 @@
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
+#include "app/members/photos/photo_picker.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
 #include "app/server/views/session_screens.h"
@@ -41,6 +42,11 @@ constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional
 constexpr AppText addMember{"إضافة العضو", "Add member"};
 constexpr AppText saveText{"حفظ", "Save"};
 constexpr AppText numberPrefix{"رقم ", "No. "};
+constexpr AppText photoLabel{"صورة العضو", "Member photo"};
+constexpr AppText fromGallery{"من المعرض", "From gallery"};
+constexpr AppText removePhotoText{"إزالة الصورة", "Remove photo"};
+constexpr AppText photoFailed{"تعذّر حفظ الصورة. حاول مرة أخرى أو تابع بدونها.",
+                              "Couldn't save the photo. Try again or continue without it."};
 }  // namespace
 
 MemberFormController::MemberFormController(QObject* parent) : QObject(parent) {}
@@ -64,6 +70,9 @@ void MemberFormController::setApp(QObject* app)
     p.showMessage = [c](const QString& t) { c->read(frame::messengerKeyProvider).show(t); };
     p.loadMembers = [repo]() { return repo().loadList(); };
     p.gymContext = [c] { return c->read(frame::gymContextProvider).value(); };
+    p.pickPhoto = [c]() {
+        return c->read(members::photos::photoPickerProvider).pickToFile(members::photos::PictureSource::gallery);
+    };
     setPorts(std::move(p));
     [](MemberFormController* self) -> QCoro::Task<> { co_await self->loadMembers(); }(this);
 }
@@ -104,7 +113,7 @@ QCoro::Task<> MemberFormController::load()
     notes_ = d->member.notes.value_or(QString());
     birthDate_ = d->member.birthDate;
     gender_ = d->member.gender;
-    photoPath_ = d->member.photoLocalPath;
+    photoPath_ = d->member.photoLocalPath ? d->member.photoLocalPath : d->member.photoCachedPath;
     loaded_ = true;
     emit changed();
 }
@@ -177,8 +186,10 @@ QVariantMap MemberFormController::duplicate() const
     const auto& shown = sheet_;
     const bool en = english();
     const bool phone = shown->field == QLatin1String("phone");
-    return {{"memberId", shown->member.id},
-            {"name", shown->member.name},
+    const db::MemberRow& other = shown->member;
+    return {{"memberId", other.id},
+            {"name", other.name},
+            {"photoPath", other.photoLocalPath.value_or(other.photoCachedPath.value_or(QString()))},
             {"number", numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
             {"title", (phone ? phoneTaken : nameTaken).pick(en)},
             {"open", openTheirs.pick(en)},
@@ -225,6 +236,40 @@ QString MemberFormController::birthDateText() const
 void MemberFormController::setBirthDate(const QString& isoDate)
 {
     birthDate_ = isoDate.isEmpty() ? std::nullopt : std::optional<QString>(isoDate);
+    emit changed();
+}
+
+void MemberFormController::pickPhotoNow()
+{
+    [](MemberFormController* self) -> QCoro::Task<> { co_await self->pickPhoto(); }(this);
+}
+
+QCoro::Task<> MemberFormController::pickPhoto()
+{
+    if (!ports_.pickPhoto || saving_) co_return;
+    QPointer<MemberFormController> self(this);
+    std::optional<QString> picked;
+    bool failed = false;
+    try {
+        picked = co_await ports_.pickPhoto();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !shown_) co_return;
+    if (failed) {
+        // The photo stays as it was; the member can still be saved.
+        if (ports_.showMessage) ports_.showMessage(photoFailed.pick(english()));
+        co_return;
+    }
+    if (!picked) co_return;
+    photoPath_ = picked;
+    emit changed();
+}
+
+void MemberFormController::removePhoto()
+{
+    if (!photoPath_) return;
+    photoPath_.reset();
     emit changed();
 }
 
@@ -342,7 +387,10 @@ QVariantMap MemberFormController::texts() const
             {"notes", notesLabel.pick(en)},
             {"save", (editing() ? saveText : addMember).pick(en)},
             {"birthDate", en ? QStringLiteral("Date of birth (optional)") : QStringLiteral("تاريخ الميلاد (اختياري)")},
-            {"suggestionsTitle", en ? QStringLiteral("Members with this name") : QStringLiteral("أعضاء بهذا الاسم")}};
+            {"suggestionsTitle", en ? QStringLiteral("Members with this name") : QStringLiteral("أعضاء بهذا الاسم")},
+            {"photo", photoLabel.pick(en)},
+            {"fromGallery", fromGallery.pick(en)},
+            {"removePhoto", removePhotoText.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

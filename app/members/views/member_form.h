@@ -21,6 +21,8 @@ struct MemberFormPorts {
     std::function<void(const QString&)> showMessage;
     std::function<QCoro::Task<QList<members::MemberListItem>>()> loadMembers;  // for suggestions
     std::function<frame::GymContext()> gymContext;
+    // A gallery picture copied into the app's folder; none when nothing was picked.
+    std::function<QCoro::Task<std::optional<QString>>()> pickPhoto;
 };
 
 inline constexpr int kNameSuggestionLimit = 6;
@@ -48,6 +50,7 @@ class MemberFormController : public QObject {
     Q_PROPERTY(QString birthDateText READ birthDateText NOTIFY changed)
     Q_PROPERTY(bool nameFocused READ nameFocused WRITE setNameFocused NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QString photoPath READ photoPath NOTIFY changed)
 public:
     explicit MemberFormController(QObject* parent = nullptr);
     QObject* app() const { return app_; }
@@ -75,6 +78,7 @@ public:
     QString birthDateText() const;
     bool nameFocused() const { return nameFocused_; }
     void setNameFocused(bool f);
+    QString photoPath() const { return photoPath_.value_or(QString()); }
 
     QCoro::Task<> load();
     QCoro::Task<> loadMembers();
@@ -89,6 +93,11 @@ public:
     Q_INVOKABLE void setBirthDate(const QString& isoDate);
     Q_INVOKABLE void chooseGender(int index);
     Q_INVOKABLE void screenClosed() { shown_ = false; }
+    // The photo sheet: a picked picture becomes the form's photo; nothing is written
+    // until the form is saved.
+    QCoro::Task<> pickPhoto();
+    Q_INVOKABLE void pickPhotoNow();
+    Q_INVOKABLE void removePhoto();
 
 signals:
     void changed();

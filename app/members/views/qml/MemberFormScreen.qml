@@ -32,6 +32,35 @@ Item {
     readonly property var t: form.texts
     Component.onDestruction: form.screenClosed()
 
+    // The photo circle: the picked or stored photo, else an add-photo mark; a tap opens
+    // the photo sheet.
+    component MemberPhotoField: Item {
+        id: field
+        property string photoPath
+        property string label
+        signal tapped()
+        implicitWidth: 96; implicitHeight: 96
+        Accessible.role: Accessible.Button
+        Accessible.name: field.label
+        Accessible.onPressAction: field.tapped()
+        Rectangle {
+            anchors.fill: parent
+            radius: 48
+            color: Theme.colors.fill
+            border.width: 1
+            border.color: Theme.colors.border
+            visible: field.photoPath === ""
+            AppIcon { anchors.centerIn: parent; width: 32; height: 32; name: "plus"; color: Theme.colors.textSecondary }
+        }
+        MemberAvatar {
+            visible: field.photoPath !== ""
+            anchors.fill: parent
+            size: 96
+            photoPath: field.photoPath
+        }
+        MouseArea { anchors.fill: parent; onClicked: field.tapped() }
+    }
+
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
@@ -49,6 +78,13 @@ Item {
                 wrapMode: Text.WordWrap
                 text: form.needsFixText
                 color: Theme.colors.danger
+            }
+            MemberPhotoField {
+                objectName: "member-photo"
+                Layout.alignment: Qt.AlignHCenter
+                photoPath: form.photoPath
+                label: screen.t.photo || ""
+                onTapped: photoSheet.open()
             }
             AppTextField {
                 id: nameField
@@ -162,7 +198,7 @@ Item {
             AppText { Layout.fillWidth: true; text: duplicateSheet.d.title || ""; textStyle: Theme.text.title; wrapMode: Text.WordWrap }
             RowLayout {
                 spacing: 12
-                MemberAvatar { memberId: duplicateSheet.d.memberId || ""; name: duplicateSheet.d.name || ""; size: 40 }
+                MemberAvatar { memberId: duplicateSheet.d.memberId || ""; name: duplicateSheet.d.name || ""; photoPath: duplicateSheet.d.photoPath || ""; size: 40 }
                 ColumnLayout {
                     AppText { text: duplicateSheet.d.name || "" }
                     AppText { text: duplicateSheet.d.number || ""; color: Theme.colors.textSecondary }
@@ -188,6 +224,40 @@ Item {
                 filled: false
                 label: duplicateSheet.d.other || ""
                 handler: function() { duplicateSheet.close() }
+            }
+        }
+    }
+    T.Drawer {
+        id: photoSheet
+        objectName: "member-photo-sheet"
+        parent: screen
+        edge: Qt.BottomEdge
+        width: screen.width
+        height: photoColumn.implicitHeight + 48
+        background: Rectangle { color: Theme.colors.surface; radius: 16 }
+        ColumnLayout {
+            id: photoColumn
+            x: 24; y: 24
+            width: parent.width - 48
+            spacing: 12
+            AppButton {
+                objectName: "member-photo-gallery"
+                Layout.fillWidth: true
+                expand: true
+                filled: false
+                iconName: "plus"
+                label: screen.t.fromGallery || ""
+                handler: function() { photoSheet.close(); form.pickPhotoNow() }
+            }
+            AppButton {
+                objectName: "member-photo-remove"
+                visible: form.photoPath !== ""
+                Layout.fillWidth: true
+                expand: true
+                filled: false
+                iconName: "close"
+                label: screen.t.removePhoto || ""
+                handler: function() { photoSheet.close(); form.removePhoto() }
             }
         }
     }
