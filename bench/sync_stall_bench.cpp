@@ -11,9 +11,9 @@
 #include "app/database/app_database.h"
 #include "app/frame/timers.h"
 #include "app/members/core/desk_session.h"
-#include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
 #include "app/members/data/today_visits.h"
+#include "app/members/views/members_list.h"
 #include "app/sync/core/outbox.h"
 #include "app/sync/core/sync_state_queries.h"
 #include "app/sync/engine/pull_pass.h"
@@ -68,8 +68,8 @@ struct Figures {
     qint64 ticks = 0;
     qsizetype listed = 0;
     int listLoads = 0;
-    double longestFilterMs = 0;
-    double longestFreeMs = 0;
+    int listResults = 0;
+    int listDropped = 0;
     qsizetype checkinsToday = 0;
     qint64 pending = -1;
     bool settled = false;
@@ -182,35 +182,23 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         members::MembersRepository repository(*database, [] { return qint64(1); }, clock, 7, {});
         frame::QtTimerService timers;
 
-        // The members list as the desk loads it: every member with its state, filtered.
-        qsizetype listed = -1;
-        bool failed = false;
-        std::function<QCoro::Task<QList<members::MemberListItem>>()> loader = [&repository] {
+        // The members list as the desk shows it: every member with its state, filtered and
+        // made into rows by the list screen's controller.
+        int listLoads = 0;
+        bool applying = false;
+        membersviews::MembersListController::Loader loader = [&repository, &listLoads] {
+            ++listLoads;
             return repository.loadList();
         };
-        // The filtering of one delivered list and the freeing of its result, on the UI thread.
-        double longestFilterMs = 0;
-        double longestFreeMs = 0;
-        int listLoads = 0;
-        std::function<void(const QList<members::MemberListItem>&)> onList = [&](const auto& items) {
-            QElapsedTimer d;
-            d.start();
-            std::optional<QList<members::MemberListItem>> shown =
-                members::filterMembers(items, members::MembersFilter{});
-            listed = shown->size();
-            longestFilterMs = std::max(longestFilterMs, d.nsecsElapsed() / 1e6);
-            d.restart();
-            shown.reset();
-            longestFreeMs = std::max(longestFreeMs, d.nsecsElapsed() / 1e6);
-            ++listLoads;
-        };
-        std::function<void(std::exception_ptr)> onListError = [&failed](std::exception_ptr) { failed = true; };
-        const QSet<QString> listTables{QStringLiteral("members"), QStringLiteral("subscriptions"),
-                                       QStringLiteral("subscription_freezes")};
+        std::unique_ptr<membersviews::MembersListController> list;
         if (bits & kList) {
-            members::reloadOnChange<QList<members::MemberListItem>>(*database, listTables, loader, onList, onListError,
-                                                                    &owner);
+            list = std::make_unique<membersviews::MembersListController>();
+            const frame::GymContext ctx(QStringLiteral("ar"), frame::DigitSetting::western,
+                                        QStringLiteral("Asia/Damascus"));
+            // The engine flags the sync as running while it applies the pages.
+            list->follow(*database, loader, [ctx] { return ctx; }, [] { return false; }, [&applying] { return applying; });
         }
+        bool failed = false;
         std::unique_ptr<members::TodayVisits> today;
         if (bits & kToday) {
             today = std::make_unique<members::TodayVisits>(*database, clock, QStringLiteral("Asia/Damascus"), timers);
@@ -222,7 +210,11 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
                 [&failed](const std::exception_ptr&) { failed = true; });
         }
 
-        auto listDone = [&](qsizetype n) { return !(bits & kList) || listed == n; };
+        auto listDone = [&](qsizetype n) {
+            return !list || (!list->filtering() && list->body() != QLatin1String("loading") &&
+                             list->tiles().rowCount() == n);
+        };
+        auto listFailed = [&] { return failed || (list && list->body() == QLatin1String("failure")); };
         auto todayDone = [&](qsizetype n) { return !today || today->checkins().size() == n; };
         spinUntil([&] { return listDone(0) && todayDone(0) && (!(bits & kPending) || pending == kPendingOps); }, 10000);
 
@@ -241,10 +233,12 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
 
         QElapsedTimer t;
         t.start();
+        applying = true;
         for (const auto& page : pages) await(sync::storePullPage(*database, page, pendingIds, now));
+        applying = false;
         const double applyMs = t.nsecsElapsed() / 1e6;
         const bool settled =
-            spinUntil([&] { return failed || (listDone(kRows) && todayDone(checkinsToday)); }, 120000);
+            spinUntil([&] { return listFailed() || (listDone(kRows) && todayDone(checkinsToday)); }, 120000);
         const double settleMs = t.nsecsElapsed() / 1e6 - applyMs;
         spinFor(50);  // any reload still on its way
         meter.stop();
@@ -258,19 +252,21 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         figures.longestStallMs = meter.longestMs();
         figures.stallsOverFrame = meter.overFrame();
         figures.ticks = meter.ticks();
-        figures.listed = listed;
+        figures.listed = list ? list->tiles().rowCount() : -1;
         figures.listLoads = listLoads;
-        figures.longestFilterMs = longestFilterMs;
-        figures.longestFreeMs = longestFreeMs;
+        figures.listResults = list ? list->resultsShown() : 0;
+        figures.listDropped = list ? list->resultsDropped() : 0;
         figures.checkinsToday = today ? today->checkins().size() : -1;
         figures.pending = pending;
-        figures.settled = settled && !failed;
+        figures.settled = settled && !listFailed();
         if (!figures.settled) state.SkipWithError("the watchers did not deliver the pulled rows");
         state.SetIterationTime(applyMs / 1000.0);
         state.counters["longest_stall_ms"] = figures.longestStallMs;
         runs.push_back(figures);
 
+        list.reset();
         qDeleteAll(owner.children());  // the list reload and the pending watch stop before the close
+        spinFor(200);                  // rows released on the pool
         await(database->close());
     }
 }
@@ -303,9 +299,8 @@ int main(int argc, char** argv)
                     static_cast<long long>(figures.listed), static_cast<long long>(figures.checkinsToday),
                     static_cast<long long>(figures.pending), figures.settled ? "" : " (NOT SETTLED)");
         if (figures.watchers & kList) {
-            std::printf("  members list loaded %d times; on the UI thread the longest filtering of a delivered list "
-                        "took %.2f ms, the longest freeing of the filtered copy %.2f ms\n",
-                        figures.listLoads, figures.longestFilterMs, figures.longestFreeMs);
+            std::printf("  members list loaded %d times; %d filterings shown, %d dropped for newer data\n",
+                        figures.listLoads, figures.listResults, figures.listDropped);
         }
         std::printf("  longest UI stall %.2f ms over %lld ticks, %d gaps over %.0f ms: %s (target < %.0f ms)\n",
                     figures.longestStallMs, static_cast<long long>(figures.ticks), figures.stallsOverFrame, kFrameMs,

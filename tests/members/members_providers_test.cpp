@@ -66,4 +66,30 @@ TEST(MembersProviders, ServicesFollowTheSessionTheyAreMadeFrom)
     c.reset();
 }
 
+// A reload waits until as long has passed since the previous one ended as that one took
+// (at most 1 s); while a sync runs, four times as long (at most 2 s).
+TEST(MembersProviders, ReloadPause)
+{
+    struct Case {
+        qint64 lastLoadMs, sinceEndMs;
+        bool syncing;
+        qint64 pauseMs;
+    };
+    const Case cases[] = {
+        {300, 0, false, 300},    // right after a long read
+        {300, 120, false, 180},  // part of it already passed
+        {300, 300, false, 0},    // all of it passed
+        {300, 5000, false, 0},
+        {4000, 200, false, 800},  // capped
+        {2, 0, false, 2},         // short reads hardly wait
+        {300, 100, true, 1100},
+        {300, 1300, true, 0},
+        {4000, 500, true, 1500},  // capped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lastLoadMs << " " << c.sinceEndMs << " " << c.syncing);
+        EXPECT_EQ(members::reloadPauseMs(c.lastLoadMs, c.sinceEndMs, c.syncing), c.pauseMs);
+    }
+}
+
 }  // namespace

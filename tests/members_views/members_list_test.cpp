@@ -1,7 +1,10 @@
 // The members list screen's rows, optional chips and body states.
 #include "app/members/views/members_list.h"
+#include "support/async_test.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 namespace korvane::membersviews {
 namespace {
@@ -70,6 +73,86 @@ TEST(MembersViewsList, BodyStates)
     EXPECT_EQ(list.noMatchText(), QStringLiteral("Nothing matches “xyz ”. Try part of the name or the last digits of the phone."));
     list.setFailed(true);
     EXPECT_EQ(list.body(), QStringLiteral("failure"));
+}
+
+QStringList shownIds(MembersListController& list)
+{
+    QStringList ids;
+    MemberTilesModel& m = list.tiles();
+    for (int r = 0; r < m.rowCount(); ++r) ids << m.data(m.index(r), Qt::UserRole + 1).toString();
+    return ids;
+}
+
+bool settle(MembersListController& list)
+{
+    return test::spinUntil([&] { return !list.filtering(); }, 10000);
+}
+
+// A long list is filtered on the pool; only the result for the newest list and filter
+// reaches the screen, and until the first one does the body stays "loading".
+TEST(MembersViewsList, LongListsShowOnlyTheNewestResult)
+{
+    MembersListController list;
+    list.setInlineLimit(0);
+    const QList<members::MemberListItem> first{item("Zaid", "1", members::MembershipStatus::active),
+                                               item("adam", "2", members::MembershipStatus::none),
+                                               item("Adel", "3", members::MembershipStatus::active)};
+    list.setList(first, en(), true);
+    EXPECT_EQ(list.body(), QStringLiteral("loading"));
+    list.setQuery(QStringLiteral("ad"));  // a newer filter while the first one runs
+    EXPECT_EQ(list.body(), QStringLiteral("loading"));
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(shownIds(list), (QStringList{"adam", "Adel"}));
+    EXPECT_EQ(list.resultsShown(), 1);
+    EXPECT_EQ(list.resultsDropped(), 1);
+    EXPECT_EQ(list.body(), QStringLiteral("list"));
+
+    // Newer data wins over a filtering still running on the older list; the old rows
+    // stay on the screen until then.
+    list.setList({item("adamo", "4", members::MembershipStatus::active)}, en(), true);
+    list.setList({item("Zaid", "1", members::MembershipStatus::active), item("Hadi", "5", members::MembershipStatus::active)},
+                 en(), true);
+    EXPECT_EQ(shownIds(list), (QStringList{"adam", "Adel"}));
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(shownIds(list), (QStringList{"Hadi"}));
+    EXPECT_EQ(list.resultsShown(), 2);
+
+    // The no-match text names the query of the rows shown.
+    list.setStatus(int(members::MemberFilter::frozen));
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(list.body(), QStringLiteral("noMatch"));
+    EXPECT_EQ(list.noMatchText(), QStringLiteral("Nothing matches “ad”. Try part of the name or the last digits of the phone."));
+    list.setList({}, en(), true);
+    EXPECT_EQ(list.body(), QStringLiteral("empty"));
+}
+
+// The list follows the database: loaded when followed, again after a committed write.
+TEST(MembersViewsList, FollowsWritesToTheMembersTables)
+{
+    QTemporaryDir dir;
+    auto database = db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")));
+    {
+        members::Clock clock = [] { return db::DateTime::nowUtc(); };
+        members::MembersRepository repo(*database, [] { return qint64(1); }, clock, 7, {});
+        MembersListController list;
+        list.setInlineLimit(0);
+        int loads = 0;
+        list.follow(
+            *database,
+            [&repo, &loads]() {
+                ++loads;
+                return repo.loadList();
+            },
+            [] { return en(); }, [] { return true; });
+        ASSERT_TRUE(test::spinUntil([&] { return list.body() == QLatin1String("empty"); }, 10000));
+        members::MemberEditInput in;
+        in.name = QStringLiteral("Sara");
+        test::await(repo.create(in));
+        ASSERT_TRUE(test::spinUntil([&] { return list.body() == QLatin1String("list"); }, 10000));
+        EXPECT_EQ(list.tiles().data(list.tiles().index(0), Qt::UserRole + 2).toString(), QStringLiteral("Sara"));
+        EXPECT_EQ(loads, 2);
+    }
+    test::await(database->close());
 }
 
 }  // namespace

@@ -75,6 +75,28 @@ TEST(SyncBar, HintAndEasternDigits)
     EXPECT_EQ(s.hint, QStringLiteral("اضغط للمزامنة الآن. اضغط مطولاً لإعادة مزامنة كاملة"));
 }
 
+TEST(SyncBar, PendingCountIsPlainDecimal)
+{
+    struct Case {
+        const char* language;
+        frame::DigitSetting digits;
+        qint64 pending;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"en", frame::DigitSetting::western, 1500, "Offline — work is saved on this phone · 1500 pending"},
+        {"en", frame::DigitSetting::western, 1000000, "Offline — work is saved on this phone · 1000000 pending"},
+        {"ar", frame::DigitSetting::western, 1500, "غير متصل — العمل محفوظ على الهاتف · 1500 عملية معلّقة"},
+        {"ar", frame::DigitSetting::eastern, 12345, "غير متصل — العمل محفوظ على الهاتف · ١٢٣٤٥ عملية معلّقة"},
+        {"ar", frame::DigitSetting::western, 103, "غير متصل — العمل محفوظ على الهاتف · 103 عمليات معلّقة"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const Lang l = lang(c.language, c.digits);
+        EXPECT_EQ(sync::syncBarStateOf({false, true, kNow, kNow, c.pending}, *l.texts, l.gym).text, c.text);
+    }
+}
+
 TEST(SyncBar, ResyncMessages)
 {
     struct Case {

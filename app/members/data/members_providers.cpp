@@ -2,11 +2,19 @@
 
 #include "app/sync/core/sync_providers.h"
 
+#include <algorithm>
+
 namespace korvane::members {
 
 Clock serverClockOf(qint64 offsetMs)
 {
     return [offsetMs] { return db::DateTime::nowUtc().addMicros(offsetMs * 1000); };
+}
+
+qint64 reloadPauseMs(qint64 lastLoadMs, qint64 sinceLastEndMs, bool syncing)
+{
+    const qint64 gap = syncing ? std::min<qint64>(4 * lastLoadMs, 2000) : std::min<qint64>(lastLoadMs, 1000);
+    return std::max<qint64>(0, gap - sinceLastEndMs);
 }
 
 namespace {

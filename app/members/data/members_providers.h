@@ -8,7 +8,14 @@
 #include "app/members/data/dropin_service.h"
 #include "app/members/data/members_repository.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <memory>
+
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotimer.h>
+#endif
 
 namespace korvane::members {
 
@@ -58,6 +65,50 @@ private:
     qint64 userId_ = -1;
     QString currency_;
 };
+
+// How long a reload waits so that it starts no sooner after the previous one ended than
+// that one took, at most 1 s: a list that takes long to read leaves the database to the
+// writes arriving meanwhile at least half of the time. While a sync runs (a pull applies
+// page after page) the gap is four times the read, at most 2 s.
+qint64 reloadPauseMs(qint64 lastLoadMs, qint64 sinceLastEndMs, bool syncing);
+
+struct ReloadPace {
+    QElapsedTimer sinceEnd;  // invalid before the first load
+    qint64 lastLoadMs = 0;
+    std::function<bool()> syncing;
+};
+
+template <typename T>
+QCoro::Task<T> pacedLoad(std::function<QCoro::Task<T>()> loader, std::shared_ptr<ReloadPace> pace)
+{
+    // Short steps, so that the end of a sync ends the longer wait as well.
+    while (pace->sinceEnd.isValid()) {
+        const bool syncing = pace->syncing && pace->syncing();
+        const qint64 pause = reloadPauseMs(pace->lastLoadMs, pace->sinceEnd.elapsed(), syncing);
+        if (pause <= 0) {
+            break;
+        }
+        const std::chrono::milliseconds wait(std::min<qint64>(pause, 50));
+        co_await QCoro::sleepFor(wait);
+    }
+    QElapsedTimer took;
+    took.start();
+    T value = co_await loader();
+    pace->lastLoadMs = took.elapsed();
+    pace->sinceEnd.start();
+    co_return value;
+}
+
+// The loader with its reloads spaced out as `reloadPauseMs` says; `syncing` tells
+// whether a sync is running (none: never).
+template <typename T>
+std::function<QCoro::Task<T>()> pacedLoader(std::function<QCoro::Task<T>()> loader,
+                                            std::function<bool()> syncing = {})
+{
+    auto pace = std::make_shared<ReloadPace>();
+    pace->syncing = std::move(syncing);
+    return [loader = std::move(loader), pace]() { return pacedLoad<T>(loader, pace); };
+}
 
 extern const frame::Provider<MembersRepositoryHolder> membersRepositoryProvider;
 extern const frame::Provider<CheckinServiceHolder> checkinServiceProvider;

@@ -5,6 +5,11 @@
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/views/session_screens.h"
+#include "app/sync/core/sync_providers.h"
+#include "app/frame/plural.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane::membersviews {
 
@@ -78,12 +83,46 @@ OptionalChips optionalChips(const QList<members::MemberListItem>& items, const m
     return c;
 }
 
+MembersListShown membersListShown(const QList<members::MemberListItem>& all, const members::MembersFilter& filter,
+                                  const frame::GymContext& ctx, bool english)
+{
+    MembersListShown shown;
+    shown.chips = optionalChips(all, filter);
+    shown.total = all.size();
+    shown.query = filter.query;
+    const QList<members::MemberListItem> passing = members::filterMembers(all, filter);
+    shown.tiles.reserve(passing.size());
+    for (const auto& item : passing) shown.tiles.append(memberTileView(item, ctx, english));
+    return shown;
+}
+
+namespace {
+// Tens of thousands of rows are freed on the pool, not on the UI thread. The value is
+// moved into the task, so the last reference always dies there.
+template <typename T>
+void releaseOnPool(T value)
+{
+    [[maybe_unused]] QFuture<void> released = QtConcurrent::run([gone = std::move(value)]() mutable { T last = std::move(gone); });
+}
+}  // namespace
+
 int MemberTilesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant MemberTilesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
-    return rows_.at(index.row()).value(QString::fromLatin1(roleNames().value(role)));
+    const MemberTileView& v = rows_.at(index.row());
+    switch (role) {
+    case Qt::UserRole + 1: return v.id;
+    case Qt::UserRole + 2: return v.name;
+    case Qt::UserRole + 3: return v.subtitle;
+    case Qt::UserRole + 4: return v.photoPath;
+    case Qt::UserRole + 5: return v.needsFix;
+    case Qt::UserRole + 6: return v.dormant;
+    case Qt::UserRole + 7: return v.noPhone;
+    case Qt::UserRole + 8: return v.chip;
+    default: return {};
+    }
 }
 
 QHash<int, QByteArray> MemberTilesModel::roleNames() const
@@ -93,14 +132,22 @@ QHash<int, QByteArray> MemberTilesModel::roleNames() const
             {Qt::UserRole + 7, "noPhone"},   {Qt::UserRole + 8, "chip"}};
 }
 
-void MemberTilesModel::reset(QList<QVariantMap> rows)
+QList<MemberTileView> MemberTilesModel::reset(QList<MemberTileView> rows)
 {
     beginResetModel();
-    rows_ = std::move(rows);
+    std::swap(rows_, rows);
     endResetModel();
+    return rows;
 }
 
 MembersListController::MembersListController(QObject* parent) : QObject(parent) {}
+
+MembersListController::~MembersListController()
+{
+    if (all_.size() > inlineLimit_) releaseOnPool(std::move(all_));
+    QList<MemberTileView> rows = rows_.reset({});
+    if (rows.size() > inlineLimit_) releaseOnPool(std::move(rows));
+}
 
 void MembersListController::setApp(QObject* app)
 {
@@ -108,31 +155,37 @@ void MembersListController::setApp(QObject* app)
     app_ = app;
     frame::ProviderContainer* c = sessionviews::containerOf(app);
     if (!c) return;
-    db::AppDatabase& database = c->read(frame::appDatabaseProvider);
-    std::function<QCoro::Task<QList<members::MemberListItem>>()> loader = [c]() {
-        return c->read(members::membersRepositoryProvider).repository().loadList();
-    };
+    Loader loader = [c]() { return c->read(members::membersRepositoryProvider).repository().loadList(); };
+    follow(
+        c->read(frame::appDatabaseProvider), std::move(loader),
+        [c] { return c->read(frame::gymContextProvider).value(); },
+        [c] { return c->read(frame::localeProvider).state() == QLatin1String("en"); },
+        [c] { return c->read(sync::syncingProvider).state(); });
+    emit changed();
+}
+
+void MembersListController::follow(db::AppDatabase& database, Loader loader, std::function<frame::GymContext()> ctx,
+                                   std::function<bool()> english, std::function<bool()> syncing)
+{
     QPointer<MembersListController> self(this);
     members::reloadOnChange<QList<members::MemberListItem>>(
-        database, {QStringLiteral("members"), QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes")}, loader,
-        [self, c](const QList<members::MemberListItem>& items) {
-            if (!self) return;
-            self->setList(items, c->read(frame::gymContextProvider).value(),
-                          c->read(frame::localeProvider).state() == QLatin1String("en"));
+        database, {QStringLiteral("members"), QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes")},
+        members::pacedLoader(std::move(loader), std::move(syncing)),
+        [self, ctx, english](const QList<members::MemberListItem>& items) {
+            if (self) self->setList(items, ctx(), english());
         },
-        [self, c](std::exception_ptr) {
-            if (self) self->setFailed(c->read(frame::localeProvider).state() == QLatin1String("en"));
+        [self, english](std::exception_ptr) {
+            if (self) self->setFailed(english());
         },
         this);
-    emit changed();
 }
 
 void MembersListController::setList(QList<members::MemberListItem> items, frame::GymContext ctx, bool english)
 {
-    all_ = std::move(items);
+    std::swap(all_, items);
+    if (items.size() > inlineLimit_) releaseOnPool(std::move(items));
     ctx_ = std::move(ctx);
     english_ = english;
-    loaded_ = true;
     failed_ = false;
     refilter();
 }
@@ -146,13 +199,57 @@ void MembersListController::setFailed(bool english)
 
 void MembersListController::refilter()
 {
-    chips_ = optionalChips(all_, filter_);
-    QList<QVariantMap> rows;
-    if (ctx_) {
-        for (const auto& item : members::filterMembers(all_, filter_)) rows.append(memberTileView(item, *ctx_, english_).toMap());
+    ++generation_;
+    if (!ctx_) {
+        emit changed();  // the filter chips follow at once; rows come with the first list
+        return;
     }
-    shown_ = int(rows.size());
-    rows_.reset(std::move(rows));
+    if (all_.size() <= inlineLimit_) {
+        show(membersListShown(all_, filter_, *ctx_, english_));
+        return;
+    }
+    emit changed();
+    if (!running_) startFiltering();
+    // else: the filtering on the pool is stale now; when it ends it is dropped and this one starts
+}
+
+void MembersListController::startFiltering()
+{
+    running_ = true;
+    const quint64 generation = generation_;
+    // The plural rules cache of the frame fills on first use; fill it here, not on the pool.
+    frame::cldrPluralCategory(0, QStringLiteral("ar"));
+    frame::cldrPluralCategory(0, QStringLiteral("en"));
+    auto job = [all = all_, filter = filter_, ctx = *ctx_, english = english_]() {
+        return std::make_shared<MembersListShown>(membersListShown(all, filter, ctx, english));
+    };
+    // The watcher is a child: when the screen goes first, the result is simply never read.
+    auto* watcher = new QFutureWatcher<std::shared_ptr<MembersListShown>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        std::shared_ptr<MembersListShown> shown = watcher->result();
+        watcher->deleteLater();
+        running_ = false;
+        if (generation != generation_) {
+            ++resultsDropped_;
+            releaseOnPool(std::move(*shown));
+            if (ctx_ && all_.size() > inlineLimit_) startFiltering();
+            return;
+        }
+        show(std::move(*shown));
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(job)));
+}
+
+void MembersListController::show(MembersListShown shown)
+{
+    chips_ = shown.chips;
+    shown_ = int(shown.tiles.size());
+    shownTotal_ = shown.total;
+    shownQuery_ = std::move(shown.query);
+    loaded_ = true;
+    QList<MemberTileView> old = rows_.reset(std::move(shown.tiles));
+    if (old.size() > inlineLimit_) releaseOnPool(std::move(old));
+    ++resultsShown_;
     emit changed();
 }
 
@@ -160,13 +257,13 @@ QString MembersListController::body() const
 {
     if (failed_) return QStringLiteral("failure");
     if (!loaded_) return QStringLiteral("loading");
-    if (all_.isEmpty()) return QStringLiteral("empty");
+    if (shownTotal_ == 0) return QStringLiteral("empty");
     return shown_ > 0 ? QStringLiteral("list") : QStringLiteral("noMatch");
 }
 
 QString MembersListController::noMatchText() const
 {
-    return noMatchPrefix.pick(english_) + filter_.query + noMatchSuffix.pick(english_);
+    return noMatchPrefix.pick(english_) + shownQuery_ + noMatchSuffix.pick(english_);
 }
 
 QVariantList MembersListController::statusChips() const

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
+
 namespace korvane::membersviews {
 
 struct MemberTileView {
@@ -26,6 +29,16 @@ struct OptionalChips {
 };
 OptionalChips optionalChips(const QList<members::MemberListItem>& all, const members::MembersFilter& filter);
 
+// One finished filtering of the list: what the screen shows for one list and one filter.
+struct MembersListShown {
+    QList<MemberTileView> tiles;
+    OptionalChips chips;
+    qsizetype total = 0;  // members in the unfiltered list
+    QString query;
+};
+MembersListShown membersListShown(const QList<members::MemberListItem>& all, const members::MembersFilter& filter,
+                                  const frame::GymContext& ctx, bool english);
+
 class MemberTilesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -34,10 +47,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void reset(QList<QVariantMap> rows);
+    // Takes the new rows and hands the old ones back, so the caller decides where they are freed.
+    QList<MemberTileView> reset(QList<MemberTileView> rows);
 
 private:
-    QList<QVariantMap> rows_;
+    QList<MemberTileView> rows_;
 };
 
 class MembersListController : public QObject {
@@ -59,11 +73,23 @@ class MembersListController : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     explicit MembersListController(QObject* parent = nullptr);
+    ~MembersListController() override;
     QObject* app() const { return app_; }
     void setApp(QObject* app);
+    using Loader = std::function<QCoro::Task<QList<members::MemberListItem>>()>;
+    // Loads the list now and again after writes to the members' tables, spaced out while
+    // `syncing` says a sync runs.
+    void follow(db::AppDatabase& database, Loader loader, std::function<frame::GymContext()> ctx,
+                std::function<bool()> english, std::function<bool()> syncing = {});
     // Tests and renderings: a fixed list.
     void setList(QList<members::MemberListItem> items, frame::GymContext ctx, bool english);
     void setFailed(bool english);
+    // Lists longer than this are filtered on the thread pool; shorter ones at once.
+    void setInlineLimit(qsizetype limit) { inlineLimit_ = limit; }
+    // Filterings whose result reached the screen, and those dropped for a newer list or filter.
+    int resultsShown() const { return resultsShown_; }
+    int resultsDropped() const { return resultsDropped_; }
+    bool filtering() const { return running_; }
 
     QString body() const;
     QObject* rows() { return &rows_; }
@@ -90,6 +116,8 @@ signals:
 
 private:
     void refilter();
+    void startFiltering();
+    void show(MembersListShown shown);
 
     QObject* app_ = nullptr;
     bool loaded_ = false, failed_ = false, english_ = false;
@@ -98,7 +126,14 @@ private:
     members::MembersFilter filter_;
     OptionalChips chips_;
     int shown_ = 0;
+    qsizetype shownTotal_ = 0;
+    QString shownQuery_;
     MemberTilesModel rows_;
+    qsizetype inlineLimit_ = 500;
+    quint64 generation_ = 0;  // bumped on every new list, filter or context
+    bool running_ = false;    // a filtering is on the pool
+    int resultsShown_ = 0;
+    int resultsDropped_ = 0;
 };
 
 }  // namespace korvane::membersviews

@@ -1,5 +1,7 @@
 #include "app/sync/engine/sync_bar.h"
 
+#include "app/frame/plural.h"
+
 namespace korvane::sync {
 
 namespace {
@@ -7,6 +9,19 @@ namespace {
 QString pick(const frame::AppLocalizations& t, const char* en, const char* ar)
 {
     return t.isEnglish() ? QString::fromUtf8(en) : QString::fromUtf8(ar);
+}
+
+// The bar's pending text: the count in plain decimal, never the compact "1.5K" form.
+QString pendingText(qint64 count, const frame::AppLocalizations& t)
+{
+    static const frame::PluralForms ar{.one = QString::fromUtf8("عملية معلّقة"),
+                                       .two = QString::fromUtf8("عمليتان معلّقتان"),
+                                       .few = QString::fromUtf8("{n} عمليات معلّقة"),
+                                       .many = QString::fromUtf8("{n} عملية معلّقة"),
+                                       .other = QString::fromUtf8("{n} عملية معلّقة")};
+    static const frame::PluralForms en{.one = QStringLiteral("1 pending"), .other = QStringLiteral("{n} pending")};
+    QString form = frame::selectPluralForm(count, t.localeName(), t.isEnglish() ? en : ar);
+    return form.replace(QStringLiteral("{n}"), frame::formatPlainCount(count));
 }
 
 }  // namespace
@@ -28,7 +43,7 @@ SyncBarState syncBarStateOf(const SyncBarInput& in, const frame::AppLocalization
     }
     s.text = status;
     if (in.pending > 0) {
-        s.text += QStringLiteral(" · ") + gym.localizeDigits(texts.pendingOpsCount(in.pending));
+        s.text += QStringLiteral(" · ") + gym.localizeDigits(pendingText(in.pending, texts));
     }
 
     if (in.syncing) s.icon = QStringLiteral("sync");
@@ -67,7 +82,7 @@ QString resyncMessage(const frame::ResyncResult& result, const frame::AppLocaliz
             text = pick(t, "1 operation hasn't been uploaded yet, so nothing was deleted. Check the connection and try again.",
                         "توجد عملية لم تُرفع بعد، فلم يُحذف شيء. تحقق من الاتصال وحاول مرة أخرى.");
         } else {
-            const QString n = QString::number(result.pendingCount);
+            const QString n = frame::formatPlainCount(result.pendingCount);
             text = t.isEnglish()
                        ? n + QStringLiteral(" operations haven't been uploaded yet, so nothing was deleted. Check the "
                                             "connection and try again.")
