@@ -139,3 +139,51 @@ TEST(MembersViewsAddPhoneScreen, LaterHidesTheFormAndTheCheckinRoleGetsNone)
 
 }  // namespace
 }  // namespace korvane::membersviews
+
+namespace korvane::membersviews {
+namespace {
+
+// Today's visits sheet: opens at 60 % of the screen, follows a drag of its handle, and
+// a drag below a quarter of the screen closes it.
+TEST(MembersViewsVisitsSheetView, DragResizesAndDragDownCloses)
+{
+    Desk d(true);
+    ASSERT_NE(d.screen, nullptr) << d.view.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.view));
+    QObject* sheet = nullptr;
+    for (QObject* o : d.view.rootObject()->children()) {
+        if (QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("TodayVisitsSheet"))) sheet = o;
+    }
+    ASSERT_NE(sheet, nullptr);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(test::spinUntil([&] { return sheet->property("opened").toBool(); }, 3000));
+    EXPECT_DOUBLE_EQ(sheet->property("height").toDouble(), 540);  // 60 % of 900
+
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* handle = Desk::findIn(content, QStringLiteral("today-sheet-handle"));
+    ASSERT_NE(handle, nullptr);
+    const auto dragBy = [&](int dy) {
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, 8)).toPoint();
+        QTest::mousePress(&d.view, Qt::LeftButton, {}, from);
+        const int steps = 20;
+        for (int i = 1; i <= steps; ++i) QTest::mouseMove(&d.view, from + QPoint(0, dy * i / steps));
+        QTest::mouseRelease(&d.view, Qt::LeftButton, {}, from + QPoint(0, dy));
+    };
+
+    dragBy(-300);  // a third of the screen up: 60 % + 33 %
+    EXPECT_NEAR(sheet->property("height").toDouble(), 840, 1);
+    EXPECT_TRUE(sheet->property("visible").toBool());
+
+    dragBy(700);  // far below a quarter of the screen
+    EXPECT_NEAR(sheet->property("height").toDouble(), 225, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !sheet->property("visible").toBool(); }, 3000));
+
+    // Opened again, it starts at 60 %.
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(test::spinUntil([&] { return sheet->property("opened").toBool(); }, 3000));
+    EXPECT_DOUBLE_EQ(sheet->property("height").toDouble(), 540);
+}
+
+}  // namespace
+}  // namespace korvane::membersviews

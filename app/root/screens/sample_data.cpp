@@ -30,6 +30,7 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
                                                                 QString::fromUtf8(s.name), now);
         row.gender = s.gender;
         if (*s.phone) row.phone = QString::fromLatin1(s.phone);
+        if (QLatin1String(s.id) == QLatin1String("sample-m3")) row.activity = QStringLiteral("dormant");
         co_await database.insert(database.members(), row);
         minutes += 7;
         const db::CheckinResult result = minutes == 21 ? db::CheckinResult::expired : db::CheckinResult::allowed;
@@ -38,6 +39,28 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
                                           now.addMicros(-qint64(minutes) * 60'000'000LL), db::CheckinMethod::qr, result, 1);
         co_await database.insert(database.checkins(), visit);
     }
+    // A monthly plan and a running subscription for the member the member routes show.
+    db::PlansCompanion month;
+    month.id = 1;
+    month.name = QStringLiteral("Month");
+    month.type = db::PlanType::membership;
+    month.durationDays = 30;
+    month.price = 300000;
+    month.currency = std::optional<QString>(QStringLiteral("SYP"));
+    month.audience = db::PlanAudience::all;
+    co_await database.insert(database.plans(), month);
+    db::SubscriptionsCompanion running;
+    running.id = QStringLiteral("sample-s1");
+    running.memberId = QStringLiteral("17");
+    running.planId = 1;
+    running.pricePaid = 300000;
+    running.listPrice = 300000;
+    running.startsAt = now.addSecs(-10LL * 24 * 3600);
+    running.endsAt = now.addSecs(20LL * 24 * 3600);
+    running.status = db::SubscriptionStatus::active;
+    running.performedBy = 1;
+    co_await database.insert(database.subscriptions(), running);
+
     db::DailyEntriesCompanion guest =
         db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 1, 500000, now.addMicros(-3 * 60'000'000LL), 1);
     guest.guestName = QStringLiteral("Guest Visitor");

@@ -54,9 +54,10 @@ T.Drawer {
                 radius: 2
                 color: Theme.colors.border
             }
-            AppText { text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
+            AppText { Layout.fillWidth: true; text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
             AppText {
                 objectName: "today-sheet-gender-split"
+                Layout.fillWidth: true
                 visible: sheet.today.hasVisits
                 text: sheet.today.splitText
                 color: Theme.colors.textSecondary
