@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Korvane.Frame
 import Korvane.Members
 
@@ -27,13 +28,29 @@ Rectangle {
         default: return Theme.colors.neutral
         }
     }
-    gradient: p.expiredTint ? tint : null
-    Gradient {
-        id: tint
-        orientation: Gradient.Vertical
-        GradientStop { position: 0.0; color: Theme.alpha(Theme.colors.surface, 0.92) }
-        GradientStop { position: 0.5; color: Theme.alpha(Theme.colors.danger, 0.18) }
-        GradientStop { position: 1.0; color: Theme.alpha(Theme.colors.surface, 0.92) }
+    // An expired result glows from the centre: the expired tint fading out to the
+    // panel's colour at 0.9 of its shorter side.
+    Shape {
+        anchors.fill: parent
+        visible: sheet.p.expiredTint === true
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillGradient: RadialGradient {
+                centerX: sheet.width / 2
+                centerY: sheet.height / 2
+                centerRadius: 0.9 * Math.min(sheet.width, sheet.height)
+                focalX: centerX
+                focalY: centerY
+                GradientStop { position: 0.0; color: Theme.alpha(Theme.colors.danger, 0.22) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+            startX: 0; startY: 0
+            PathLine { x: sheet.width; y: 0 }
+            PathLine { x: sheet.width; y: sheet.height }
+            PathLine { x: 0; y: sheet.height }
+            PathLine { x: 0; y: 0 }
+        }
     }
 
     MouseArea {
