@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Korvane.Frame
 
 // An outlined pill with a moon and "Dormant": large on the member page, compact in
@@ -22,23 +21,12 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: tag.large ? 6 : 4
-        Item {
+        DeskGlyph {
             width: tag.iconSize
             height: tag.iconSize
             anchors.verticalCenter: parent.verticalCenter
-            Shape {
-                width: 24; height: 24
-                scale: tag.iconSize / 24
-                transformOrigin: Item.TopLeft
-                ShapePath {
-                    strokeColor: tag.tone
-                    strokeWidth: 1.8
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathSvg { path: "M20 14.5A8.5 8.5 0 1 1 9.5 4A6.8 6.8 0 0 0 20 14.5Z" }
-                }
-            }
+            name: "moon"
+            color: tag.tone
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter

@@ -1,21 +1,25 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
 
-// The member page's membership-card row. Cards are not part of this build yet, so
-// the row names the card and says so; it opens nothing.
-Item {
+// The member page's membership-card row. Cards are not part of this build yet: the
+// row names the card, says so, and opens the card's page (a stand-in until then).
+T.AbstractButton {
     id: tile
     property string memberId
     property string title
     property string status
     objectName: "member-card-tile"
     implicitHeight: Math.max(64, row.implicitHeight + 16)
-    Accessible.role: Accessible.StaticText
     Accessible.name: title + ", " + status
-    RowLayout {
+    background: Rectangle {
+        radius: 12
+        color: Theme.colors.text
+        opacity: tile.pressed ? 0.10 : tile.hovered ? 0.06 : 0
+    }
+    contentItem: RowLayout {
         id: row
-        anchors.fill: parent
         spacing: 12
         Rectangle {
             Layout.preferredWidth: 48
@@ -38,6 +42,12 @@ Item {
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight
             }
+        }
+        AppIcon {
+            name: "chevron"
+            mirrored: Theme.arabic
+            color: Theme.colors.textMuted
+            Layout.preferredWidth: 20; Layout.preferredHeight: 20
         }
     }
 }

@@ -152,6 +152,7 @@ Item {
                 memberId: detail.memberId
                 title: screen.t.cardTitle || ""
                 status: screen.t.cardComing || ""
+                onClicked: if (screen.app) screen.app.router.pushNamed("memberCard", { id: detail.memberId })
             }
             AppText { text: screen.t.recentVisits || ""; textStyle: Theme.text.label }
             AppText { visible: (screen.v.noVisits || "") !== ""; text: screen.v.noVisits || ""; color: Theme.colors.textSecondary }

@@ -92,7 +92,11 @@ T.Drawer {
                 height: 56
                 spacing: 12
                 MemberAvatar { visible: !dropIn; name: parent.name; size: 40 }
-                AppIcon { visible: dropIn; name: "plus"; color: Theme.colors.textSecondary; Layout.preferredWidth: 40; Layout.preferredHeight: 20 }
+                Item {
+                    visible: dropIn
+                    Layout.preferredWidth: 40; Layout.preferredHeight: 40
+                    DeskGlyph { anchors.centerIn: parent; width: 20; height: 20; name: "ticket"; color: Theme.colors.textSecondary }
+                }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
