@@ -2,6 +2,7 @@
 // only the phone, the busy state, failed writes, the card step's answers, and a form
 // that goes away while it saves.
 #include "app/members/views/add_phone_sheet.h"
+#include "app/members/views/checkin_rules.h"
 
 #include "members/members_fixture.h"
 #include "support/async_test.h"
@@ -210,6 +211,34 @@ TEST(MembersViewsAddPhone, FormClosedDuringTheSaveStillTellsTheDesk)
     EXPECT_EQ(s.shownWhenCardAsked, QList<bool>{false});
     EXPECT_EQ(s.messages, QStringList{kSavedMessage});
     EXPECT_EQ(s.done, 0);
+}
+
+TEST(MembersViewsAddPhone, AskedForAllowedAndExpiredMembersWithoutANumber)
+{
+    using R = db::CheckinResult;
+    struct Case {
+        R result;
+        std::optional<QString> phone;
+        bool asked;
+    };
+    const QList<Case> cases{
+        {R::allowed, std::nullopt, true},           {R::expired, std::nullopt, true},
+        {R::allowed, QString(), true},              {R::allowed, QStringLiteral("+963944123456"), false},
+        {R::frozen, std::nullopt, false},           {R::upcoming, std::nullopt, false},
+    };
+    const frame::GymContext ctx(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.result));
+        members::CheckinOutcome o;
+        o.result = k.result;
+        o.member = members::MemberDetail{};
+        o.member->member = memberWithoutPhone();
+        o.member->member.phone = k.phone;
+        EXPECT_EQ(resultPanelView(o, ctx, true, true, false).showPhonePrompt, k.asked);
+        // Never for the check-in role, and not again after "Later".
+        EXPECT_FALSE(resultPanelView(o, ctx, true, false, false).showPhonePrompt);
+        EXPECT_FALSE(resultPanelView(o, ctx, true, true, true).showPhonePrompt);
+    }
 }
 
 // Against the real repository: the member's downloaded photo stays, and the outbox
