@@ -3,6 +3,7 @@
 #include "app/server/json_reading.h"
 #include "app/settings/core/deployment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -215,6 +216,9 @@ QCoro::Task<> HttpApiClient::download(QUrl url, QString filePath)
     } catch (const TransportFailure& failure) {
         throw apiErrorOf(failure);
     }
+    // Missing folders of the target are created.
+    if (!QFileInfo(filePath).absoluteDir().mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create the folder of " + filePath.toStdString());
     QSaveFile out(filePath);
     if (!out.open(QIODevice::WriteOnly) || out.write(response.body) != response.body.size() || !out.commit())
         throw std::runtime_error("cannot write " + filePath.toStdString());

@@ -228,7 +228,8 @@ TEST_F(HttpClientTest, DownloadNeverCarriesTheToken)
     wait(tokens.write(QStringLiteral("tok-1")));
     server.enqueue(Reply{200, "JPEGDATA", "image/jpeg"});
     QTemporaryDir dir;
-    const QString path = dir.filePath("photo.jpg");
+    // Into folders that do not exist yet.
+    const QString path = dir.filePath("member_photos/new/photo.jpg");
     wait(client->download(QUrl(server.origin() + "/files/photo.jpg"), path));
     const auto r = server.last();
     EXPECT_EQ(r.target, "/files/photo.jpg");
