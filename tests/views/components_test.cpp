@@ -28,7 +28,7 @@ TEST_F(ComponentsTest, EverySharedComponentLoads)
         "PlanAudienceChip {}", "PlanNameWithAudience {}", "NavigationTile {}", "MemberAvatar {}", "BrandLogo {}",
         "SkeletonBox {}", "SkeletonListRow {}", "PhotoBackdrop {}", "AppTextField {}", "PhoneField {}",
         "PromptSheet {}", "NarrowPageFrame {}", "FadeThroughStack {}", "DarkThemeScope {}", "BrandMarkPainter {}",
-        "AppIcon {}", "Spinner {}", "AppSwitch {}"};
+        "AppIcon {}", "Spinner {}", "AppSwitch {}", "RoundPhoto {}"};
     for (const char* c : components) {
         QString errors;
         auto obj = createQml(engine, QByteArray("import QtQuick\nimport Korvane.Frame\nItem { ") + c + " }", &errors);

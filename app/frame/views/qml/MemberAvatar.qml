@@ -1,7 +1,8 @@
 import QtQuick
 import Korvane.Frame
 
-// A member's photo in a circle, or their initials on the fill colour.
+// A member's photo in a circle, or their initials on the fill colour (also while
+// the photo loads, or when its file is missing).
 Item {
     id: root
     property string memberId
@@ -18,11 +19,11 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Theme.colors.fill
-        visible: root.photoPath === "" || photo.status !== Image.Ready
+        visible: !photo.ready
     }
     AppText {
         anchors.centerIn: parent
-        visible: root.photoPath === ""
+        visible: !photo.ready
         text: Ui.initials(root.name)
         textStyle: Theme.text.label
         font.pixelSize: Math.round(0.36 * root.size)
@@ -30,29 +31,9 @@ Item {
         wrapMode: Text.NoWrap
         Accessible.ignored: true
     }
-    Image {
+    RoundPhoto {
         id: photo
         anchors.fill: parent
-        visible: false
-        source: root.photoPath !== "" ? "file://" + root.photoPath : ""
-        sourceSize.width: Math.round(3 * root.size)
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-    }
-    // Clipped to the circle with a mask shader-free approach: a rounded item layer.
-    Rectangle {
-        anchors.fill: parent
-        radius: width / 2
-        visible: root.photoPath !== "" && photo.status === Image.Ready
-        clip: true
-        color: "transparent"
-        layer.enabled: visible
-        layer.smooth: true
-        Image {
-            anchors.fill: parent
-            source: photo.source
-            sourceSize.width: photo.sourceSize.width
-            fillMode: Image.PreserveAspectCrop
-        }
+        path: root.photoPath
     }
 }
