@@ -75,6 +75,26 @@ TEST(MembersViewsList, BodyStates)
     EXPECT_EQ(list.body(), QStringLiteral("failure"));
 }
 
+// Each role of a row gives the value of the same name in its tile, for the row the filter left.
+TEST(MembersViewsList, RolesGiveTheTileOfTheFilteredRow)
+{
+    MembersListController list;
+    auto dormant = item("Huda", "8", members::MembershipStatus::expiring, 2);
+    dormant.member.activity = QStringLiteral("dormant");
+    dormant.member.needsFix = QStringLiteral("phone");
+    dormant.member.photoLocalPath = QStringLiteral("/p/huda.jpg");
+    list.setList({item("Zaid", "1", members::MembershipStatus::active), dormant}, en(), true);
+    list.toggleDormant();
+    ASSERT_EQ(list.tiles().rowCount(), 1);
+    const QVariantMap want = memberTileView(dormant, en(), true).toMap();
+    const QHash<int, QByteArray> roles = list.tiles().roleNames();
+    ASSERT_EQ(roles.size(), want.size());
+    for (auto it = roles.begin(); it != roles.end(); ++it) {
+        SCOPED_TRACE(it.value().toStdString());
+        EXPECT_EQ(list.tiles().data(list.tiles().index(0), it.key()), want.value(QString::fromLatin1(it.value())));
+    }
+}
+
 QStringList shownIds(MembersListController& list)
 {
     QStringList ids;

@@ -74,38 +74,49 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     return phoneDigits.contains(wanted);
 }
 
+bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const PreparedQuery& query)
+{
+    if (!memberStatusMatches(filter.status, item.state.status)) {
+        return false;
+    }
+    const auto& g = item.member.gender;
+    switch (filter.gender) {
+    case GenderFilter::all:
+        break;
+    case GenderFilter::men:
+        if (g != db::Gender::m) return false;
+        break;
+    case GenderFilter::women:
+        if (g != db::Gender::f) return false;
+        break;
+    case GenderFilter::none:
+        if (g.has_value()) return false;
+        break;
+    }
+    if (filter.noPhoneOnly && !hasNoPhone(item.member)) {
+        return false;
+    }
+    if (filter.dormantOnly && !isDormant(item.member)) {
+        return false;
+    }
+    return memberMatchesQuery(item, query);
+}
+
 QList<MemberListItem> filterMembers(const QList<MemberListItem>& items, const MembersFilter& filter)
 {
     const PreparedQuery q = PreparedQuery::of(filter.query);
-    QList<MemberListItem> out;
+    // Counted first: growing a list of these large items step by step copies them again
+    // and again into fresh memory, which costs far more than the second pass.
+    qsizetype n = 0;
     for (const MemberListItem& item : items) {
-        if (!memberStatusMatches(filter.status, item.state.status)) {
-            continue;
+        n += memberPasses(item, filter, q) ? 1 : 0;
+    }
+    QList<MemberListItem> out;
+    out.reserve(n);
+    for (const MemberListItem& item : items) {
+        if (memberPasses(item, filter, q)) {
+            out.append(item);
         }
-        const auto& g = item.member.gender;
-        switch (filter.gender) {
-        case GenderFilter::all:
-            break;
-        case GenderFilter::men:
-            if (g != db::Gender::m) continue;
-            break;
-        case GenderFilter::women:
-            if (g != db::Gender::f) continue;
-            break;
-        case GenderFilter::none:
-            if (g.has_value()) continue;
-            break;
-        }
-        if (filter.noPhoneOnly && !hasNoPhone(item.member)) {
-            continue;
-        }
-        if (filter.dormantOnly && !isDormant(item.member)) {
-            continue;
-        }
-        if (!memberMatchesQuery(item, q)) {
-            continue;
-        }
-        out.append(item);
     }
     return out;
 }

@@ -37,6 +37,8 @@ struct PreparedQuery {
 };
 bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& query);
 
+bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const PreparedQuery& query);
+
 // The items that pass, in their order.
 QList<MemberListItem> filterMembers(const QList<MemberListItem>& items, const MembersFilter& filter);
 

@@ -88,11 +88,14 @@ MembersListShown membersListShown(const QList<members::MemberListItem>& all, con
 {
     MembersListShown shown;
     shown.chips = optionalChips(all, filter);
-    shown.total = all.size();
     shown.query = filter.query;
-    const QList<members::MemberListItem> passing = members::filterMembers(all, filter);
-    shown.tiles.reserve(passing.size());
-    for (const auto& item : passing) shown.tiles.append(memberTileView(item, ctx, english));
+    const members::PreparedQuery q = members::PreparedQuery::of(filter.query);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (members::memberPasses(all.at(i), filter, q)) shown.rows.shown.append(i);
+    }
+    shown.rows.all = all;
+    shown.rows.ctx = ctx;
+    shown.rows.english = english;
     return shown;
 }
 
@@ -106,12 +109,24 @@ void releaseOnPool(T value)
 }
 }  // namespace
 
-int MemberTilesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int MemberTilesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.shown.size());
+}
+
+MemberTileView MemberTilesModel::tile(int row) const
+{
+    if (row != cachedRow_) {
+        cached_ = memberTileView(rows_.all.at(rows_.shown.at(row)), *rows_.ctx, rows_.english);
+        cachedRow_ = row;
+    }
+    return cached_;
+}
 
 QVariant MemberTilesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const MemberTileView& v = rows_.at(index.row());
+    if (!index.isValid() || index.row() >= rows_.shown.size()) return {};
+    const MemberTileView v = tile(index.row());
     switch (role) {
     case Qt::UserRole + 1: return v.id;
     case Qt::UserRole + 2: return v.name;
@@ -132,10 +147,12 @@ QHash<int, QByteArray> MemberTilesModel::roleNames() const
             {Qt::UserRole + 7, "noPhone"},   {Qt::UserRole + 8, "chip"}};
 }
 
-QList<MemberTileView> MemberTilesModel::reset(QList<MemberTileView> rows)
+MemberRows MemberTilesModel::reset(MemberRows rows)
 {
     beginResetModel();
     std::swap(rows_, rows);
+    cachedRow_ = -1;
+    cached_ = {};
     endResetModel();
     return rows;
 }
@@ -145,8 +162,8 @@ MembersListController::MembersListController(QObject* parent) : QObject(parent) 
 MembersListController::~MembersListController()
 {
     if (all_.size() > inlineLimit_) releaseOnPool(std::move(all_));
-    QList<MemberTileView> rows = rows_.reset({});
-    if (rows.size() > inlineLimit_) releaseOnPool(std::move(rows));
+    MemberRows rows = rows_.reset({});
+    if (rows.all.size() > inlineLimit_) releaseOnPool(std::move(rows));
 }
 
 void MembersListController::setApp(QObject* app)
@@ -243,12 +260,11 @@ void MembersListController::startFiltering()
 void MembersListController::show(MembersListShown shown)
 {
     chips_ = shown.chips;
-    shown_ = int(shown.tiles.size());
-    shownTotal_ = shown.total;
+    shown_ = int(shown.rows.shown.size());
     shownQuery_ = std::move(shown.query);
     loaded_ = true;
-    QList<MemberTileView> old = rows_.reset(std::move(shown.tiles));
-    if (old.size() > inlineLimit_) releaseOnPool(std::move(old));
+    MemberRows old = rows_.reset(std::move(shown.rows));
+    if (old.all.size() > inlineLimit_) releaseOnPool(std::move(old));
     ++resultsShown_;
     emit changed();
 }
@@ -257,7 +273,7 @@ QString MembersListController::body() const
 {
     if (failed_) return QStringLiteral("failure");
     if (!loaded_) return QStringLiteral("loading");
-    if (shownTotal_ == 0) return QStringLiteral("empty");
+    if (rows_.total() == 0) return QStringLiteral("empty");
     return shown_ > 0 ? QStringLiteral("list") : QStringLiteral("noMatch");
 }
 

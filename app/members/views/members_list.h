@@ -29,11 +29,19 @@ struct OptionalChips {
 };
 OptionalChips optionalChips(const QList<members::MemberListItem>& all, const members::MembersFilter& filter);
 
-// One finished filtering of the list: what the screen shows for one list and one filter.
+// The rows the list shows: the members of one loaded list that pass the filter, made
+// into tiles only when the view asks for them (the visible few).
+struct MemberRows {
+    QList<members::MemberListItem> all;
+    QList<qsizetype> shown;  // indexes into `all`, in list order
+    std::optional<frame::GymContext> ctx;
+    bool english = false;
+};
+
+// One finished filtering: what the screen shows for one list and one filter.
 struct MembersListShown {
-    QList<MemberTileView> tiles;
+    MemberRows rows;
     OptionalChips chips;
-    qsizetype total = 0;  // members in the unfiltered list
     QString query;
 };
 MembersListShown membersListShown(const QList<members::MemberListItem>& all, const members::MembersFilter& filter,
@@ -47,11 +55,16 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    MemberTileView tile(int row) const;
+    qsizetype total() const { return rows_.all.size(); }
     // Takes the new rows and hands the old ones back, so the caller decides where they are freed.
-    QList<MemberTileView> reset(QList<MemberTileView> rows);
+    MemberRows reset(MemberRows rows);
 
 private:
-    QList<MemberTileView> rows_;
+    MemberRows rows_;
+    // A view asks for each role of a row in turn; the row's tile is made once for them.
+    mutable int cachedRow_ = -1;
+    mutable MemberTileView cached_;
 };
 
 class MembersListController : public QObject {
@@ -126,7 +139,6 @@ private:
     members::MembersFilter filter_;
     OptionalChips chips_;
     int shown_ = 0;
-    qsizetype shownTotal_ = 0;
     QString shownQuery_;
     MemberTilesModel rows_;
     qsizetype inlineLimit_ = 500;
