@@ -69,10 +69,14 @@ class AppMessenger : public Notifier {
     Q_OBJECT
 public:
     QString debugLabel() const { return QStringLiteral("app-messenger"); }
+    // Replaces the snack bar shown now.
     void show(const QString& text) { emit messageRequested(text); }
+    // Waits for the snack bars shown or waiting before it.
+    void enqueue(const QString& text) { emit queuedMessageRequested(text); }
 
 signals:
     void messageRequested(const QString& text);
+    void queuedMessageRequested(const QString& text);
 };
 extern const Provider<AppMessenger> messengerKeyProvider;
 

@@ -76,6 +76,8 @@ AppRootController::AppRootController(ProviderContainer& container, QObject* pare
     // Snack bars asked for through the container's messenger show in the root view.
     connect(&container_.read(messengerKeyProvider), &AppMessenger::messageRequested, this,
             [](const QString& text) { Messenger::instance()->showTextSnack(text); });
+    connect(&container_.read(messengerKeyProvider), &AppMessenger::queuedMessageRequested, this,
+            [](const QString& text) { Messenger::instance()->enqueueTextSnack(text); });
     connect(&container_.read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] { applyTheme(true); });
     // Watching the push service keeps it alive for the whole run (when one is bound).

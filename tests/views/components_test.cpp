@@ -178,4 +178,25 @@ Column {
     EXPECT_EQ(korvane::frame::Messenger::instance()->snackText(), "Check the highlighted fields");
 }
 
+TEST(SnackBars, QueuedOnesWaitAndShownOnesReplace)
+{
+    auto* m = korvane::frame::Messenger::instance();
+    while (m->snackVisible()) m->hideCurrentSnack();
+    QStringList seen;
+    QObject::connect(m, &korvane::frame::Messenger::snackChanged, m, [&] {
+        if (m->snackVisible() && (seen.isEmpty() || seen.last() != m->snackText())) seen << m->snackText();
+    });
+
+    m->showTextSnack("check-in saved", 60);
+    m->enqueueTextSnack("number saved", 60);   // waits for the one on screen
+    m->enqueueTextSnack("card sent", 60);
+    EXPECT_EQ(m->snackText(), "check-in saved");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return m->snackText() == "number saved"; }, 2000));
+    m->showTextSnack("deleted", 60);           // replaces the current one at once; the rest still waits
+    EXPECT_EQ(m->snackText(), "deleted");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return !m->snackVisible(); }, 2000));
+    EXPECT_EQ(seen, QStringList({"check-in saved", "number saved", "deleted", "card sent"}));
+    QObject::disconnect(m, &korvane::frame::Messenger::snackChanged, m, nullptr);
+}
+
 }  // namespace

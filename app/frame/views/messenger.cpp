@@ -25,9 +25,8 @@ Messenger* Messenger::create(QQmlEngine*, QJSEngine*)
     return m;
 }
 
-void Messenger::showTextSnack(const QString& text, int ms)
+void Messenger::present(const QString& text, int ms)
 {
-    hideCurrentSnack();
     snackText_ = text;
     snackVisible_ = true;
     ++serial_;
@@ -35,9 +34,29 @@ void Messenger::showTextSnack(const QString& text, int ms)
     Q_EMIT snackChanged();
 }
 
+void Messenger::showTextSnack(const QString& text, int ms)
+{
+    timer_.stop();
+    present(text, ms);
+}
+
+void Messenger::enqueueTextSnack(const QString& text, int ms)
+{
+    if (snackVisible_) {
+        waiting_.append({text, ms});
+        return;
+    }
+    present(text, ms);
+}
+
 void Messenger::hideCurrentSnack()
 {
     timer_.stop();
+    if (!waiting_.isEmpty()) {
+        const auto [text, ms] = waiting_.takeFirst();
+        present(text, ms);
+        return;
+    }
     if (snackVisible_) {
         snackVisible_ = false;
         Q_EMIT snackChanged();

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <optional>
+#include <utility>
 
 class QQmlEngine;
 class QJSEngine;
@@ -33,6 +35,10 @@ public:
 
     // Hides the current snack bar, then shows `text` for `ms`.
     Q_INVOKABLE void showTextSnack(const QString& text, int ms = kSnackMs);
+    // Shows `text` for `ms` after the snack bars already shown or waiting, without
+    // cutting any of them short.
+    Q_INVOKABLE void enqueueTextSnack(const QString& text, int ms = kSnackMs);
+    // Hides the current snack bar; the next waiting one (if any) follows.
     Q_INVOKABLE void hideCurrentSnack();
 
     // A confirmation sheet with an optional text field. None when the user goes
@@ -52,8 +58,11 @@ Q_SIGNALS:
 private:
     explicit Messenger(QObject* parent = nullptr);
 
+    void present(const QString& text, int ms);
+
     QString snackText_;
     bool snackVisible_ = false;
+    QList<std::pair<QString, int>> waiting_;
     int serial_ = 0;
     int nextPrompt_ = 1;
     QTimer timer_;

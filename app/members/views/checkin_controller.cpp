@@ -38,7 +38,8 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
     };
     p.addPhone.country = [pc] { return members::deskCountry(pc->read(members::deskSessionProvider).state()); };
     p.addPhone.language = p.language;
-    p.addPhone.showMessage = p.showMessage;
+    // Its message waits behind one already shown (the check-in's own, say).
+    p.addPhone.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).enqueue(text); };
     return p;
 }
 
