@@ -3,9 +3,9 @@
 // thread as the app does; each bare case runs the same statement, prepared once.
 //
 //   database_bench [--benchmark_filter=...]
-// Prints, after the runs, the ratio of the 500-row batch (target <= 1.3) and the
-// difference of each single-row case in microseconds (target <= 50), both measured with
-// the two sides in alternation.
+// Prints, after the runs, the ratio of the 500-row batch (target <= 1.3), the
+// difference of each single-row case in microseconds (target <= 50) and the ratios of
+// reading every row, all measured with the two sides in alternation.
 #include "app/database/app_database.h"
 #include "app/database/schema.h"
 #include "tests/support/async_test.h"
@@ -72,6 +72,7 @@ struct Fixture {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* scanAll = nullptr;
     // The batch's rows, made beforehand on both sides: value sets for the layer, UTF-8
     // texts for the bare calls.
     std::vector<MembersCompanion> batchRows;
@@ -158,6 +159,7 @@ void setUp()
         "\"activity\" = ?12");
     fx->begin = prepare("BEGIN");
     fx->commit = prepare("COMMIT");
+    fx->scanAll = prepare("SELECT * FROM \"members\"");
     for (int i = 0; i < kBatchRows; ++i) {
         fx->batchRows.push_back(pulledMember(i, 1709622489020000));
         const ColumnMap map = fx->batchRows.back().columnMap();
@@ -175,7 +177,7 @@ void setUp()
 
 void tearDown()
 {
-    for (sqlite3_stmt* s : {fx->byId, fx->byNumber, fx->insertOp, fx->upsert, fx->begin, fx->commit}) {
+    for (sqlite3_stmt* s : {fx->byId, fx->byNumber, fx->insertOp, fx->upsert, fx->begin, fx->commit, fx->scanAll}) {
         sqlite3_finalize(s);
     }
     sqlite3_close_v2(fx->bare);
@@ -279,6 +281,25 @@ void bareUpsertBatch(qint64)
     sqlite3_reset(fx->commit);
 }
 
+// Every member row read: through result cells, decoded on the worker, and bare.
+void layerScanCells(qint64)
+{
+    benchmark::DoNotOptimize(await(fx->db->select(fx->db->members())));
+}
+
+void layerScanOnWorker(qint64)
+{
+    std::function<QList<MemberRow>(DbWork&)> work = [](DbWork& w) {
+        return w.select(w.database().members());
+    };
+    benchmark::DoNotOptimize(await(fx->db->onWorker<QList<MemberRow>>(std::move(work))));
+}
+
+void bareScan(qint64)
+{
+    benchmark::DoNotOptimize(readAll(fx->scanAll));
+}
+
 using Op = void (*)(qint64);
 
 void run(benchmark::State& state, Op op)
@@ -298,6 +319,9 @@ BENCHMARK_CAPTURE(run, LayerInsert, &layerInsert)->Unit(benchmark::kMicrosecond)
 BENCHMARK_CAPTURE(run, BareInsert, &bareInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(run, LayerUpsertBatch, &layerUpsertBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(run, BareUpsertBatch, &bareUpsertBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerScanCells, &layerScanCells)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, LayerScanOnWorker, &layerScanOnWorker)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(run, BareScan, &bareScan)->Unit(benchmark::kMicrosecond);
 
 // The summary measures each pair in alternation (layer, bare, layer, ...), so that other
 // work on the machine weighs on both sides alike, and compares the medians of the rounds.
@@ -348,6 +372,11 @@ void printSummary()
     const double ratio = layer / bare;
     std::printf("  %-42s layer %8.1f us  bare %8.1f us  ratio %5.2f  (target <= 1.3) %s\n",
                 "500-row upsert batch in one transaction", layer, bare, ratio, ratio <= 1.3 ? "ok" : "MISSED");
+    for (const auto& [label, op] : {std::pair{"5,000 rows through result cells", &layerScanCells},
+                                    std::pair{"5,000 rows decoded on the worker", &layerScanOnWorker}}) {
+        const auto [scan, bareRows] = paired(op, &bareScan, 1, 21);
+        std::printf("  %-42s layer %8.1f us  bare %8.1f us  ratio %5.2f\n", label, scan, bareRows, scan / bareRows);
+    }
 }
 
 }  // namespace

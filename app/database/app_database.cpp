@@ -350,6 +350,72 @@ QCoro::Task<void> DbExecutor::batch(std::function<void(Batch&)> build)
     co_await run<void>(std::move(job), b.tables());
 }
 
+// ---- work on the worker ----
+
+qint64 DbWork::forEachRow(const QString& sql, const QList<SqlValue>& args,
+                          const std::function<void(const RowReader&)>& onRow)
+{
+    return c_->forEachRow(sql, args, onRow);
+}
+
+QList<ResultRow> DbWork::customSelect(const QString& sql, const QList<SqlValue>& args)
+{
+    return c_->query(sql, args);
+}
+
+int DbWork::customUpdate(const QString& sql, const QList<SqlValue>& args, const QSet<QString>& tables)
+{
+    const int changed = c_->execute(sql, args);
+    written_.unite(tables);
+    return changed;
+}
+
+qint64 DbWork::runInsert(const BatchStatement& s, const QString& table)
+{
+    c_->execute(s.sql, s.args);
+    written_.insert(table);
+    return c_->lastInsertRowId();
+}
+
+void DbWork::batch(const Batch& b)
+{
+    if (b.statements().isEmpty()) {
+        return;
+    }
+    transaction([&] {
+        for (const BatchStatement& s : b.statements()) {
+            c_->execute(s.sql, s.args);
+        }
+        written_.unite(b.tables());
+    });
+}
+
+bool DbWork::inTransaction() const
+{
+    return c_->inTransaction();
+}
+
+void DbWork::begin()
+{
+    c_->execute(QString::fromLatin1("BEGIN"));
+}
+
+void DbWork::commit()
+{
+    c_->execute(QString::fromLatin1("COMMIT"));
+}
+
+void DbWork::rollback()
+{
+    if (c_->inTransaction()) {
+        try {
+            c_->execute(QString::fromLatin1("ROLLBACK"));
+        } catch (...) {
+            // The failure that led here is the one to report.
+        }
+    }
+}
+
 // ---- database ----
 
 std::unique_ptr<AppDatabase> AppDatabase::open(std::optional<QString> file)
@@ -480,6 +546,18 @@ QCoro::Task<void> AppDatabase::runErased(std::function<void(Connection&)> job, s
         } else {
             notifyWrites(writes);
         }
+    }
+}
+
+void AppDatabase::recordWrites(const std::shared_ptr<TxState>& tx, const QSet<QString>& tables)
+{
+    if (tables.isEmpty()) {
+        return;
+    }
+    if (tx) {
+        tx->written.unite(tables);
+    } else {
+        notifyWrites(tables);
     }
 }
 

@@ -99,6 +99,55 @@ struct TxState {
     QSet<QString> written;
 };
 
+// A unit of work as it runs on the database worker: synchronous statements on the one
+// connection, with no hand-off between them. Handed to the work by DbExecutor::onWorker
+// and valid only inside it. Rows decode in place (RowReader), with no per-cell values.
+// The tables written reach the watchers when the work has ended, after its commit.
+class DbWork {
+public:
+    DbWork(const DbWork&) = delete;
+    DbWork& operator=(const DbWork&) = delete;
+
+    // Hands each result row to `onRow` as it is read; returns the number of rows.
+    qint64 forEachRow(const QString& sql, const QList<SqlValue>& args,
+                      const std::function<void(const RowReader&)>& onRow);
+    // Rows of a table's row type; its columns are found by label (`prefix`.name for one
+    // table of a join), the missing ones read as NULL.
+    template <typename Row>
+    QList<Row> selectRows(const QString& sql, const QList<SqlValue>& args,
+                          const std::optional<QString>& prefix = std::nullopt);
+    template <typename T>
+    QList<typename T::Row> select(const T& table, const Query& q = {});
+    QList<ResultRow> customSelect(const QString& sql, const QList<SqlValue>& args = {});
+    // Returns the number of changed rows; `tables` are the tables the statement writes.
+    int customUpdate(const QString& sql, const QList<SqlValue>& args, const QSet<QString>& tables);
+    // Returns the new row's row id.
+    template <typename T>
+    qint64 insert(const T& table, const typename T::Companion& values);
+    // The statements of a batch, all or nothing.
+    void batch(const Batch& b);
+    // Commits when `body` returns, rolls back when it throws (the exception goes on).
+    // Inside an open transaction (the caller's, or an outer one here) joins it.
+    template <typename F>
+    auto transaction(F&& body) -> std::invoke_result_t<F&>;
+
+    bool inTransaction() const;
+    const AppDatabase& database() const { return *db_; }
+
+private:
+    DbWork(Connection& c, const AppDatabase& db) : c_(&c), db_(&db) {}
+    qint64 runInsert(const BatchStatement& s, const QString& table);
+    void begin();
+    void commit();
+    void rollback();
+
+    Connection* c_;
+    const AppDatabase* db_;
+    QSet<QString> written_;
+
+    friend class DbExecutor;
+};
+
 // Runs statements: the database itself, or the handle a transaction hands its body.
 class DbExecutor {
 public:
@@ -124,6 +173,13 @@ public:
 
     // Runs all statements of the batch in one request, in one transaction.
     QCoro::Task<void> batch(std::function<void(Batch&)> build);
+
+    // Runs `work` on the database worker as one request: however many statements it runs,
+    // the caller waits for one hand-off. Writes that must stand together go in
+    // DbWork::transaction. `work` must not touch objects the UI thread uses meanwhile;
+    // it runs while the caller is suspended. Inside a transaction, joins it.
+    template <typename R>
+    QCoro::Task<R> onWorker(std::function<R(DbWork&)> work);
 
     // Runs `body` in a transaction: committed when it completes, rolled back when it
     // throws (the exception then reaches the caller). Inside a transaction, joins it.
@@ -263,6 +319,8 @@ private:
     explicit AppDatabase(std::optional<QString> file);
     void prepare();
     void notifyWrites(const QSet<QString>& tables);
+    // Written inside a transaction: heard of at its commit; otherwise now.
+    void recordWrites(const std::shared_ptr<TxState>& tx, const QSet<QString>& tables);
 
     struct AsyncLock {
         bool held = false;
@@ -355,6 +413,95 @@ int runStatement(Connection& c, const BatchStatement& s);
 qint64 runInsert(Connection& c, const BatchStatement& s);
 void rollbackIfActive(Connection& c);
 }  // namespace detail
+
+template <typename R>
+QCoro::Task<R> DbExecutor::onWorker(std::function<R(DbWork&)> work)
+{
+    auto written = std::make_shared<QSet<QString>>();
+    const AppDatabase* database = db_;
+    [[maybe_unused]] std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> out;
+    std::function<void(Connection&)> job = [&out, &work, written, database](Connection& c) {
+        DbWork w(c, *database);
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work(w);
+            } else {
+                out.emplace(work(w));
+            }
+        } catch (...) {
+            *written = std::move(w.written_);  // what was written before the failure stands
+            throw;
+        }
+        *written = std::move(w.written_);
+    };
+    std::exception_ptr error;
+    try {
+        co_await db_->runErased(std::move(job), tx_, QSet<QString>());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    db_->recordWrites(tx_, *written);
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if constexpr (!std::is_void_v<R>) {
+        R result = std::move(*out);
+        co_return result;
+    }
+}
+
+template <typename Row>
+QList<Row> DbWork::selectRows(const QString& sql, const QList<SqlValue>& args, const std::optional<QString>& prefix)
+{
+    QList<Row> rows;
+    ColumnPositions at;
+    forEachRow(sql, args, [&](const RowReader& r) {
+        if (at.empty()) {
+            at = Row::positionsIn(r, prefix);
+        }
+        rows.append(Row::readRow(r, at));
+    });
+    return rows;
+}
+
+template <typename T>
+QList<typename T::Row> DbWork::select(const T& table, const Query& q)
+{
+    const BatchStatement s = sql::select(table, q);
+    return selectRows<typename T::Row>(s.sql, s.args);
+}
+
+template <typename T>
+qint64 DbWork::insert(const T& table, const typename T::Companion& values)
+{
+    const ColumnMap map = values.columnMap();
+    table.checkIntegrity(values, map, true);
+    return runInsert(sql::insert(table, map), table.sqlName());
+}
+
+template <typename F>
+auto DbWork::transaction(F&& body) -> std::invoke_result_t<F&>
+{
+    if (inTransaction()) {
+        return body();
+    }
+    const QSet<QString> before = written_;
+    begin();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+            body();
+            commit();
+        } else {
+            auto result = body();
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollback();
+        written_ = before;  // rolled back: nothing to report
+        throw;
+    }
+}
 
 template <typename T>
 QCoro::Task<QList<typename T::Row>> DbExecutor::select(const T& table, Query q)

@@ -138,7 +138,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         lastStmt_ = cached;
         return cached;
     }
-    if (cache_.size() >= kStatementCacheLimit) {
+    // Never while a reader steps one of them.
+    if (cache_.size() >= kStatementCacheLimit && running_ == 0) {
         for (sqlite3_stmt* s : std::as_const(cache_)) {
             sqlite3_finalize(s);
         }
@@ -161,10 +162,21 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
     return stmt;
 }
 
+sqlite3_stmt* Connection::prepareIdle(const QString& sql)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (sqlite3_stmt_busy(stmt)) {
+        // Resetting it here would pull the rows from under the reader that is stepping it.
+        throw DbError(DbError::Kind::State, QStringLiteral("Statement already running"), sql);
+    }
+    return stmt;
+}
+
 // Texts are bound as UTF-8, the file's encoding, so SQLite need not convert them; blobs
 // and the converted texts are bound without a copy: `args` and utf8_ outlive the
 // statement's run, and StatementReset clears the bindings before query() and execute()
-// return.
+// return. A statement run from inside a row callback copies its texts instead, since
+// the outer statement still reads utf8_.
 void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -179,10 +191,13 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
             need += toUtf8.requiredSpace(s->size());
         }
     }
-    if (utf8_.size() <= need) {
-        utf8_.resize(need + 1);  // never empty: an empty text binds a non-null pointer
+    const bool nested = running_ > 0;
+    QByteArray local;
+    QByteArray& buffer = nested ? local : utf8_;
+    if (buffer.size() <= need) {
+        buffer.resize(need + 1);  // never empty: an empty text binds a non-null pointer
     }
-    char* out = utf8_.data();
+    char* out = buffer.data();
     for (int i = 0; i < args.size(); ++i) {
         const SqlValue& v = args[i];
         int rc = SQLITE_OK;
@@ -193,8 +208,8 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
             rc = sqlite3_bind_double(stmt, index, *d);
         } else if (const auto* s = std::get_if<QString>(&v)) {
             char* end = toUtf8.appendToBuffer(out, *s);
-            rc = sqlite3_bind_text64(stmt, index, out, static_cast<sqlite3_uint64>(end - out), SQLITE_STATIC,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, out, static_cast<sqlite3_uint64>(end - out),
+                                     nested ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
             out = end;
         } else if (const auto* b = std::get_if<QByteArray>(&v)) {
             rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
@@ -210,20 +225,45 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
 
 QList<ResultRow> Connection::query(const QString& sql, const QList<SqlValue>& args)
 {
+    QList<ResultRow> rows;
+    std::shared_ptr<const QStringList> labels;
+    int columns = 0;
+    forEachRow(sql, args, [&](const RowReader& r) {
+        if (!labels) {
+            columns = r.columnCount();
+            auto names = std::make_shared<QStringList>();
+            names->reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                names->append(r.columnName(c));
+            }
+            labels = std::move(names);
+        }
+        QList<SqlValue> values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            values.append(r.value(c));
+        }
+        rows.append(ResultRow(labels, std::move(values)));
+    });
+    return rows;
+}
+
+qint64 Connection::forEachRow(const QString& sql, const QList<SqlValue>& args,
+                              const std::function<void(const RowReader&)>& onRow)
+{
     if (!db_) {
         throw DbError(DbError::Kind::State, QStringLiteral("The database is not open"));
     }
-    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_stmt* stmt = prepareIdle(sql);
     StatementReset reset{stmt};
     bindAll(stmt, args);
-    const int columns = sqlite3_column_count(stmt);
-    auto labels = std::make_shared<QStringList>();
-    labels->reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        labels->append(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(stmt, c))));
-    }
-    std::shared_ptr<const QStringList> shared = std::move(labels);
-    QList<ResultRow> rows;
+    const RowReader reader(stmt);
+    qint64 count = 0;
+    struct Running {
+        int& depth;
+        explicit Running(int& d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+    } running(running_);
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) {
@@ -232,35 +272,10 @@ QList<ResultRow> Connection::query(const QString& sql, const QList<SqlValue>& ar
         if (rc != SQLITE_ROW) {
             fail(rc, sql);
         }
-        QList<SqlValue> values;
-        values.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                values.append(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                values.append(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
-                const int bytes = sqlite3_column_bytes16(stmt, c);
-                values.append(QString::fromUtf16(text, bytes / 2));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void* blob = sqlite3_column_blob(stmt, c);
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                values.append(QByteArray(static_cast<const char*>(blob), bytes));
-                break;
-            }
-            default:
-                values.append(SqlValue{});
-            }
-        }
-        rows.append(ResultRow(shared, std::move(values)));
+        ++count;
+        onRow(reader);
     }
-    return rows;
+    return count;
 }
 
 int Connection::execute(const QString& sql, const QList<SqlValue>& args)
@@ -268,7 +283,7 @@ int Connection::execute(const QString& sql, const QList<SqlValue>& args)
     if (!db_) {
         throw DbError(DbError::Kind::State, QStringLiteral("The database is not open"));
     }
-    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_stmt* stmt = prepareIdle(sql);
     StatementReset reset{stmt};
     bindAll(stmt, args);
     int rc;

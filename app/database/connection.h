@@ -1,10 +1,13 @@
 #pragma once
 // The one SQLite connection of a database file. Lives on the database worker thread;
 // nothing else touches it.
+#include "app/database/row_reader.h"
 #include "app/database/sql_value.h"
 
 #include <QHash>
 #include <QString>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,6 +29,9 @@ public:
     void close();
 
     QList<ResultRow> query(const QString& sql, const QList<SqlValue>& args);
+    // Runs a query and hands each result row to `onRow` as it is stepped; returns the number
+    // of rows. The callback may run other statements, but not this same one again.
+    qint64 forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const RowReader&)>& onRow);
     // Runs a statement that returns no rows; returns the number of changed rows.
     int execute(const QString& sql, const QList<SqlValue>& args = {});
     qint64 lastInsertRowId() const;
@@ -34,6 +40,8 @@ public:
 
 private:
     sqlite3_stmt* prepare(const QString& sql);
+    // A cached statement that is not being stepped by an outer reader.
+    sqlite3_stmt* prepareIdle(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args);
     [[noreturn]] void fail(int rc, const QString& sql) const;
     void setUpSchema();
@@ -47,6 +55,8 @@ private:
     sqlite3_stmt* lastStmt_ = nullptr;
     // UTF-8 bytes of the bound texts, kept until the statement is reset.
     QByteArray utf8_;
+    // Readers stepping a statement right now (statements may run from a row callback).
+    int running_ = 0;
 };
 
 }  // namespace korvane::db

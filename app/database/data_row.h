@@ -3,6 +3,7 @@
 // in column order (KORVANE_FIELDS) and from the table description.
 #include "app/database/column_value.h"
 #include "app/database/field_traits.h"
+#include "app/database/row_reader.h"
 #include "app/database/schema.h"
 
 #include <QJsonDocument>
@@ -33,6 +34,31 @@ void forEachIndexed(auto&& tuple, F&& f)
             ((f(i++, field)), ...);
         },
         tuple);
+}
+
+// Where each field's column sits in a statement's result (-1 where the statement has none).
+using ColumnPositions = std::vector<int>;
+
+// Reads one field from a statement's current row, as readField reads it from a cell.
+template <typename T>
+T readField(const RowReader& r, int at, const ColumnDef& c)
+{
+    if (at < 0) {
+        return readField<T>(static_cast<const SqlValue*>(nullptr), c);
+    }
+    // Texts and instants, most of every row, decode straight from the stored text.
+    using Plain = typename IsOptional<T>::value_type;
+    if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, DateTime>) {
+        if (r.isText(at)) {
+            if constexpr (std::is_same_v<Plain, QString>) {
+                return r.text(at);
+            } else {
+                return r.instant(at);
+            }
+        }
+    }
+    const SqlValue v = r.value(at);
+    return readField<T>(&v, c);
 }
 
 // The common base of the sixteen row types. `Derived` names its table (kTable), its
@@ -82,6 +108,31 @@ struct DataRow {
             const ColumnDef& c = def.columns[i];
             const SqlValue* cell = prefix ? data.find(pre + def.names[i]) : data.find(def.names[i]);
             f = readField<T>(cell, c);
+        });
+        return row;
+    }
+
+    // The positions of this table's columns in a statement's result, found by label once
+    // per statement (a file upgraded in place may hold its columns in another order).
+    static ColumnPositions positionsIn(const RowReader& r, const std::optional<QString>& prefix = std::nullopt)
+    {
+        const TableDef& def = table();
+        const QString pre = prefix ? *prefix + QLatin1Char('.') : QString();
+        ColumnPositions at(def.names.size(), -1);
+        for (qsizetype i = 0; i < def.names.size(); ++i) {
+            at[i] = r.columnIndex(prefix ? QString(pre + def.names[i]) : def.names[i]);
+        }
+        return at;
+    }
+
+    // Builds a row from a statement's current row; `at` comes from positionsIn.
+    static Derived readRow(const RowReader& r, const ColumnPositions& at)
+    {
+        const TableDef& def = table();
+        Derived row;
+        forEachIndexed(row.fields(), [&](int i, auto& f) {
+            using T = std::remove_cvref_t<decltype(f)>;
+            f = readField<T>(r, at[i], def.columns[i]);
         });
         return row;
     }

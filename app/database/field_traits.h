@@ -118,9 +118,13 @@ struct FieldTraits<std::optional<T>> {
 };
 
 template <typename T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+    using value_type = T;
+};
 template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+    using value_type = T;
+};
 
 // Reads one column of a result row; a missing label counts as NULL.
 template <typename T>

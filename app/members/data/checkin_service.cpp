@@ -62,64 +62,151 @@ DateTime CheckinService::gymDayStart() const
     return DateTime::fromMicrosUtc(gymDayStartMicros(clock_().micros(), zone_));
 }
 
-QCoro::Task<std::optional<db::MemberRow>> CheckinService::findMember(QString code)
+namespace {
+
+// The first live member whose id, else whose membership number, is `code`.
+std::optional<db::MemberRow> readMemberByCode(db::DbWork& w, const QString& code)
 {
     QList<SqlValue> args;
-    args.append(SqlValue(code.trimmed()));
-    const QString byId = QStringLiteral("SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
-    const QList<db::ResultRow> idRows = co_await db_->customSelect(byId, args);
-    if (!idRows.isEmpty()) {
-        co_return db::MemberRow::readRow(idRows.first());
+    args.append(SqlValue(code));
+    static const QString byId = QStringLiteral("SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+    QList<db::MemberRow> rows = w.selectRows<db::MemberRow>(byId, args);
+    if (rows.isEmpty()) {
+        static const QString byNumber =
+            QStringLiteral("SELECT * FROM members WHERE membership_number = ? AND deleted_at IS NULL LIMIT 1");
+        rows = w.selectRows<db::MemberRow>(byNumber, args);
     }
-    const QString byNumber =
-        QStringLiteral("SELECT * FROM members WHERE membership_number = ? AND deleted_at IS NULL LIMIT 1");
-    const QList<db::ResultRow> numberRows = co_await db_->customSelect(byNumber, args);
-    if (!numberRows.isEmpty()) {
-        co_return db::MemberRow::readRow(numberRows.first());
+    if (rows.isEmpty()) {
+        return std::nullopt;
     }
-    co_return std::nullopt;
+    return std::move(rows.first());
+}
+
+// Whether a visit of this member was recorded since `windowStart` (any result, or allowed
+// only when `allowedOnly`), and whether an allowed one was since `dayStart`.
+std::pair<bool, bool> readWindows(db::DbWork& w, const QString& memberId, const DateTime& windowStart,
+                                  const DateTime& dayStart, bool allowedOnly)
+{
+    QList<SqlValue> args;
+    args.append(SqlValue(memberId));
+    args.append(SqlValue(sync::instantText(windowStart)));
+    args.append(SqlValue(QString::fromLatin1(allowedOnly ? "allowed" : "")));
+    args.append(SqlValue(memberId));
+    args.append(SqlValue(sync::instantText(dayStart)));
+    static const QString sql = QStringLiteral(
+        "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND (?3 = '' OR result = ?3)), "
+        "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?4 AND checked_in_at >= ?5 AND result = 'allowed')");
+    std::pair<bool, bool> found{false, false};
+    w.forEachRow(sql, args, [&found](const db::RowReader& r) {
+        found = {r.integer(0) != 0, r.integer(1) != 0};
+    });
+    return found;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<db::MemberRow>> CheckinService::findMember(QString code)
+{
+    const QString trimmed = code.trimmed();
+    std::function<std::optional<db::MemberRow>(db::DbWork&)> work = [&trimmed](db::DbWork& w) {
+        return readMemberByCode(w, trimmed);
+    };
+    co_return co_await db_->onWorker<std::optional<db::MemberRow>>(std::move(work));
+}
+
+CheckinService::Visit CheckinService::prepareVisit(const db::AppDatabase& database, const QString& memberId,
+                                                   const std::optional<QString>& subscriptionId, const DateTime& at,
+                                                   db::CheckinMethod method, CheckinResult result,
+                                                   const std::optional<QString>& overrideReason, qint64 user)
+{
+    Visit v;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    db::CheckinsCompanion row;
+    row.id = id;
+    row.memberId = memberId;
+    row.subscriptionId = subscriptionId;
+    row.checkedInAt = at;
+    row.method = method;
+    row.result = result;
+    row.overrideReason = overrideReason;
+    row.performedBy = user;
+    row.createdAt = std::optional<DateTime>(at);
+    const sync::OutboxPayload payload = checkinPayload(id, memberId, subscriptionId, at, method, result, overrideReason);
+    v.batch.insert(database.checkins(), row);
+    sync::appendOutboxOp(v.batch, database, payload, user, sync::op::checkinCreate);
+    v.row.createdAt = at.toUtc();
+    v.row.id = id;
+    v.row.memberId = memberId;
+    v.row.subscriptionId = subscriptionId;
+    v.row.checkedInAt = at.toUtc();
+    v.row.method = method;
+    v.row.result = result;
+    v.row.overrideReason = overrideReason;
+    v.row.performedBy = user;
+    return v;
 }
 
 QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMethod method)
 {
-    const std::optional<db::MemberRow> member = co_await findMember(code);
-    if (!member) {
+    // Everything the decision needs from this thread is read before the database is asked:
+    // the state's time, the visit's instant (read once) and the gym day's start (read anew).
+    const QString trimmed = code.trimmed();
+    const int window = members_->expiringWindowDays();
+    const DateTime stateAt = clock_();
+    const DateTime now = clock_();
+    const DateTime dayStart = gymDayStart();
+    const qint64 user = userId_ ? userId_() : 0;
+
+    // Look-up, detail, both windows and the write: one request, so one hand-off to the
+    // database however many statements it takes.
+    struct Decision {
+        std::optional<MemberDetail> detail;
+        CheckinResult result = CheckinResult::unknown;
+        bool repeat = false;
+        std::optional<db::CheckinRow> written;
+    };
+    std::function<Decision(db::DbWork&)> work = [&](db::DbWork& w) {
+        Decision d;
+        std::optional<db::MemberRow> member = readMemberByCode(w, trimmed);
+        if (!member) {
+            return d;
+        }
+        d.detail = readMemberDetail(w, std::move(*member), window, stateAt);
+        d.result = checkinResultFor(d.detail->state.status);
+        const bool allowed = d.result == CheckinResult::allowed;
+        // A refusal never blocks an allowed entry: a member refused as expired, renewed at
+        // the desk and scanned again must get in and have the visit recorded; so when the
+        // new result is allowed, the short window looks at allowed rows only.
+        const auto [recent, today] =
+            readWindows(w, d.detail->member.id, now.addMicros(-kRepeatWindowMicros), dayStart, allowed);
+        if (recent) {
+            d.repeat = true;
+            return d;
+        }
+        if (allowed && today) {
+            d.repeat = true;
+            return d;
+        }
+        const std::optional<QString> subscriptionId = d.detail->state.subscription
+            ? std::optional<QString>(d.detail->state.subscription->id)
+            : std::nullopt;
+        Visit visit = prepareVisit(w.database(), d.detail->member.id, subscriptionId, now, method, d.result,
+                                   std::nullopt, user);
+        w.batch(visit.batch);  // the row and its operation, all or nothing
+        d.written = std::move(visit.row);
+        return d;
+    };
+    Decision d = co_await db_->onWorker<Decision>(std::move(work));
+    if (!d.detail) {
         co_return noMatchOutcome();
     }
-    // The row just found is the member of the detail: no second read of it.
-    const MemberDetail detail = co_await members_->loadDetailOf(*member);
-    const CheckinResult result = checkinResultFor(detail.state.status);
-    const DateTime now = clock_();
-    const bool allowed = result == CheckinResult::allowed;
-
-    // Both windows in one statement. A refusal never blocks an allowed entry: a member
-    // refused as expired, renewed at the desk and scanned again must get in and have the
-    // visit recorded; so when the new result is allowed, the short window looks at
-    // allowed rows only.
-    QList<SqlValue> args;
-    args.append(SqlValue(member->id));
-    args.append(SqlValue(sync::instantText(now.addMicros(-kRepeatWindowMicros))));
-    args.append(SqlValue(QString::fromLatin1(allowed ? "allowed" : "")));
-    args.append(SqlValue(member->id));
-    args.append(SqlValue(sync::instantText(gymDayStart())));
-    const QString windowsSql = QStringLiteral(
-        "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND (?3 = '' OR result = ?3)), "
-        "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?4 AND checked_in_at >= ?5 AND result = 'allowed')");
-    const QList<db::ResultRow> windows = co_await db_->customSelect(windowsSql, args);
-    const auto flag = [&windows](int i) {
-        const SqlValue v = windows.isEmpty() ? SqlValue() : windows.first().at(i);
-        return std::holds_alternative<qint64>(v) && std::get<qint64>(v) != 0;
-    };
-    if (flag(0)) {
-        co_return CheckinOutcome{result, std::nullopt, detail, true};
+    if (d.repeat) {
+        co_return CheckinOutcome{d.result, std::nullopt, *d.detail, true};
     }
-    if (allowed && flag(1)) {
-        co_return CheckinOutcome{CheckinResult::allowed, std::nullopt, detail, true};
+    if (poke_) {
+        poke_();
     }
-    const std::optional<QString> subscriptionId =
-        detail.state.subscription ? std::optional<QString>(detail.state.subscription->id) : std::nullopt;
-    const db::CheckinRow written = co_await write(member->id, subscriptionId, now, method, result, std::nullopt);
-    co_return CheckinOutcome{result, std::nullopt, afterVisit(detail, written), false};
+    co_return CheckinOutcome{d.result, std::nullopt, afterVisit(std::move(*d.detail), *d.written), false};
 }
 
 MemberDetail CheckinService::afterVisit(MemberDetail detail, const db::CheckinRow& row)
@@ -144,39 +231,15 @@ QCoro::Task<db::CheckinRow> CheckinService::write(QString memberId, std::optiona
                                                   db::CheckinMethod method, CheckinResult result,
                                                   std::optional<QString> overrideReason)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 user = userId_ ? userId_() : 0;
-    db::CheckinsCompanion row;
-    row.id = id;
-    row.memberId = memberId;
-    row.subscriptionId = subscriptionId;
-    row.checkedInAt = at;
-    row.method = method;
-    row.result = result;
-    row.overrideReason = overrideReason;
-    row.performedBy = user;
-    row.createdAt = std::optional<DateTime>(at);
-    const sync::OutboxPayload payload = checkinPayload(id, memberId, subscriptionId, at, method, result, overrideReason);
-    db::AppDatabase* database = db_;
+    Visit visit = prepareVisit(*db_, memberId, subscriptionId, at, method, result, overrideReason, user);
     // The row and its operation in one transaction, in one trip to the database.
-    std::function<void(db::Batch&)> build = [database, &row, &payload, user](db::Batch& b) {
-        b.insert(database->checkins(), row);
-        sync::appendOutboxOp(b, *database, payload, user, sync::op::checkinCreate);
-    };
-    co_await db_->batch(build);
+    std::function<void(db::DbWork&)> work = [&visit](db::DbWork& w) { w.batch(visit.batch); };
+    co_await db_->onWorker<void>(std::move(work));
     if (poke_) {
         poke_();
     }
-    db::CheckinRow written;
-    written.createdAt = at.toUtc();
-    written.id = id;
-    written.memberId = memberId;
-    written.subscriptionId = subscriptionId;
-    written.checkedInAt = at.toUtc();
-    written.method = method;
-    written.result = result;
-    written.overrideReason = overrideReason;
-    written.performedBy = user;
+    db::CheckinRow written = visit.row;
     co_return written;
 }
 

@@ -44,6 +44,15 @@ public:
     const QTimeZone& zone() const { return zone_; }
 
 private:
+    // A visit ready to write: the row with its outbox operation, and the row as it will read.
+    struct Visit {
+        db::Batch batch;
+        db::CheckinRow row;
+    };
+    static Visit prepareVisit(const db::AppDatabase& database, const QString& memberId,
+                              const std::optional<QString>& subscriptionId, const db::DateTime& at,
+                              db::CheckinMethod method, db::CheckinResult result,
+                              const std::optional<QString>& overrideReason, qint64 user);
     // Writes the visit and hands back the row as written.
     QCoro::Task<db::CheckinRow> write(QString memberId, std::optional<QString> subscriptionId, db::DateTime at,
                                       db::CheckinMethod method, db::CheckinResult result,

@@ -1,11 +1,17 @@
 #include "app/members/data/members_repository.h"
 
 #include "app/frame/name_rules.h"
+#include "app/database/raw_rows.h"
 #include "app/members/data/members_filter.h"
 
 #include <QCoroFuture>
 #include <QHash>
+#include <mutex>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
@@ -363,56 +369,74 @@ QCoro::Task<void> MembersRepository::deleteMember(QString memberId)
     poke();
 }
 
-QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString memberId)
-{
-    QList<SqlValue> args;
-    args.append(text(memberId));
-    const QString memberSql = QStringLiteral("SELECT * FROM members WHERE id = ? LIMIT 1");
-    const QList<db::ResultRow> found = co_await db_->customSelect(memberSql, args);
-    if (found.isEmpty()) {
-        co_return std::nullopt;
-    }
-    db::MemberRow member = db::MemberRow::readRow(found.first());
-    if (member.deletedAt) {
-        co_return std::nullopt;
-    }
-    co_return co_await loadDetailOf(std::move(member));
-}
-
-QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
+MemberDetail readMemberDetail(db::DbWork& work, db::MemberRow member, int expiringWindowDays, const DateTime& now)
 {
     MemberDetail d;
     d.member = std::move(member);
     QList<SqlValue> args;
     args.append(text(d.member.id));
-    // Subscriptions with their freezes in one statement (one trip to the database): each
-    // subscription comes once per freeze, or once with no freeze.
-    const QString subsSql = QStringLiteral(
+    // Subscriptions with their freezes in one statement: each subscription comes once per
+    // freeze, or once with no freeze.
+    static const QString subsSql = QStringLiteral(
         "SELECT s.*, f.created_at AS \"f.created_at\", f.updated_at AS \"f.updated_at\", "
         "f.synced_at AS \"f.synced_at\", f.id AS \"f.id\", f.subscription_id AS \"f.subscription_id\", "
         "f.frozen_at AS \"f.frozen_at\", f.resumed_at AS \"f.resumed_at\", f.days AS \"f.days\", "
         "f.reason AS \"f.reason\", f.performed_by AS \"f.performed_by\" "
         "FROM subscriptions s LEFT JOIN subscription_freezes f ON f.subscription_id = s.id "
         "WHERE s.member_id = ? ORDER BY s.starts_at DESC, s.id, f.rowid");
-    const QList<db::ResultRow> joined = co_await db_->customSelect(subsSql, args);
     const QString freezePrefix = QStringLiteral("f");
-    const QString freezeId = QStringLiteral("f.id");
-    QString lastId;
-    for (const db::ResultRow& r : joined) {
-        db::SubscriptionRow s = db::SubscriptionRow::readRow(r);
-        if (d.subscriptions.isEmpty() || s.id != lastId) {
-            lastId = s.id;
+    db::ColumnPositions subAt, freezeAt;
+    int freezeId = -1;
+    work.forEachRow(subsSql, args, [&](const db::RowReader& r) {
+        if (subAt.empty()) {
+            subAt = db::SubscriptionRow::positionsIn(r);
+            freezeAt = db::SubscriptionFreezeRow::positionsIn(r, freezePrefix);
+            freezeId = r.columnIndex(u"f.id");
+        }
+        db::SubscriptionRow s = db::SubscriptionRow::readRow(r, subAt);
+        if (d.subscriptions.isEmpty() || s.id != d.subscriptions.last().id) {
             d.subscriptions.append(std::move(s));
         }
-        if (!db::isNull(r.value(freezeId))) {
-            d.freezes.append(db::SubscriptionFreezeRow::readRow(r, freezePrefix));
+        if (freezeId >= 0 && !r.isNull(freezeId)) {
+            d.freezes.append(db::SubscriptionFreezeRow::readRow(r, freezeAt));
         }
-    }
-    const QString paySql = QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
-    d.payments = readRows<db::PaymentRow>(co_await db_->customSelect(paySql, args));
-    d.recentCheckins = co_await recentCheckins(d.member.id);
-    d.state = subscriptions::memberSubscriptionState(window_, d.freezes, clock_(), d.subscriptions);
-    co_return d;
+    });
+    static const QString paySql = QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY paid_at DESC");
+    d.payments = work.selectRows<db::PaymentRow>(paySql, args);
+    static const QString recentSql =
+        QStringLiteral("SELECT * FROM checkins WHERE member_id = ? ORDER BY checked_in_at DESC LIMIT 20");
+    d.recentCheckins = work.selectRows<db::CheckinRow>(recentSql, args);
+    d.state = subscriptions::memberSubscriptionState(expiringWindowDays, d.freezes, now, d.subscriptions);
+    return d;
+}
+
+QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString memberId)
+{
+    const int window = window_;
+    const DateTime now = clock_();
+    // The member and all its detail in one request to the database.
+    std::function<std::optional<MemberDetail>(db::DbWork&)> work =
+        [&memberId, window, now](db::DbWork& w) -> std::optional<MemberDetail> {
+        QList<SqlValue> args;
+        args.append(text(memberId));
+        static const QString memberSql = QStringLiteral("SELECT * FROM members WHERE id = ? LIMIT 1");
+        QList<db::MemberRow> found = w.selectRows<db::MemberRow>(memberSql, args);
+        if (found.isEmpty() || found.first().deletedAt) {
+            return std::nullopt;
+        }
+        return readMemberDetail(w, std::move(found.first()), window, now);
+    };
+    co_return co_await db_->onWorker<std::optional<MemberDetail>>(std::move(work));
+}
+
+QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
+{
+    const int window = window_;
+    const DateTime now = clock_();
+    std::function<MemberDetail(db::DbWork&)> work = [&member, window, now](db::DbWork& w) {
+        return readMemberDetail(w, std::move(member), window, now);
+    };
+    co_return co_await db_->onWorker<MemberDetail>(std::move(work));
 }
 
 QCoro::Task<QList<db::CheckinRow>> MembersRepository::recentCheckins(QString memberId)
@@ -426,232 +450,356 @@ QCoro::Task<QList<db::CheckinRow>> MembersRepository::recentCheckins(QString mem
 
 namespace {
 
-const QString* textCell(const db::ResultRow& r, qsizetype i) { return std::get_if<QString>(&r.at(i)); }
-
-std::optional<QString> optTextCell(const db::ResultRow& r, qsizetype i)
-{
-    const QString* t = textCell(r, i);
-    return t ? std::optional<QString>(*t) : std::nullopt;
-}
-
-int digitsAt(const QString& s, qsizetype at, int n)
-{
-    int v = 0;
-    for (int k = 0; k < n; ++k) {
-        const char16_t c = s[at + k].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-qint64 daysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-// The stored UTC form "YYYY-MM-DDThh:mm:ss.fff[fff]Z" read directly: the list reads two
-// instants for each of tens of thousands of subscriptions. Other forms take the full reader.
-db::DateTime instantCell(const db::ResultRow& r, qsizetype i)
-{
-    const QString* t = textCell(r, i);
-    if (!t) {
-        throw db::DbError(db::DbError::Kind::NullValue, QStringLiteral("Instant is NULL"));
-    }
-    const QString& s = *t;
-    if ((s.size() == 24 || s.size() == 27) && s[4] == u'-' && s[7] == u'-' && s[10] == u'T' && s[13] == u':'
-        && s[16] == u':' && s[19] == u'.' && s.back() == u'Z') {
-        const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
-        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
-        const int frac = digitsAt(s, 20, s.size() == 27 ? 6 : 3);
-        if (y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0
-            && se < 60 && frac >= 0) {
-            const qint64 secs = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se;
-            return db::DateTime::fromMicrosUtc(secs * 1'000'000 + (s.size() == 27 ? frac : frac * 1000));
-        }
-    }
-    return db::DateTime::fromSqlText(s);
-}
-
+// What one reload reads, captured on the database worker as the stored bytes; the rows are
+// decoded later, in parallel on the thread pool.
 struct ListRows {
-    QList<db::ResultRow> members, subscriptions, freezes;
+    // id, membership_number, is_provisional_number, name, phone, gender, photo_local_path,
+    // photo_cached_path, activity, needs_fix, joined_at
+    db::RawRows members;
+    // id, member_id, starts_at, ends_at, status
+    db::RawRows subscriptions;
+    QList<std::pair<QString, db::SubscriptionFreezeRow>> openFreezes;  // member id, freeze
 };
 
-// The subscriptions and open freezes of a reload, grouped by member, and the members'
-// order by name.
-struct Grouped {
-    QHash<QString, QList<db::SubscriptionRow>> subscriptions;
-    QHash<QString, QList<db::SubscriptionFreezeRow>> openFreezes;
-    std::vector<qsizetype> byName;
+void readListMembers(db::DbWork& work, ListRows& out)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT id, membership_number, is_provisional_number, name, phone, gender, photo_local_path, "
+        "photo_cached_path, activity, needs_fix, joined_at FROM members WHERE deleted_at IS NULL");
+    const QList<SqlValue> none;
+    work.forEachRow(sql, none, [&out](const db::RowReader& r) { out.members.append(r); });
+}
+
+void readListSubscriptions(db::DbWork& work, ListRows& out)
+{
+    static const QString subsSql = QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
+    // A freeze whose subscription is gone belongs to no member's state.
+    static const QString freezeSql = QStringLiteral(
+        "SELECT f.id, f.subscription_id, s.member_id FROM subscription_freezes f "
+        "JOIN subscriptions s ON s.id = f.subscription_id WHERE f.resumed_at IS NULL");
+    const QList<SqlValue> none;
+    work.forEachRow(subsSql, none, [&out](const db::RowReader& r) { out.subscriptions.append(r); });
+    work.forEachRow(freezeSql, none, [&out](const db::RowReader& r) {
+        auto& entry = out.openFreezes.emplace_back();
+        entry.second.id = r.text(0);
+        entry.second.subscriptionId = r.text(1);
+        entry.first = r.text(2);
+    });
+}
+
+// A stored enum name, read from its bytes.
+template <typename E>
+bool parseEnumBytes(QByteArrayView bytes, E& out)
+{
+    char16_t wide[32];
+    if (bytes.size() > qsizetype(std::size(wide))) {
+        return false;
+    }
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        wide[k] = static_cast<unsigned char>(bytes[k]);
+    }
+    return db::tryParseEnum(QStringView(wide, bytes.size()), out);
+}
+
+std::string_view view(QByteArrayView v) { return std::string_view(v.data(), std::size_t(v.size())); }
+
+// The members' rows in name order: SQLite's default order of texts, the order of their
+// UTF-8 bytes, which is how string_view compares them.
+void nameOrder(const db::RawRows& members, std::vector<std::string_view>& names, std::vector<qsizetype>& order)
+{
+    // Sorted here rather than by the query: an ORDER BY made the query several times slower
+    // at 50,000 members, and this runs beside the other preparations.
+    names.resize(std::size_t(members.size()));
+    order.resize(names.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        names[std::size_t(i)] = view(members.bytes(i, 3));
+        order[std::size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
+        return names[std::size_t(a)] < names[std::size_t(b)];
+    });
+}
+
+// Each member's subscriptions (rows of ListRows::subscriptions) and open freezes, by the
+// member's row in ListRows::members. The subscriptions of member i are
+// subscriptionRows[first[i] .. first[i + 1]).
+struct ByMember {
+    std::vector<qsizetype> first;
+    std::vector<qsizetype> subscriptionRows;
+    std::vector<qsizetype> owner;  // the member row of each subscription row, or -1
+    std::vector<qsizetype> next;
+    QHash<qsizetype, QList<db::SubscriptionFreezeRow>> openFreezes;
 };
 
-// SQLite's default text order: the bytes of UTF-8. On UTF-16 that is code-unit order,
-// except that surrogates (characters past U+FFFF) sort after U+E000..U+FFFF.
-int utf8Order(char16_t u) { return u >= 0xD800 && u <= 0xDFFF ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u); }
+// Where each member id sits in ListRows::members; made while the subscriptions are read.
+using MemberPlaces = QHash<QByteArrayView, qsizetype>;
 
-bool utf8Less(const QString& a, const QString& b)
+void placeMembers(const db::RawRows& members, MemberPlaces& place)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x != y) {
-            return utf8Order(x) < utf8Order(y);
-        }
+    place.clear();
+    place.reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        place.insert(members.bytes(i, 0), i);
     }
-    return a.size() < b.size();
 }
 
-Grouped groupRows(const ListRows& rows)
+void groupByMember(const ListRows& rows, const MemberPlaces& place, ByMember& g)
 {
-    Grouped g;
-    // Sorted here rather than by the query: an ORDER BY over the name index doubled the
-    // query's time at 50,000 members.
-    g.byName.resize(rows.members.size());
-    std::vector<QString> names(rows.members.size());
-    for (qsizetype i = 0; i < rows.members.size(); ++i) {
-        g.byName[i] = i;
-        if (const QString* n = textCell(rows.members[i], 3)) {
-            names[i] = *n;
+    const qsizetype members = rows.members.size();
+    const qsizetype subs = rows.subscriptions.size();
+    g.owner.assign(std::size_t(subs), -1);
+    g.first.assign(std::size_t(members + 1), 0);
+    for (qsizetype k = 0; k < subs; ++k) {
+        const auto at = place.constFind(rows.subscriptions.bytes(k, 1));
+        if (at != place.cend()) {
+            g.owner[std::size_t(k)] = *at;
+            ++g.first[std::size_t(*at + 1)];
         }
     }
-    std::stable_sort(g.byName.begin(), g.byName.end(),
-                     [&names](qsizetype a, qsizetype b) { return utf8Less(names[a], names[b]); });
-    g.subscriptions.reserve(rows.members.size());
-    for (const db::ResultRow& r : rows.subscriptions) {
-        db::SubscriptionRow s;
-        s.id = *textCell(r, 0);
-        s.memberId = *textCell(r, 1);
-        s.startsAt = instantCell(r, 2);
-        s.endsAt = instantCell(r, 3);
-        if (const QString* st = textCell(r, 4); !st || !db::tryParseEnum(*st, s.status)) {
-            throw db::DbError(db::DbError::Kind::InvalidArgument, QStringLiteral("Unknown subscription status"),
-                              st ? *st : QString());
-        }
-        g.subscriptions[s.memberId].append(std::move(s));
+    for (qsizetype i = 0; i < members; ++i) {
+        g.first[std::size_t(i + 1)] += g.first[std::size_t(i)];
     }
-    // Open freezes are few; a member's state only looks at those of its own subscriptions.
-    if (!rows.freezes.isEmpty()) {
-        QHash<QString, QString> memberOfSubscription;
-        for (auto it = g.subscriptions.cbegin(); it != g.subscriptions.cend(); ++it) {
-            for (const db::SubscriptionRow& s : it.value()) {
-                memberOfSubscription.insert(s.id, it.key());
-            }
-        }
-        for (const db::ResultRow& r : rows.freezes) {
-            db::SubscriptionFreezeRow f;
-            f.id = *textCell(r, 0);
-            f.subscriptionId = *textCell(r, 1);
-            const auto m = memberOfSubscription.constFind(f.subscriptionId);
-            if (m != memberOfSubscription.cend()) {
-                g.openFreezes[*m].append(std::move(f));
-            }
+    g.subscriptionRows.resize(std::size_t(g.first[std::size_t(members)]));
+    g.next.assign(g.first.begin(), g.first.end() - 1);
+    for (qsizetype k = 0; k < subs; ++k) {  // in the query's order within each member
+        if (const qsizetype m = g.owner[std::size_t(k)]; m >= 0) {
+            g.subscriptionRows[std::size_t(g.next[std::size_t(m)]++)] = k;
         }
     }
-    return g;
+    g.openFreezes.clear();
+    for (const auto& [memberId, freeze] : rows.openFreezes) {
+        const QByteArray key = memberId.toUtf8();
+        const auto at = place.constFind(QByteArrayView(key));
+        if (at != place.cend()) {
+            g.openFreezes[*at].append(freeze);
+        }
+    }
 }
 
-// Members [from, to) of a reload, in name order, with their states and match keys,
-// written to their places in `out`.
-void buildItems(const ListRows& rows, const Grouped& g, qsizetype from, qsizetype to, int window, const DateTime& now,
-                MemberListItem* out)
+void readMember(const db::RawRows& r, qsizetype i, db::MemberRow& m)
 {
-    const QList<db::SubscriptionRow> noSubscriptions;
-    const QList<db::SubscriptionFreezeRow> noFreezes;
+    m.id = r.text(i, 0);
+    m.membershipNumber = r.text(i, 1);
+    m.isProvisionalNumber = r.integer(i, 2) != 0;
+    m.name = r.text(i, 3);
+    m.phone = r.optionalText(i, 4);
+    if (db::Gender gender{}; !r.isNull(i, 5) && parseEnumBytes(r.bytes(i, 5), gender)) {
+        m.gender = gender;
+    }
+    m.photoLocalPath = r.optionalText(i, 6);
+    m.photoCachedPath = r.optionalText(i, 7);
+    m.activity = r.text(i, 8);
+    m.needsFix = r.optionalText(i, 9);
+    m.joinedAt = r.instant(i, 10);
+}
+
+// `memberId` is the owner's id, already decoded: the same text as the row's member_id.
+void readSubscription(const db::RawRows& r, qsizetype k, const QString& memberId, db::SubscriptionRow& s)
+{
+    s.id = r.text(k, 0);
+    s.memberId = memberId;
+    s.startsAt = r.instant(k, 2);
+    s.endsAt = r.instant(k, 3);
+    if (!parseEnumBytes(r.bytes(k, 4), s.status)) {
+        throw db::DbError(db::DbError::Kind::InvalidArgument, QStringLiteral("Unknown subscription status"),
+                          r.text(k, 4));
+    }
+}
+
+// Items [from, to) of a reload, in name order: each member decoded, with its match keys.
+void buildMembers(const ListRows& rows, const std::vector<qsizetype>& byName, qsizetype from, qsizetype to,
+                  MemberListItem* out)
+{
     for (qsizetype k = from; k < to; ++k) {
-        const db::ResultRow& r = rows.members[g.byName[k]];
         MemberListItem& item = out[k];
-        db::MemberRow& m = item.member;
-        m.id = *textCell(r, 0);
-        m.membershipNumber = textCell(r, 1) ? *textCell(r, 1) : QString();
-        m.isProvisionalNumber = std::holds_alternative<qint64>(r.at(2)) && std::get<qint64>(r.at(2)) != 0;
-        m.name = textCell(r, 3) ? *textCell(r, 3) : QString();
-        m.phone = optTextCell(r, 4);
-        if (const QString* gender = textCell(r, 5)) {
-            db::Gender value{};
-            if (db::tryParseEnum(*gender, value)) {
-                m.gender = value;
-            }
-        }
-        m.photoLocalPath = optTextCell(r, 6);
-        m.photoCachedPath = optTextCell(r, 7);
-        m.activity = textCell(r, 8) ? *textCell(r, 8) : QString();
-        m.needsFix = optTextCell(r, 9);
-        m.joinedAt = instantCell(r, 10);
-        const auto subs = g.subscriptions.constFind(m.id);
-        const auto frozen = g.openFreezes.constFind(m.id);
-        item.state = subscriptions::memberSubscriptionState(
-            window, frozen == g.openFreezes.cend() ? noFreezes : *frozen, now,
-            subs == g.subscriptions.cend() ? noSubscriptions : *subs);
-        item.normalizedName = frame::normalizeArabicText(m.name);
-        item.phoneDigits = digitsOnly(m.phone.value_or(QString()));
+        readMember(rows.members, byName[std::size_t(k)], item.member);
+        item.normalizedName = frame::normalizeArabicText(item.member.name);
+        item.phoneDigits = digitsOnly(item.member.phone.value_or(QString()));
     }
 }
+
+// The states of items [from, to), from each member's subscriptions and open freezes.
+void buildStates(const ListRows& rows, const std::vector<qsizetype>& byName, const ByMember& g, qsizetype from,
+                 qsizetype to, int window, const DateTime& now, MemberListItem* out)
+{
+    const QList<db::SubscriptionFreezeRow> noFreezes;
+    QList<db::SubscriptionRow> subs;
+    for (qsizetype k = from; k < to; ++k) {
+        const qsizetype i = byName[std::size_t(k)];
+        subs.clear();
+        for (qsizetype s = g.first[std::size_t(i)]; s < g.first[std::size_t(i + 1)]; ++s) {
+            readSubscription(rows.subscriptions, g.subscriptionRows[std::size_t(s)], out[k].member.id,
+                             subs.emplace_back());
+        }
+        const auto frozen = g.openFreezes.constFind(i);
+        out[k].state = subscriptions::memberSubscriptionState(
+            window, frozen == g.openFreezes.cend() ? noFreezes : *frozen, now, subs);
+    }
+}
+
+// [from, to) ranges that split `total` items among the pool's threads.
+QList<std::pair<qsizetype, qsizetype>> slicesOf(qsizetype total)
+{
+    const qsizetype slices = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
+    const qsizetype step = std::max<qsizetype>(1, (total + slices - 1) / slices);
+    QList<std::pair<qsizetype, qsizetype>> out;
+    for (qsizetype from = 0; from < total; from += step) {
+        out.append({from, std::min(total, from + step)});
+    }
+    return out;
+}
+
+// The list is one block of tens of megabytes, fresh from the system on every reload; with
+// small pages, faulting it in cost more than everything else in the reload together.
+void adviseHugePages(void* data, qsizetype bytes)
+{
+#ifdef __linux__
+    const auto page = std::uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(page - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+// The first failure of the pool's tasks, rethrown on the caller's thread once they end.
+class TaskFailure {
+public:
+    template <typename F>
+    std::function<void()> guard(F f)
+    {
+        return [this, f = std::move(f)] {
+            try {
+                f();
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!first_) {
+                    first_ = std::current_exception();
+                }
+            }
+        };
+    }
+    // Runs `f` here, keeping its failure instead of letting it go on.
+    template <typename F>
+    void run(F&& f)
+    {
+        try {
+            f();
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!first_) {
+                first_ = std::current_exception();
+            }
+        }
+    }
+    void rethrow()
+    {
+        std::lock_guard lock(mutex_);
+        if (first_) {
+            std::rethrow_exception(first_);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::exception_ptr first_;
+};
 
 }  // namespace
 
+struct ListScratch {
+    ListRows rows;
+    std::vector<std::string_view> names;
+    std::vector<qsizetype> order;
+    MemberPlaces places;
+    ByMember grouped;
+
+    void clear()
+    {
+        rows.members.clear();
+        rows.subscriptions.clear();
+        rows.openFreezes.clear();
+    }
+};
+
 QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 {
-    // The columns the list reads; the rest of each member row keeps its defaults. The name
-    // order (SQLite's byte order) is applied off the UI thread below.
-    const QString membersSql = QStringLiteral(
-        "SELECT id, membership_number, is_provisional_number, name, phone, gender, photo_local_path, "
-        "photo_cached_path, activity, needs_fix, joined_at FROM members WHERE deleted_at IS NULL");
-    const QString subsSql = QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
-    const QString freezeSql =
-        QStringLiteral("SELECT id, subscription_id FROM subscription_freezes WHERE resumed_at IS NULL");
-    auto rows = std::make_shared<ListRows>();
-    rows->members = co_await db_->customSelect(membersSql);
-    rows->subscriptions = co_await db_->customSelect(subsSql);
-    rows->freezes = co_await db_->customSelect(freezeSql);
-
-    // The rest runs off the UI thread: grouping first, then the members in slices on
-    // the pool's threads; the slices keep the name order.
+    // The reads keep the stored bytes: the worker only copies them, and the decoding happens
+    // on the thread pool, in parallel. Nothing of the rows passes through this thread.
+    std::shared_ptr<ListScratch> scratch = std::exchange(spareScratch_, nullptr);
+    if (!scratch) {
+        scratch = std::make_shared<ListScratch>();
+    }
+    scratch->clear();
     const int window = window_;
     const DateTime now = clock_();
-    std::function<std::shared_ptr<const Grouped>()> group = [rows] {
-        return std::make_shared<const Grouped>(groupRows(*rows));
-    };
-    QFuture<std::shared_ptr<const Grouped>> grouping = QtConcurrent::run(group);
-    std::shared_ptr<const Grouped> grouped = co_await grouping;
+    auto failure = std::make_shared<TaskFailure>();
+    auto items = std::make_shared<QList<MemberListItem>>();
 
-    group = nullptr;
-    grouping = QFuture<std::shared_ptr<const Grouped>>();  // its result store shares the groups
-    const qsizetype total = rows->members.size();
-    QList<MemberListItem> items(total);
-    MemberListItem* out = items.data();  // each slice fills its own range
-    const qsizetype slices = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
-    const qsizetype step = std::max<qsizetype>(1, (total + slices - 1) / slices);
-    QList<QFuture<void>> parts;
-    for (qsizetype from = 0; from < total; from += step) {
-        const qsizetype to = std::min(total, from + step);
-        std::function<void()> build = [rows, grouped, from, to, window, now, out] {
-            buildItems(*rows, *grouped, from, to, window, now, out);
+    // The members first. The worker keeps their stored bytes; the pool then orders them by
+    // name and decodes them into the list, while the worker reads the subscriptions.
+    std::function<void(db::DbWork&)> readMembers = [scratch](db::DbWork& w) { readListMembers(w, scratch->rows); };
+    co_await db_->onWorker<void>(std::move(readMembers));
+    std::function<void()> membersTask = failure->guard([scratch, items, failure] {
+        const qsizetype total = scratch->rows.members.size();
+        // The list is one block of tens of megabytes: faulted in beside the sorting.
+        std::function<void()> allocate = [items, total] {
+            items->reserve(total);
+            adviseHugePages(items->data(), total * qsizetype(sizeof(MemberListItem)));
+            items->resize(total);
         };
-        parts.append(QtConcurrent::run(build));
-    }
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        QFuture<void> part = parts[k];
-        co_await part;
-    }
-    // Tens of thousands of rows are freed on the pool too, not on the UI thread.
-    std::function<void()> release = [rows, grouped]() mutable {
-        rows.reset();
-        grouped.reset();
+        QFuture<void> allocating = QtConcurrent::run(allocate);
+        nameOrder(scratch->rows.members, scratch->names, scratch->order);
+        allocating.waitForFinished();
+        MemberListItem* out = items->data();
+        TaskFailure* f = failure.get();
+        QtConcurrent::blockingMap(slicesOf(total), [&scratch, out, f](const std::pair<qsizetype, qsizetype>& r) {
+            f->run([&] { buildMembers(scratch->rows, scratch->order, r.first, r.second, out); });
+        });
+    });
+    QFuture<void> members = QtConcurrent::run(membersTask);
+    std::function<void()> placeTask = failure->guard([scratch] { placeMembers(scratch->rows.members, scratch->places); });
+    QFuture<void> placing = QtConcurrent::run(placeTask);
+
+    std::function<void(db::DbWork&)> readSubscriptions = [scratch](db::DbWork& w) {
+        readListSubscriptions(w, scratch->rows);
     };
-    rows.reset();
-    grouped.reset();
-    [[maybe_unused]] QFuture<void> released = QtConcurrent::run(release);
-    release = nullptr;
-    co_return items;
+    co_await db_->onWorker<void>(std::move(readSubscriptions));
+    co_await placing;
+    placeTask = nullptr;
+    std::function<void()> groupTask =
+        failure->guard([scratch] { groupByMember(scratch->rows, scratch->places, scratch->grouped); });
+    QFuture<void> grouping = QtConcurrent::run(groupTask);
+    co_await grouping;
+    co_await members;
+    membersTask = nullptr;
+    groupTask = nullptr;
+    failure->rethrow();
+
+    // The states, in slices.
+    MemberListItem* out = items->data();
+    std::function<void()> statesTask = failure->guard([scratch, failure, out, window, now] {
+        TaskFailure* f = failure.get();
+        QtConcurrent::blockingMap(slicesOf(scratch->rows.members.size()),
+                                  [&scratch, f, out, window, now](const std::pair<qsizetype, qsizetype>& r) {
+                                      f->run([&] {
+                                          buildStates(scratch->rows, scratch->order, scratch->grouped, r.first,
+                                                      r.second, window, now, out);
+                                      });
+                                  });
+    });
+    QFuture<void> states = QtConcurrent::run(statesTask);
+    co_await states;
+    statesTask = nullptr;
+    // A task that failed (a stored text that does not parse) fails the reload.
+    failure->rethrow();
+    spareScratch_ = std::move(scratch);
+    QList<MemberListItem> result = std::move(*items);
+    co_return result;
 }
 
 // ---- ReloadOnChange ----

@@ -70,6 +70,13 @@ sync::OutboxPayload memberPayload(const QString& id, const QString& membershipNu
 // The payload text that marks an operation as one of this member's: "id":"<member id>".
 QString memberPayloadFragment(const QString& memberId);
 
+// The detail of a member row already read, inside a unit of work on the database worker;
+// the state is taken at `now`.
+MemberDetail readMemberDetail(db::DbWork& work, db::MemberRow member, int expiringWindowDays, const db::DateTime& now);
+
+// The memory of one members-list reload, kept for the next.
+struct ListScratch;
+
 class MembersRepository {
 public:
     MembersRepository(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, int expiringWindowDays,
@@ -115,6 +122,9 @@ private:
     Clock clock_;
     int window_;
     SyncPoke poke_;
+    // Memory freshly taken from the system costs more to fill than the reload's reading
+    // itself, so a reload hands its buffers to the next one.
+    std::shared_ptr<ListScratch> spareScratch_;
 };
 
 // Runs a loader once when made and again after every committed write to `tables`; a
