@@ -61,6 +61,31 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     running.performedBy = 1;
     co_await database.insert(database.subscriptions(), running);
 
+    // A running subscription for a member with a phone, an ended one for another:
+    // the allowed and the expired results of a scan.
+    db::SubscriptionsCompanion rami = running;
+    rami.id = QStringLiteral("sample-s2");
+    rami.memberId = QStringLiteral("sample-m1");
+    co_await database.insert(database.subscriptions(), rami);
+    db::SubscriptionsCompanion ended = running;
+    ended.id = QStringLiteral("sample-s3");
+    ended.memberId = QStringLiteral("sample-m2");
+    ended.startsAt = now.addSecs(-35LL * 24 * 3600);
+    ended.endsAt = now.addSecs(-5LL * 24 * 3600);
+    ended.status = db::SubscriptionStatus::expired;
+    co_await database.insert(database.subscriptions(), ended);
+
+    // A day pass for drop-in guests.
+    db::PlansCompanion day;
+    day.id = 2;
+    day.name = QStringLiteral("Day pass");
+    day.type = db::PlanType::daily;
+    day.durationDays = 1;
+    day.price = 25000;
+    day.currency = std::optional<QString>(QStringLiteral("SYP"));
+    day.audience = db::PlanAudience::all;
+    co_await database.insert(database.plans(), day);
+
     db::DailyEntriesCompanion guest =
         db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 1, 500000, now.addMicros(-3 * 60'000'000LL), 1);
     guest.guestName = QStringLiteral("Guest Visitor");

@@ -18,6 +18,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
@@ -36,6 +37,8 @@ struct Profile
     bool updateRequired = false;
     bool databaseFails = false;
     int signOutCount = -1;  // >= 0: the sign-out sheet open with that many unsent operations
+    QString typed;          // typed into the window then Enter (the barcode reader's keys)
+    QString clicked;        // object name of an item clicked once the screen shows
 };
 
 class SampleSession : public SessionNotifier
@@ -178,6 +181,21 @@ public:
                 std::printf("FAILED %s: no sign-out sheet\n", qPrintable(stem));
             }
         }
+        if (!profile.typed.isEmpty()) {
+            spin(400);
+            for (const QChar ch : profile.typed) QTest::keyClick(view.get(), ch.toLatin1());
+            QTest::keyClick(view.get(), Qt::Key_Return);
+        }
+        if (!profile.clicked.isEmpty()) {
+            spin(400);
+            auto* item = qobject_cast<QQuickItem*>(findNamed(view->rootObject(), profile.clicked));
+            if (item) {
+                const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+            } else {
+                std::printf("FAILED %s: no %s\n", qPrintable(stem), qPrintable(profile.clicked));
+            }
+        }
         spin(profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
         const QImage image = view->grabWindow();
         const QString file = QDir(out_).filePath(stem + QStringLiteral(".png"));
@@ -250,6 +268,25 @@ int main(int argc, char** argv)
             p.signOutCount = count;
             failures += !r.render(QStringLiteral("/settings"), p, arabic, true, wide,
                                   QStringLiteral("sign-out-%1_%2_dark_1280").arg(count).arg(arabic ? "ar" : "en"));
+        }
+    }
+    // The check-in desk at work: results of scans (allowed, allowed without a phone
+    // number, expired), today's visits and the drop-in sheet.
+    struct DeskScene { const char* name; const char* typed; const char* clicked; };
+    const DeskScene scenes[] = {{"checkin-allowed", "101", ""},
+                                {"checkin-add-phone", "117", ""},
+                                {"checkin-expired", "102", ""},
+                                {"checkin-today-sheet", "", "today-button"},
+                                {"checkin-dropin-sheet", "", "checkin-dropin"}};
+    for (const DeskScene& scene : scenes) {
+        if (!filter.isEmpty() && !QLatin1String(scene.name).contains(filter)) continue;
+        for (const bool arabic : {true, false}) {
+            Profile p;
+            p.role = UserRole::staff;
+            p.typed = QString::fromLatin1(scene.typed);
+            p.clicked = QString::fromLatin1(scene.clicked);
+            failures += !r.render(QStringLiteral("/checkin"), p, arabic, true, wide,
+                                  QStringLiteral("%1_%2_dark_1280").arg(QLatin1String(scene.name), arabic ? "ar" : "en"));
         }
     }
     // The check-in role's kiosk, and the message when the database cannot be used.
