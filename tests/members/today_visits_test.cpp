@@ -79,4 +79,20 @@ TEST_F(TodayAtTheDesk, RollsOverAtTheGymMidnightWhileRunning)
     EXPECT_EQ(today.split().total(), 0);
 }
 
+// Writes in quick succession: the list ends at the newest read and stays there, never
+// replaced by the result of an older one.
+TEST_F(TodayAtTheDesk, QuickWritesEndAtTheNewestList)
+{
+    addMember(QStringLiteral("m1"), QStringLiteral("1"), QStringLiteral("Adam"), {}, db::Gender::m);
+    members::TodayVisits today(*database, [this] { return now(); }, QStringLiteral("UTC"), timers);
+    ASSERT_TRUE(spinUntil([&] { return today.deliveries() >= 2; }));
+    for (int i = 0; i < 30; ++i) {
+        visit(QStringLiteral("q%1").arg(i), QStringLiteral("m1"), now().addSecs(-i));
+    }
+    ASSERT_TRUE(spinUntil([&] { return today.checkins().size() == 30; }));
+    spinFor(100);
+    EXPECT_EQ(today.checkins().size(), 30);
+    EXPECT_EQ(today.checkins().first().checkin.id, QStringLiteral("q0"));
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "app/members/core/desk_session.h"
 
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace korvane::members {
 
@@ -36,6 +40,27 @@ GenderSplit genderSplitOf(const QList<TodayCheckin>& checkins, const QList<db::D
         count(d.guestGender);
     }
     return split;
+}
+
+QList<TodayCheckin> todayCheckinsOf(const QList<db::ResultRow>& rows)
+{
+    QList<TodayCheckin> list;
+    list.reserve(rows.size());
+    for (const db::ResultRow& r : rows) {
+        TodayCheckin t;
+        t.checkin = db::CheckinRow::readRow(r);
+        const SqlValue name = r.value(u"member_name");
+        if (const auto* s = std::get_if<QString>(&name)) {
+            t.memberName = *s;
+        }
+        const SqlValue gender = r.value(u"member_gender");
+        db::Gender g{};
+        if (const auto* s = std::get_if<QString>(&gender); s && db::tryParseEnum(*s, g)) {
+            t.gender = g;
+        }
+        list.append(std::move(t));
+    }
+    return list;
 }
 
 TodayVisits::TodayVisits(db::AppDatabase& database, Clock clock, const QString& gymTimeZone, frame::TimerService& timers,
@@ -83,27 +108,25 @@ void TodayVisits::subscribe()
     QSet<QString> checkinTables;
     checkinTables.insert(QStringLiteral("checkins"));
     checkinTables.insert(QStringLiteral("members"));
+    // Every pulled page of members re-reads the day's check-ins; the rows are made into
+    // the list on the pool, and a result older than the one shown is dropped.
     db_->watchCustom(checkinsSql, args, checkinTables)
         .listen(subscriptions_, [this](const QList<db::ResultRow>& rows) {
-            QList<TodayCheckin> list;
-            list.reserve(rows.size());
-            for (const db::ResultRow& r : rows) {
-                TodayCheckin t;
-                t.checkin = db::CheckinRow::readRow(r);
-                const SqlValue name = r.value(u"member_name");
-                if (const auto* s = std::get_if<QString>(&name)) {
-                    t.memberName = *s;
+            const quint64 generation = ++checkinReads_;
+            auto job = [rows]() { return std::make_shared<QList<TodayCheckin>>(todayCheckinsOf(rows)); };
+            auto* watcher = new QFutureWatcher<std::shared_ptr<QList<TodayCheckin>>>(subscriptions_);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+                std::shared_ptr<QList<TodayCheckin>> list = watcher->result();
+                watcher->deleteLater();
+                if (generation <= checkinsShown_) {
+                    return;
                 }
-                const SqlValue gender = r.value(u"member_gender");
-                db::Gender g{};
-                if (const auto* s = std::get_if<QString>(&gender); s && db::tryParseEnum(*s, g)) {
-                    t.gender = g;
-                }
-                list.append(std::move(t));
-            }
-            checkins_ = std::move(list);
-            ++deliveries_;
-            emit changed();
+                checkinsShown_ = generation;
+                std::swap(checkins_, *list);
+                ++deliveries_;
+                emit changed();
+            });
+            watcher->setFuture(QtConcurrent::run(std::move(job)));
         });
 
     const QString dropInsSql =

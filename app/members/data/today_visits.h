@@ -26,6 +26,9 @@ struct GenderSplit {
     bool operator==(const GenderSplit&) const = default;
 };
 
+// The rows of the day's check-ins query (member name and gender joined) as the list.
+QList<TodayCheckin> todayCheckinsOf(const QList<db::ResultRow>& rows);
+
 // Each member with a check-in today counted once, plus every drop-in guest.
 GenderSplit genderSplitOf(const QList<TodayCheckin>& checkins, const QList<db::DailyEntryRow>& dropIns);
 
@@ -63,6 +66,8 @@ private:
     QList<TodayCheckin> checkins_;
     QList<db::DailyEntryRow> dropIns_;
     int deliveries_ = 0;
+    quint64 checkinReads_ = 0;   // check-in reads delivered by the database
+    quint64 checkinsShown_ = 0;  // the newest of them made into checkins_
 };
 
 }  // namespace korvane::members

@@ -6,7 +6,6 @@
 #include "app/members/views/checkin_rules.h"
 #include "app/server/views/session_screens.h"
 #include "app/sync/core/sync_providers.h"
-#include "app/frame/plural.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -234,9 +233,6 @@ void MembersListController::startFiltering()
 {
     running_ = true;
     const quint64 generation = generation_;
-    // The plural rules cache of the frame fills on first use; fill it here, not on the pool.
-    frame::cldrPluralCategory(0, QStringLiteral("ar"));
-    frame::cldrPluralCategory(0, QStringLiteral("en"));
     auto job = [all = all_, filter = filter_, ctx = *ctx_, english = english_]() {
         return std::make_shared<MembersListShown>(membersListShown(all, filter, ctx, english));
     };
