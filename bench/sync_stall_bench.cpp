@@ -1,8 +1,9 @@
-// The UI thread while pulled pages are applied: the desk's watchers (members list,
-// today's check-ins and drop-ins, pending count) are subscribed, and a 1 ms timer on
-// the UI thread records the longest gap between its ticks, from the first page until
-// the watchers have delivered the last page's rows. Database on tmpfs; the pages are
-// built before timing.
+// The UI thread while pulled pages are applied: the desk's watchers (the members list
+// screen's controller, today's check-ins and drop-ins, pending count) are subscribed,
+// and a 1 ms timer on the UI thread records the longest gap between its ticks, from the
+// first page until the watchers show the last page's rows. The sync counts as running
+// while the pages are applied, as it does under the engine. Database on tmpfs; the
+// pages are built before timing.
 //
 //   sync_stall_bench
 // Prints pages, rows, the apply and settle times, the longest stall and whether it is
