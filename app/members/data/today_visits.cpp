@@ -118,13 +118,15 @@ void TodayVisits::subscribe()
             connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
                 std::shared_ptr<QList<TodayCheckin>> list = watcher->result();
                 watcher->deleteLater();
-                if (generation <= checkinsShown_) {
-                    return;
+                if (generation > checkinsShown_) {
+                    checkinsShown_ = generation;
+                    std::swap(checkins_, *list);
+                    ++deliveries_;
+                    emit changed();
                 }
-                checkinsShown_ = generation;
-                std::swap(checkins_, *list);
-                ++deliveries_;
-                emit changed();
+                // The list left over (the one replaced, or a result too old) is freed on the pool.
+                [[maybe_unused]] QFuture<void> released = QtConcurrent::run(
+                    [gone = std::move(*list)]() mutable { QList<TodayCheckin> last = std::move(gone); });
             });
             watcher->setFuture(QtConcurrent::run(std::move(job)));
         });
