@@ -41,10 +41,10 @@ public:
     }
 
     // Starts the thread for the file, or with the failure every job will receive.
-    void start(std::optional<QString> path, std::exception_ptr prepareError)
+    void start(std::optional<QString> path, std::exception_ptr prepareError, bool readOnly = false)
     {
         if (path) {
-            connection_ = std::make_unique<Connection>(*path);
+            connection_ = std::make_unique<Connection>(*path, readOnly);
             path_ = *path;
         }
         prepareError_ = prepareError;
@@ -416,6 +416,20 @@ void DbWork::rollback()
     }
 }
 
+QCoro::Task<void> DbExecutor::readSideBySide(std::function<void(DbWork&)> first, std::function<void(DbWork&)> second)
+{
+    if (!tx_) {
+        co_await db_->runSideBySide(std::move(first), std::move(second));
+        co_return;
+    }
+    // The second connection cannot see the transaction's writes.
+    std::function<void(DbWork&)> both = [&first, &second](DbWork& w) {
+        first(w);
+        second(w);
+    };
+    co_await onWorker<void>(std::move(both));
+}
+
 // ---- database ----
 
 std::unique_ptr<AppDatabase> AppDatabase::open(std::optional<QString> file)
@@ -424,7 +438,8 @@ std::unique_ptr<AppDatabase> AppDatabase::open(std::optional<QString> file)
 }
 
 AppDatabase::AppDatabase(std::optional<QString> file)
-    : DbExecutor(this, nullptr), worker_(std::make_unique<DbWorker>()), requestedFile_(std::move(file))
+    : DbExecutor(this, nullptr), worker_(std::make_unique<DbWorker>()), reader_(std::make_unique<DbWorker>()),
+      requestedFile_(std::move(file))
 {
     lock_.context = this;
     QTimer::singleShot(0, this, [this] { prepare(); });
@@ -432,6 +447,7 @@ AppDatabase::AppDatabase(std::optional<QString> file)
 
 AppDatabase::~AppDatabase()
 {
+    reader_->stop();
     worker_->stop();
 }
 
@@ -504,6 +520,7 @@ void AppDatabase::JobAwaiter::await_suspend(std::coroutine_handle<> h)
                 throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
             }
             connection->ensureReady();
+            db->prepared_.store(true, std::memory_order_release);
             job(*connection);
         } catch (...) {
             error = std::current_exception();
@@ -568,6 +585,141 @@ void AppDatabase::notifyWrites(const QSet<QString>& tables)
     }
 }
 
+namespace {
+
+// The two halves of a side-by-side read: the caller resumes when both have ended.
+struct SideBySide {
+    std::function<void(DbWork&)> first;
+    std::function<void(DbWork&)> second;
+    std::exception_ptr firstError;
+    std::exception_ptr secondError;
+    QSet<QString> written;
+    bool readerUnavailable = false;
+    std::atomic<int> running{2};
+};
+
+}  // namespace
+
+QCoro::Task<void> AppDatabase::runSideBySide(std::function<void(DbWork&)> first, std::function<void(DbWork&)> second)
+{
+    // (Locals that live across co_await stay at function scope: GCC 12 mishandles them
+    // in nested blocks.)
+    std::function<void(DbWork&)> both = [&first, &second](DbWork& w) {
+        first(w);
+        second(w);
+    };
+    if (!prepared_.load(std::memory_order_acquire) || readerUnavailable_) {
+        // The second connection may only open a file the worker has prepared.
+        co_await onWorker<void>(std::move(both));
+        co_return;
+    }
+    if (closed_) {
+        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+    }
+    // Held throughout: no write of this database waits on the second connection's read lock.
+    co_await lock_.acquire();
+    if (closed_) {
+        lock_.release();
+        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+    }
+    if (!reader_->started()) {
+        reader_->start(worker_->path(), nullptr, true);
+    }
+    auto state = std::make_shared<SideBySide>();
+    state->first = std::move(first);
+    state->second = std::move(second);
+
+    struct Awaiter {
+        AppDatabase* db;
+        std::shared_ptr<SideBySide> state;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            QObject* context = db;
+            const AppDatabase* database = db;
+            auto ended = [context, h](SideBySide& s) {
+                if (s.running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    QMetaObject::invokeMethod(context, [h] { h.resume(); }, Qt::QueuedConnection);
+                }
+            };
+            std::shared_ptr<SideBySide> s = state;
+            db->worker_->post([s, database, ended](Connection* connection, const std::exception_ptr& prepareError) {
+                try {
+                    if (prepareError) {
+                        std::rethrow_exception(prepareError);
+                    }
+                    if (!connection) {
+                        throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
+                    }
+                    connection->ensureReady();
+                    DbWork w(*connection, *database);
+                    try {
+                        s->first(w);
+                    } catch (...) {
+                        s->written = std::move(w.written_);
+                        throw;
+                    }
+                    s->written = std::move(w.written_);
+                } catch (...) {
+                    s->firstError = std::current_exception();
+                }
+                ended(*s);
+            });
+            db->reader_->post([s, database, ended](Connection* connection, const std::exception_ptr&) {
+                try {
+                    if (!connection) {
+                        throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
+                    }
+                    bool opened = true;
+                    try {
+                        connection->ensureReady();
+                    } catch (...) {
+                        opened = false;
+                    }
+                    if (opened) {
+                        DbWork w(*connection, *database);
+                        s->second(w);
+                    } else {
+                        s->readerUnavailable = true;
+                    }
+                } catch (...) {
+                    s->secondError = std::current_exception();
+                }
+                ended(*s);
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+    Awaiter together{this, state};
+    co_await together;
+
+    // The second connection could not open: its read runs on the worker, now and from now on.
+    const bool again = state->readerUnavailable && !state->firstError;
+    const AppDatabase* database = this;
+    JobAwaiter onWorkerInstead{this,
+                               [state, database](Connection& c) {
+                                   DbWork w(c, *database);
+                                   state->second(w);
+                               },
+                               nullptr};
+    if (again) {
+        readerUnavailable_ = true;
+        try {
+            co_await onWorkerInstead;
+        } catch (...) {
+            state->secondError = std::current_exception();
+        }
+    }
+    lock_.release();
+    recordWrites(nullptr, state->written);
+    if (state->firstError) {
+        std::rethrow_exception(state->firstError);
+    }
+    if (state->secondError) {
+        std::rethrow_exception(state->secondError);
+    }
+}
+
 QCoro::Task<void> AppDatabase::close()
 {
     if (closed_) {
@@ -583,6 +735,7 @@ QCoro::Task<void> AppDatabase::close()
         // Closing a database whose opening failed is fine.
     }
     lock_.release();
+    reader_->stop();
     worker_->stop();
 }
 

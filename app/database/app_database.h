@@ -2,7 +2,8 @@
 // The one local database of the app. One SQLite connection lives on a background
 // worker thread; every statement is an asynchronous request to it, carried out one at a
 // time, so the UI thread never blocks. The file is opened (and created or upgraded) by
-// the first statement.
+// the first statement. A second, read-only connection on a thread of its own serves only
+// readSideBySide, for large reads that run beside the worker's.
 //
 //   auto db = AppDatabase::open();                       // nothing touches the disk yet
 //   co_await db->insert(db->members(), MembersCompanion::insert(...));
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -146,6 +148,7 @@ private:
     QSet<QString> written_;
 
     friend class DbExecutor;
+    friend class AppDatabase;
 };
 
 // Runs statements: the database itself, or the handle a transaction hands its body.
@@ -180,6 +183,13 @@ public:
     // it runs while the caller is suspended. Inside a transaction, joins it.
     template <typename R>
     QCoro::Task<R> onWorker(std::function<R(DbWork&)> work);
+
+    // Runs two reads at the same time: `first` on the database worker, `second` on a second,
+    // read-only connection to the same file with a thread of its own. No statement of this
+    // database runs meanwhile, so both see the same data. Inside a transaction, or before
+    // the file is prepared, both run in turn on the worker. Either may hand its rows to the
+    // thread pool before it returns. The first failure (of `first` before `second`) goes on.
+    QCoro::Task<void> readSideBySide(std::function<void(DbWork&)> first, std::function<void(DbWork&)> second);
 
     // Runs `body` in a transaction: committed when it completes, rolled back when it
     // throws (the exception then reaches the caller). Inside a transaction, joins it.
@@ -361,8 +371,15 @@ private:
                                 QSet<QString> writes);
     QCoro::Task<void> acquireConnection();
     void releaseConnection();
+    QCoro::Task<void> runSideBySide(std::function<void(DbWork&)> first, std::function<void(DbWork&)> second);
 
     std::unique_ptr<DbWorker> worker_;
+    // The second connection, for reads beside the worker's; started at its first use.
+    std::unique_ptr<DbWorker> reader_;
+    // Set on the worker once its connection has opened and prepared the file.
+    std::atomic<bool> prepared_{false};
+    // The second connection could not open: its reads run on the worker.
+    bool readerUnavailable_ = false;
     AsyncLock lock_;
     bool closed_ = false;
     std::optional<QString> requestedFile_;

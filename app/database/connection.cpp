@@ -25,7 +25,7 @@ struct StatementReset {
 
 }  // namespace
 
-Connection::Connection(QString path) : path_(std::move(path)) {}
+Connection::Connection(QString path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
 
 Connection::~Connection()
 {
@@ -61,8 +61,8 @@ void Connection::ensureReady()
         return;
     }
     const QByteArray file = path_.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const int mode = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(file.constData(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         if (db_) {
@@ -70,6 +70,9 @@ void Connection::ensureReady()
             db_ = nullptr;
         }
         throw DbError(DbError::Kind::Open, QStringLiteral("Cannot open %1: %2").arg(path_, msg), path_, rc);
+    }
+    if (readOnly_) {
+        return;
     }
     try {
         setUpSchema();

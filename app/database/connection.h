@@ -1,6 +1,6 @@
 #pragma once
-// The one SQLite connection of a database file. Lives on the database worker thread;
-// nothing else touches it.
+// A SQLite connection to the database file. Lives on its worker thread; nothing else
+// touches it.
 #include "app/database/row_reader.h"
 #include "app/database/sql_value.h"
 
@@ -16,7 +16,9 @@ namespace korvane::db {
 
 class Connection {
 public:
-    explicit Connection(QString path);
+    // A read-only connection never creates the file nor touches its schema: it is opened
+    // only once a read-write one has prepared the file.
+    explicit Connection(QString path, bool readOnly = false);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -47,6 +49,7 @@ private:
     void setUpSchema();
 
     QString path_;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> cache_;
     // The last statement, found again without hashing its text when the next request

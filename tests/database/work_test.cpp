@@ -1,5 +1,6 @@
 // Units of work run on the database worker: rows read in place, captured bytes, statements
-// run from inside a row callback, transactions and what the watchers hear of them.
+// run from inside a row callback, transactions and what the watchers hear of them, and two
+// reads side by side on two connections.
 #include "app/database/app_database.h"
 #include "app/database/raw_rows.h"
 #include "app/database/sync_state.h"
@@ -7,6 +8,7 @@
 #include "support/async_test.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace korvane::db;
@@ -258,6 +260,92 @@ TEST_F(WorkTest, WorkInsideATransactionCommitsAndIsHeardWithIt)
     }));
     ASSERT_TRUE(spinUntil([&] { return deliveries == 2; }));
     EXPECT_EQ(count(QStringLiteral("members")), 1);
+}
+
+TEST_F(WorkTest, SideBySideReadsSeeTheSameRowsAndLeaveWritesFree)
+{
+    std::function<void(DbWork&)> fill = [&](DbWork& w) {
+        w.transaction([&] {
+            for (int i = 0; i < 500; ++i) {
+                w.insert(w.database().members(), member(QString::number(i), QStringLiteral("M")));
+            }
+        });
+    };
+    onWorker(fill);
+
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM members");
+    qint64 firstCount = -1;
+    qint64 secondCount = -1;
+    QThread* firstThread = nullptr;
+    QThread* secondThread = nullptr;
+    std::function<void(DbWork&)> first = [&](DbWork& w) {
+        firstThread = QThread::currentThread();
+        firstCount = std::get<qint64>(w.customSelect(countSql).first().at(0));
+    };
+    std::function<void(DbWork&)> second = [&](DbWork& w) {
+        secondThread = QThread::currentThread();
+        w.forEachRow(QStringLiteral("SELECT id FROM members"), {}, [&](const RowReader&) { ++secondCount; });
+    };
+    // A write asked for while the reads run waits for them instead of failing as busy.
+    QCoro::Task<void> reads = db->readSideBySide(first, second);
+    QCoro::Task<qint64> write = db->insert(db->members(), member(QStringLiteral("late"), QStringLiteral("L")));
+    await(std::move(reads));
+    EXPECT_NO_THROW(await(std::move(write)));
+    EXPECT_EQ(firstCount, 500);
+    EXPECT_EQ(secondCount + 1, 500);  // counted from -1
+    EXPECT_NE(firstThread, secondThread);
+    EXPECT_EQ(count(QStringLiteral("members")), 501);
+
+    // The second connection only reads, and a failure on either side reaches the caller;
+    // the database goes on working.
+    const std::function<void(DbWork&)> none = [](DbWork&) {};
+    const std::function<void(DbWork&)> writes = [&](DbWork& w) {
+        w.customUpdate(QStringLiteral("DELETE FROM members"), {}, {QStringLiteral("members")});
+    };
+    const std::function<void(DbWork&)> badSql = [](DbWork& w) { w.customSelect(QStringLiteral("SELECT nope FROM members")); };
+    const struct {
+        const char* name;
+        std::function<void(DbWork&)> first;
+        std::function<void(DbWork&)> second;
+    } failing[] = {
+        {"write on the second connection", none, writes},
+        {"bad statement first", badSql, none},
+        {"bad statement second", none, badSql},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(await(db->readSideBySide(c.first, c.second)), DbError);
+        EXPECT_EQ(count(QStringLiteral("members")), 501);
+    }
+}
+
+TEST_F(WorkTest, SideBySideReadsInATransactionSeeItsRowsAndEndWithTheDatabase)
+{
+    // Before anything has opened the file, the reads still run (in turn on the worker).
+    qint64 early = -1;
+    std::function<void(DbWork&)> countFirst = [&](DbWork& w) {
+        early = std::get<qint64>(w.customSelect(QStringLiteral("SELECT COUNT(*) FROM members")).first().at(0));
+    };
+    const std::function<void(DbWork&)> none = [](DbWork&) {};
+    await(db->readSideBySide(countFirst, none));
+    EXPECT_EQ(early, 0);
+
+    QStringList seen;
+    std::function<void(DbWork&)> names = [&](DbWork& w) {
+        w.forEachRow(QStringLiteral("SELECT name FROM members"), {}, [&](const RowReader& r) { seen << r.text(0); });
+    };
+    await(db->transaction([&](DbExecutor& tx) -> QCoro::Task<void> {
+        co_await tx.insert(tx.database().members(), member(QStringLiteral("t"), QStringLiteral("T")));
+        co_await tx.readSideBySide(names, names);  // not committed yet
+    }));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("T"), QStringLiteral("T")}));
+
+    // The file keeps its rollback journal.
+    const QList<ResultRow> mode = await(db->customSelect(QStringLiteral("PRAGMA journal_mode")));
+    EXPECT_EQ(std::get<QString>(mode.first().at(0)), QStringLiteral("delete"));
+
+    await(db->close());
+    EXPECT_THROW(await(db->readSideBySide(names, names)), DbError);
 }
 
 }  // namespace

@@ -740,10 +740,9 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     auto failure = std::make_shared<TaskFailure>();
     auto items = std::make_shared<QList<MemberListItem>>();
 
-    // The members first. The worker keeps their stored bytes; the pool then orders them by
-    // name and decodes them into the list, while the worker reads the subscriptions.
-    std::function<void(db::DbWork&)> readMembers = [scratch](db::DbWork& w) { readListMembers(w, scratch->rows); };
-    co_await db_->onWorker<void>(std::move(readMembers));
+    // The members and the subscriptions are read at the same time, on two connections. As
+    // soon as the members are in, the pool orders them by name and decodes them into the
+    // list, while the subscriptions are still being read.
     std::function<void()> membersTask = failure->guard([scratch, items, failure] {
         const qsizetype total = scratch->rows.members.size();
         // The list is one block of tens of megabytes: faulted in beside the sorting.
@@ -761,14 +760,23 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
             f->run([&] { buildMembers(scratch->rows, scratch->order, r.first, r.second, out); });
         });
     });
-    QFuture<void> members = QtConcurrent::run(membersTask);
     std::function<void()> placeTask = failure->guard([scratch] { placeMembers(scratch->rows.members, scratch->places); });
-    QFuture<void> placing = QtConcurrent::run(placeTask);
-
+    struct Started {
+        QFuture<void> members;
+        QFuture<void> placing;
+    };
+    auto started = std::make_shared<Started>();
+    std::function<void(db::DbWork&)> readMembers = [scratch, started, membersTask, placeTask](db::DbWork& w) {
+        readListMembers(w, scratch->rows);
+        started->members = QtConcurrent::run(membersTask);
+        started->placing = QtConcurrent::run(placeTask);
+    };
     std::function<void(db::DbWork&)> readSubscriptions = [scratch](db::DbWork& w) {
         readListSubscriptions(w, scratch->rows);
     };
-    co_await db_->onWorker<void>(std::move(readSubscriptions));
+    co_await db_->readSideBySide(std::move(readMembers), std::move(readSubscriptions));
+    QFuture<void> members = started->members;
+    QFuture<void> placing = started->placing;
     co_await placing;
     placeTask = nullptr;
     std::function<void()> groupTask =
