@@ -672,16 +672,7 @@ public:
     template <typename F>
     std::function<void()> guard(F f)
     {
-        return [this, f = std::move(f)] {
-            try {
-                f();
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (!first_) {
-                    first_ = std::current_exception();
-                }
-            }
-        };
+        return [this, f = std::move(f)] { run(f); };
     }
     // Runs `f` here, keeping its failure instead of letting it go on.
     template <typename F>
