@@ -150,6 +150,19 @@ QString placeholders(qsizetype n)
     return s;
 }
 
+// The worker's connection, ready for statements; the failure of its set-up otherwise.
+Connection& readyConnection(Connection* connection, const std::exception_ptr& prepareError)
+{
+    if (prepareError) {
+        std::rethrow_exception(prepareError);
+    }
+    if (!connection) {
+        throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
+    }
+    connection->ensureReady();
+    return *connection;
+}
+
 }  // namespace
 
 // ---- statements ----
@@ -513,15 +526,9 @@ void AppDatabase::JobAwaiter::await_suspend(std::coroutine_handle<> h)
     QObject* context = db;
     db->worker_->post([this, h, context](Connection* connection, const std::exception_ptr& prepareError) {
         try {
-            if (prepareError) {
-                std::rethrow_exception(prepareError);
-            }
-            if (!connection) {
-                throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
-            }
-            connection->ensureReady();
+            Connection& ready = readyConnection(connection, prepareError);
             db->prepared_.store(true, std::memory_order_release);
-            job(*connection);
+            job(ready);
         } catch (...) {
             error = std::current_exception();
         }
@@ -645,14 +652,7 @@ QCoro::Task<void> AppDatabase::runSideBySide(std::function<void(DbWork&)> first,
             std::shared_ptr<SideBySide> s = state;
             db->worker_->post([s, database, ended](Connection* connection, const std::exception_ptr& prepareError) {
                 try {
-                    if (prepareError) {
-                        std::rethrow_exception(prepareError);
-                    }
-                    if (!connection) {
-                        throw DbError(DbError::Kind::State, QStringLiteral("The database is closed"));
-                    }
-                    connection->ensureReady();
-                    DbWork w(*connection, *database);
+                    DbWork w(readyConnection(connection, prepareError), *database);
                     try {
                         s->first(w);
                     } catch (...) {
