@@ -1,10 +1,7 @@
 #include "dev_sync.h"
+#include "dev_sqlite.h"
 
-#include <sqlite3.h>
-
-#include <chrono>
 #include <algorithm>
-#include <ctime>
 #include <set>
 
 namespace korvane::devserver {
@@ -12,59 +9,6 @@ namespace korvane::devserver {
 using nlohmann::json;
 
 namespace {
-
-class Query {
-public:
-    Query(sqlite3* db, const char* sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(db));
-    }
-    ~Query() { sqlite3_finalize(m_stmt); }
-    Query& bind(int i, const std::string& v)
-    {
-        sqlite3_bind_text(m_stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Query& bind(int i, long long v)
-    {
-        sqlite3_bind_int64(m_stmt, i, v);
-        return *this;
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("sql: ") + sqlite3_errmsg(m_db));
-    }
-    std::string text(int c) const
-    {
-        const auto* p = sqlite3_column_text(m_stmt, c);
-        return p ? reinterpret_cast<const char*>(p) : std::string();
-    }
-    long long integer(int c) const { return sqlite3_column_int64(m_stmt, c); }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-std::string isoAt(std::chrono::system_clock::time_point at)
-{
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(at.time_since_epoch()).count() % 1000;
-    const std::time_t t = system_clock::to_time_t(at);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    char out[48];
-    std::snprintf(out, sizeof out, "%s.%03lldZ", buf, static_cast<long long>(ms));
-    return out;
-}
-
-std::string nowText() { return isoAt(std::chrono::system_clock::now()); }
 
 // Seed values: "now", "now+30d", "now-5d" for times; digits for numbers of the
 // numeric fields; true/false; anything else is text.
@@ -140,7 +84,7 @@ void SyncStore::exec(const std::string& sql)
 
 long long SyncStore::next(const std::string& counter)
 {
-    Query up(m_db, "INSERT INTO counters(name, value) VALUES(?, 1) ON CONFLICT(name) DO UPDATE SET value = value + 1"
+    Stmt up(m_db, "INSERT INTO counters(name, value) VALUES(?, 1) ON CONFLICT(name) DO UPDATE SET value = value + 1"
                    " RETURNING value");
     up.bind(1, counter);
     up.step();
@@ -149,7 +93,7 @@ long long SyncStore::next(const std::string& counter)
 
 std::optional<json> SyncStore::get(const std::string& table, const std::string& id)
 {
-    Query q(m_db, "SELECT data FROM records WHERE tbl = ? AND id = ? AND deleted = 0");
+    Stmt q(m_db, "SELECT data FROM records WHERE tbl = ? AND id = ? AND deleted = 0");
     q.bind(1, table).bind(2, id);
     if (!q.step()) return std::nullopt;
     return json::parse(q.text(0));
@@ -157,7 +101,7 @@ std::optional<json> SyncStore::get(const std::string& table, const std::string& 
 
 void SyncStore::put(const std::string& table, const std::string& id, const json& data)
 {
-    Query q(m_db, "INSERT INTO records(tbl, id, data, seq, deleted) VALUES(?, ?, ?, ?, 0) ON CONFLICT(tbl, id)"
+    Stmt q(m_db, "INSERT INTO records(tbl, id, data, seq, deleted) VALUES(?, ?, ?, ?, 0) ON CONFLICT(tbl, id)"
                   " DO UPDATE SET data = excluded.data, seq = excluded.seq, deleted = 0");
     q.bind(1, table).bind(2, id).bind(3, data.dump()).bind(4, next("seq"));
     q.step();
@@ -165,7 +109,7 @@ void SyncStore::put(const std::string& table, const std::string& id, const json&
 
 void SyncStore::remove(const std::string& table, const std::string& id)
 {
-    Query q(m_db, "UPDATE records SET deleted = 1, seq = ? WHERE tbl = ? AND id = ?");
+    Stmt q(m_db, "UPDATE records SET deleted = 1, seq = ? WHERE tbl = ? AND id = ?");
     q.bind(1, next("seq")).bind(2, table).bind(3, id);
     q.step();
 }
@@ -173,7 +117,7 @@ void SyncStore::remove(const std::string& table, const std::string& id)
 std::optional<std::string> SyncStore::memberWithPhone(const std::string& phone, const std::string& exceptId)
 {
     if (phone.empty()) return std::nullopt;
-    Query q(m_db, "SELECT id FROM records WHERE tbl = 'members' AND deleted = 0 AND id <> ?"
+    Stmt q(m_db, "SELECT id FROM records WHERE tbl = 'members' AND deleted = 0 AND id <> ?"
                   " AND json_extract(data, '$.phone') = ?");
     q.bind(1, exceptId).bind(2, phone);
     if (!q.step()) return std::nullopt;
@@ -191,17 +135,17 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
             if (s.table == "members" && !data.contains("membership_number")) {
                 data["membership_number"] = std::to_string(1000 + next("member_number"));
             }
-            data["updated_at"] = nowText();
+            data["updated_at"] = nowIso();
             const std::string id = idOf(data["id"]);
-            Query exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
+            Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
             exists.bind(1, s.table).bind(2, id);
             if (!exists.step()) put(s.table, id, data);
         }
         // The gym's accounts as the pull's users rows.
-        Query users(m_db, "SELECT id, name, phone, role, is_active, updated_at FROM users");
+        Stmt users(m_db, "SELECT id, name, phone, role, is_active, updated_at FROM users");
         while (users.step()) {
             const std::string id = std::to_string(users.integer(0));
-            Query exists(m_db, "SELECT 1 FROM records WHERE tbl = 'users' AND id = ?");
+            Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = 'users' AND id = ?");
             exists.bind(1, id);
             if (exists.step()) continue;
             put("users", id, {{"id", users.integer(0)}, {"name", users.text(1)}, {"phone", users.text(2)},
@@ -226,7 +170,7 @@ json SyncStore::push(const json& body, long long userId)
                 throw SyncRequestError("every operation needs an op_id");
             }
             const std::string opId = op["op_id"];
-            Query seen(m_db, "SELECT result FROM sync_ops WHERE op_id = ?");
+            Stmt seen(m_db, "SELECT result FROM sync_ops WHERE op_id = ?");
             seen.bind(1, opId);
             if (seen.step()) {
                 // Already done: the stored answer again, as a duplicate. A refusal stays a refusal.
@@ -242,9 +186,9 @@ json SyncStore::push(const json& body, long long userId)
                                               : userId;
             json result = payload.is_object() ? apply(op.value("type", ""), payload, performedBy) : rejected("invalid_payload");
             result["op_id"] = opId;
-            result["server_time"] = nowText();
-            Query store(m_db, "INSERT INTO sync_ops(op_id, device_id, result, applied_at) VALUES(?, ?, ?, ?)");
-            store.bind(1, opId).bind(2, deviceId).bind(3, result.dump()).bind(4, nowText());
+            result["server_time"] = nowIso();
+            Stmt store(m_db, "INSERT INTO sync_ops(op_id, device_id, result, applied_at) VALUES(?, ?, ?, ?)");
+            store.bind(1, opId).bind(2, deviceId).bind(3, result.dump()).bind(4, nowIso());
             store.step();
             results.push_back(result);
         }
@@ -253,15 +197,15 @@ json SyncStore::push(const json& body, long long userId)
         exec("ROLLBACK");
         throw;
     }
-    Query last(m_db, "SELECT COALESCE(MAX(seq), 0) FROM records");
+    Stmt last(m_db, "SELECT COALESCE(MAX(seq), 0) FROM records");
     last.step();
-    return {{"results", results}, {"server_time", nowText()}, {"pull_cursor", "s" + std::to_string(last.integer(0))}};
+    return {{"results", results}, {"server_time", nowIso()}, {"pull_cursor", "s" + std::to_string(last.integer(0))}};
 }
 
 json SyncStore::apply(const std::string& type, const json& payload, long long performedBy)
 {
     const std::string id = idOf(payload.value("id", json()));
-    const std::string now = nowText();
+    const std::string now = nowIso();
     auto stamped = [&](json data) {
         data["updated_at"] = now;
         if (!data.contains("performed_by")) data["performed_by"] = performedBy;
@@ -356,7 +300,7 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         const std::string subscriptionId = textOr(payload, "subscription_id", "");
         std::optional<json> subscription = get("subscriptions", subscriptionId);
         if (!subscription) return rejected("not_found");
-        Query open(m_db, "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
+        Stmt open(m_db, "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
                          " AND json_extract(data, '$.subscription_id') = ? AND json_extract(data, '$.resumed_at') IS NULL");
         open.bind(1, subscriptionId);
         std::vector<std::string> freezes;
@@ -425,7 +369,7 @@ void SyncStore::setMemberPhoto(const std::string& id, const json& url, const jso
     if (!data) return;
     (*data)["photo_url"] = url;
     (*data)["photo_updated_at"] = updatedAt;
-    (*data)["updated_at"] = nowText();
+    (*data)["updated_at"] = nowIso();
     put("members", id, *data);
 }
 
@@ -441,7 +385,7 @@ json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
     }
     limit = std::clamp(limit, 1, 1000);
     // With no cursor the whole gym comes, so rows deleted before are left out.
-    Query q(m_db, cursor ? "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? ORDER BY seq LIMIT ?"
+    Stmt q(m_db, cursor ? "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? ORDER BY seq LIMIT ?"
                          : "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? AND deleted = 0 ORDER BY seq LIMIT ?");
     q.bind(1, after).bind(2, static_cast<long long>(limit) + 1);
     json data = json::object();
@@ -466,7 +410,7 @@ json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
         }
     }
     return {{"data", data},
-            {"meta", {{"next_cursor", "s" + std::to_string(last)}, {"has_more", more}, {"server_time", nowText()}}}};
+            {"meta", {{"next_cursor", "s" + std::to_string(last)}, {"has_more", more}, {"server_time", nowIso()}}}};
 }
 
 }  // namespace korvane::devserver
