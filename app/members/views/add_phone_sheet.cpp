@@ -2,6 +2,7 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/gym_context.h"
+#include "app/frame/texts.h"
 #include "app/members/core/phone_number.h"
 #include "app/members/views/checkin_controller.h"
 #include "app/server/api_error.h"
@@ -13,15 +14,11 @@ using frame::AppText;
 constexpr AppText savedText{"حُفظ الرقم.", "Number saved."};
 constexpr AppText promptText{"لا رقم هاتف لهذا العضو. أضفه ليصله بطاقته على واتساب.",
                              "This member has no phone number. Add it to send them their card on WhatsApp."};
-constexpr AppText phoneLabel{"رقم الهاتف", "Phone number"};
-constexpr AppText hintPrefix{"مثال: ", "e.g. "};
 constexpr AppText saveAndSend{"حفظ وإرسال البطاقة", "Save and send the card"};
 constexpr AppText laterText{"لاحقاً", "Later"};
-constexpr AppText invalidPrefix{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                                "That phone number isn't valid. Type it as it appears on the phone, like "};
 constexpr AppText sendFromPage{"حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.", "Number saved; send the card from the member's page."};
 
-QString example() { return frame::bidiIsolate(QStringLiteral("0944 123 456")); }
+QString example() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
 }  // namespace
 
 QCoro::Task<std::optional<QString>> cardSendUnanswered(QString, std::function<bool()>)
@@ -102,7 +99,7 @@ QCoro::Task<> AddPhoneSheetState::sendCardAfterPhoneSaved()
     const bool en = english();
     const std::optional<QString> e164 = members::normalizePhoneE164(phone_, country());
     if (!e164) {
-        errorText_ = invalidPrefix.pick(en) + example() + QStringLiteral(".");
+        errorText_ = frame::texts::signInPhoneInvalidPrefix.pick(en) + example() + QStringLiteral(".");
         emit changed();
         co_return;
     }
@@ -157,7 +154,7 @@ QVariantMap AddPhoneSheetState::texts() const
 {
     const bool en = english();
     return {{"saved", savedText.pick(en)},       {"prompt", promptText.pick(en)},
-            {"label", phoneLabel.pick(en)},      {"hint", hintPrefix.pick(en) + example()},
+            {"label", frame::texts::phoneNumberLabel.pick(en)},      {"hint", frame::texts::phoneHintPrefix.pick(en) + example()},
             {"save", saveAndSend.pick(en)},      {"later", laterText.pick(en)}};
 }
 

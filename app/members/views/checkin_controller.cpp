@@ -431,8 +431,7 @@ QVariantMap CheckinController::texts() const
             {"recordVisit", tx::recordVisit.pick(en)},  {"dropIn", tx::dropIn.pick(en)},
             {"renew", tx::renewNow.pick(en)},           {"allowException", tx::allowException.pick(en)},
             {"memberPage", tx::memberPage.pick(en)},    {"next", tx::next.pick(en)},
-            {"exception", tx::exception.pick(en)},      {"addPhoneTitle", tx::addPhoneTitle.pick(en)},
-            {"later", tx::later.pick(en)},              {"save", tx::save.pick(en)}};
+            {"exception", tx::exception.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

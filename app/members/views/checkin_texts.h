@@ -29,9 +29,6 @@ inline constexpr AppText memberPage{"صفحة العضو", "Member page"};
 inline constexpr AppText next{"التالي", "Next"};
 inline constexpr AppText exception{"استثناء", "Exception"};
 inline constexpr AppText resultUnknown{"غير معروف", "Unknown"};
-inline constexpr AppText addPhoneTitle{"أضف رقم هاتف العضو", "Add the member's phone number"};
-inline constexpr AppText later{"لاحقاً", "Later"};
-inline constexpr AppText save{"حفظ", "Save"};
 
 // Check-in screen.
 inline constexpr AppText modeQr{"QR", "QR"};
