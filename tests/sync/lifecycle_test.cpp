@@ -10,9 +10,9 @@ using namespace korvane;
 
 namespace {
 
-TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
+// Fake time, and a sync callback that counts its calls in `syncs`.
+std::vector<frame::ProviderOverride> countingSyncs(int& syncs)
 {
-    int syncs = 0;
     std::vector<frame::ProviderOverride> overrides;
     overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
         return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
@@ -20,7 +20,13 @@ TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
     overrides.push_back(frame::overrideWith(frame::scheduledSyncProvider, [&syncs](frame::ProviderContainer&) {
         return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });
     }));
-    frame::ProviderContainer c(std::move(overrides));
+    return overrides;
+}
+
+TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
+{
+    int syncs = 0;
+    frame::ProviderContainer c(countingSyncs(syncs));
     frame::SyncScheduler& scheduler = c.read(frame::syncSchedulerProvider);
     {
         syncviews::SyncLifecycleController scope;
@@ -62,14 +68,7 @@ TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
 TEST(SyncLifecycle, AConnectionComingBackSyncsOnlyAfterAKnownOffline)
 {
     int syncs = 0;
-    std::vector<frame::ProviderOverride> overrides;
-    overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
-        return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
-    }));
-    overrides.push_back(frame::overrideWith(frame::scheduledSyncProvider, [&syncs](frame::ProviderContainer&) {
-        return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });
-    }));
-    frame::ProviderContainer c(std::move(overrides));
+    frame::ProviderContainer c(countingSyncs(syncs));
     sync::OnlineNotifier& online = c.read(sync::onlineProvider);
     syncviews::SyncLifecycleController scope;
     scope.setContainer(&c);
