@@ -5,7 +5,8 @@
 //     operation, commit), against the same statements run bare with sqlite3 on a copy
 //     of the file;
 //   - the members filter for a typed name over the loaded list;
-//   - the members-list reload that follows a write (three queries and 50,000 states),
+//   - the members-list reload that follows a write (its queries and 50,000 states): after
+//     a member's edit, and after a subscription's write (all three tables read again),
 //     and how much of it runs on the UI thread.
 //
 //   checkin_bench [--benchmark_filter=...]
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -71,6 +73,8 @@ struct Fixture {
     std::map<std::string, sqlite3_stmt*> stmts;
     int nextScan = 0;
     int nextBareScan = 25'000;
+    int nextEdit = 0;
+    double firstLoadMs = 0;
 };
 Fixture* fx = nullptr;
 
@@ -198,8 +202,15 @@ void setUp()
     fx->repo = std::make_unique<members::MembersRepository>(*fx->db, user, now, 2, poke);
     fx->service = std::make_unique<members::CheckinService>(*fx->db, *fx->repo, user, now, poke,
                                                             QStringLiteral("Asia/Damascus"));
+    // The list's first load, as at the app's start: everything read and decoded cold.
+    QElapsedTimer first;
+    first.start();
+    fx->list = await(fx->repo->loadList());
+    fx->firstLoadMs = double(first.nsecsElapsed()) / 1e6;
 
     must(sqlite3_open(bareFile.toUtf8().constData(), &fx->bare), "open bare", fx->bare);
+    // The app's connection settings, so that only the statements themselves are compared.
+    must(sqlite3_exec(fx->bare, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr), "mmap bare", fx->bare);
     auto add = [](const char* key, const char* sql) { fx->stmts[key] = prepare(fx->bare, sql); };
     add("byId", "SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
     add("member", "SELECT * FROM members WHERE id = ? LIMIT 1");
@@ -333,9 +344,6 @@ void BareCheckin(benchmark::State& state)
 
 void NameFilter(benchmark::State& state)
 {
-    if (fx->list.isEmpty()) {
-        fx->list = await(fx->repo->loadList());
-    }
     const members::MembersFilter filter = members::MembersFilter{}.withQuery(QStringLiteral("ahmad hadd"));
     qsizetype found = 0;
     for (auto _ : state) {
@@ -346,16 +354,61 @@ void NameFilter(benchmark::State& state)
     state.counters["matches"] = double(found);
 }
 
-void ListReload(benchmark::State& state)
+// A member's phone changed at the desk: the write a reload follows.
+void editOneMember()
+{
+    const QString id = QString::fromStdString(memberId(fx->nextEdit++ % kMembers));
+    const std::optional<members::MemberDetail> detail = await(fx->repo->loadDetail(id));
+    members::MemberEditInput input;
+    input.name = detail->member.name;
+    input.gender = detail->member.gender;
+    input.phone = QStringLiteral("+9639%1").arg(10'000'000 + fx->nextEdit);
+    await(fx->repo->update(id, input));
+}
+
+// A subscription's row rewritten, as a sale or a freeze writes one: after this the reload
+// reads the subscriptions too.
+void rewriteOneSubscription()
+{
+    QList<db::SqlValue> args;
+    args.append(QString::fromStdString(instant(*fx->clock)));
+    args.append(QString::fromStdString(memberId(fx->nextEdit++ % kMembers) + "-s2"));
+    const QSet<QString> tables{QStringLiteral("subscriptions")};
+    await(fx->db->customUpdate(QStringLiteral("UPDATE subscriptions SET updated_at = ? WHERE id = ?"), args, tables));
+}
+
+// Each reload follows a write (not timed). The list it replaces is freed untimed too: the
+// app frees a replaced list on the pool, after the reload, and paces its reloads so that
+// this has ended before the next; that cost is printed apart.
+void reloadsAfter(benchmark::State& state, void (*write)())
 {
     qsizetype size = 0;
+    double freeing = 0;
+    // Not timed: the first reload after the start also faults in the database's mapped pages.
+    write();
+    (void)await(fx->repo->loadList());
     for (auto _ : state) {
-        const QList<members::MemberListItem> items = await(fx->repo->loadList());
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        write();
+        state.ResumeTiming();
+        QList<members::MemberListItem> items = await(fx->repo->loadList());
+        state.PauseTiming();
         size = items.size();
         benchmark::DoNotOptimize(items);
+        QElapsedTimer t;
+        t.start();
+        items = {};
+        QThreadPool::globalInstance()->waitForDone();
+        freeing += double(t.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
     state.counters["members"] = double(size);
+    state.counters["free_ms"] = freeing / double(state.iterations());
 }
+
+void ListReload(benchmark::State& state) { reloadsAfter(state, editOneMember); }
+void ListReloadAfterSubscriptionWrite(benchmark::State& state) { reloadsAfter(state, rewriteOneSubscription); }
 
 // The reload's three statements read bare, every cell touched: what the database alone costs.
 void BareListQueries(benchmark::State& state)
@@ -380,6 +433,7 @@ double threadCpuSeconds()
 void ListReloadUiThread(benchmark::State& state)
 {
     for (auto _ : state) {
+        editOneMember();
         const double before = threadCpuSeconds();
         const QList<members::MemberListItem> items = await(fx->repo->loadList());
         state.SetIterationTime(threadCpuSeconds() - before);
@@ -391,6 +445,7 @@ BENCHMARK(LayerCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRea
 BENCHMARK(BareCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(NameFilter)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 BENCHMARK(ListReload)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(ListReloadAfterSubscriptionWrite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BareListQueries)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(ListReloadUiThread)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
@@ -439,8 +494,14 @@ int main(int argc, char** argv)
         std::printf("  name filter              %8.3f ms  (target < 16 ms) %s\n", f, f < 16.0 ? "ok" : "MISSED");
     }
     if (const double r = get("ListReload"); r >= 0) {
-        std::printf("  members-list reload      %8.3f ms  (target < 100 ms) %s\n", r, r < 100.0 ? "ok" : "MISSED");
+        std::printf("  members-list reload      %8.3f ms  after a member's edit (target < 100 ms) %s\n", r,
+                    r < 100.0 ? "ok" : "MISSED");
     }
+    if (const double r = get("ListReloadAfterSubscriptionWrite"); r >= 0) {
+        std::printf("  members-list reload      %8.3f ms  after a subscription's write, all read (target < 100 ms) %s\n",
+                    r, r < 100.0 ? "ok" : "MISSED");
+    }
+    std::printf("  members list, first load %8.3f ms  (at the start, nothing to reuse; no target)\n", fx->firstLoadMs);
     if (const double q = get("BareListQueries"); q >= 0) {
         std::printf("  reload's statements bare %8.3f ms  (the three queries with sqlite3 alone)\n", q);
     }

@@ -587,6 +587,9 @@ void AppDatabase::recordWrites(const std::shared_ptr<TxState>& tx, const QSet<QS
 
 void AppDatabase::notifyWrites(const QSet<QString>& tables)
 {
+    for (const QString& t : tables) {
+        ++writeCounts_[t];
+    }
     if (!tables.isEmpty()) {
         emit tablesUpdated(tables);
     }

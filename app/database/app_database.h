@@ -16,6 +16,7 @@
 // GCC 12 mishandles temporaries inside co_await expressions (lambdas converted to
 // std::function are destroyed twice; braced lists and QStringLiteral fail to compile):
 // bind such arguments to named locals first, then co_await.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -321,6 +322,11 @@ public:
     template <typename T>
     Watch<std::optional<typename T::Row>> watchSingle(const T& table, Query q = {});
 
+    // How many committed writes have touched `table` so far (as tablesUpdated reports
+    // them): a reader that notes it before reading can tell later whether what it read
+    // may have changed since.
+    quint64 writesTo(const QString& table) const { return writeCounts_.value(table); }
+
 signals:
     // After every committed write, with the tables it touched.
     void tablesUpdated(const QSet<QString>& tables);
@@ -382,6 +388,7 @@ private:
     bool readerUnavailable_ = false;
     AsyncLock lock_;
     bool closed_ = false;
+    QHash<QString, quint64> writeCounts_;
     std::optional<QString> requestedFile_;
 
     GymsTable gyms_{this};

@@ -71,6 +71,13 @@ void Connection::ensureReady()
         }
         throw DbError(DbError::Kind::Open, QStringLiteral("Cannot open %1: %2").arg(path_, msg), path_, rc);
     }
+    if (!readOnly_) {
+        // Whole-table reads (the members list) then take pages straight from the system's
+        // file cache instead of copying them into SQLite's own small cache. Not on the
+        // read-only connection: a connection drops its whole map after another one writes,
+        // and faulting it back in costs more than reading. A speed setting only.
+        sqlite3_exec(db_, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+    }
     if (readOnly_) {
         return;
     }

@@ -50,15 +50,6 @@ void RawRows::clear()
     columns_ = 0;
 }
 
-QByteArrayView RawRows::bytes(qsizetype row, int column) const
-{
-    const Cell& c = cell(row, column);
-    if (c.size <= 0) {
-        return {};
-    }
-    return QByteArrayView(blocks_[std::size_t(row / kBlockRows)].bytes.data() + c.begin, c.size);
-}
-
 std::optional<QString> RawRows::optionalText(qsizetype row, int column) const
 {
     if (isNull(row, column)) {

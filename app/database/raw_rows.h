@@ -31,7 +31,14 @@ public:
 
     bool isNull(qsizetype row, int column) const { return cell(row, column).size < 0; }
     // The cell's UTF-8 bytes; empty for NULL. Valid as long as this object.
-    QByteArrayView bytes(qsizetype row, int column) const;
+    QByteArrayView bytes(qsizetype row, int column) const
+    {
+        const Cell& c = cell(row, column);
+        if (c.size <= 0) {
+            return {};
+        }
+        return QByteArrayView(blocks_[std::size_t(row / kBlockRows)].bytes.data() + c.begin, c.size);
+    }
     // NULL is the empty text.
     QString text(qsizetype row, int column) const { return QString::fromUtf8(bytes(row, column)); }
     std::optional<QString> optionalText(qsizetype row, int column) const;

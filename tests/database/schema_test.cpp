@@ -37,12 +37,14 @@ void openOnce(const QString& path)
     await(db->close());
 }
 
-// What the layer ran, without its transaction brackets and its reads.
+// What the layer ran, without its transaction brackets, its reads and its connection's
+// settings.
 QStringList schemaStatements()
 {
     QStringList out;
     for (const QString& s : StatementLog::instance().statements()) {
-        if (s == u"BEGIN" || s == u"COMMIT" || s == u"PRAGMA user_version" || s == u"SELECT 1") {
+        if (s == u"BEGIN" || s == u"COMMIT" || s == u"PRAGMA user_version" || s == u"SELECT 1"
+            || s.startsWith(u"PRAGMA mmap_size")) {
             continue;
         }
         out << s;
@@ -175,7 +177,8 @@ TEST_F(DbSchemaTest, AFileAtVersion9IsOpenedWithoutSchemaStatements)
     openOnce(newFile);
     EXPECT_EQ(schemaStatements(), QStringList());
     EXPECT_EQ(StatementLog::instance().statements(),
-              (QStringList{QStringLiteral("PRAGMA user_version"), QStringLiteral("SELECT 1")}));
+              (QStringList{QStringLiteral("PRAGMA mmap_size = 268435456"), QStringLiteral("PRAGMA user_version"),
+                           QStringLiteral("SELECT 1")}));
 }
 
 class DbUpgradeTest : public DbSchemaTest, public ::testing::WithParamInterface<int> {};

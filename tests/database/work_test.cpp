@@ -220,6 +220,7 @@ TEST_F(WorkTest, WatchersHearACommittedUnitOnceAndARolledBackOneNever)
     spinFor(100);
     EXPECT_EQ(memberDeliveries, 2);
     EXPECT_EQ(count(QStringLiteral("members")), 3);
+    EXPECT_EQ(db->writesTo(QStringLiteral("members")), 1u);  // one commit, three rows
 
     // A failure half-way leaves nothing behind and wakes nobody.
     std::function<void(DbWork&)> failing = [&](DbWork& w) {
@@ -232,6 +233,7 @@ TEST_F(WorkTest, WatchersHearACommittedUnitOnceAndARolledBackOneNever)
     spinFor(100);
     EXPECT_EQ(memberDeliveries, 2);
     EXPECT_EQ(count(QStringLiteral("members")), 3);
+    EXPECT_EQ(db->writesTo(QStringLiteral("members")), 1u);
 }
 
 TEST_F(WorkTest, WorkInsideATransactionCommitsAndIsHeardWithIt)
@@ -253,6 +255,7 @@ TEST_F(WorkTest, WorkInsideATransactionCommitsAndIsHeardWithIt)
     spinFor(100);
     EXPECT_EQ(deliveries, 1);
     EXPECT_EQ(count(QStringLiteral("members")), 0);
+    EXPECT_EQ(db->writesTo(QStringLiteral("members")), 0u);
 
     await(db->transaction([&](DbExecutor& tx) -> QCoro::Task<void> {
         co_await tx.onWorker<void>(insertOne);
@@ -260,6 +263,8 @@ TEST_F(WorkTest, WorkInsideATransactionCommitsAndIsHeardWithIt)
     }));
     ASSERT_TRUE(spinUntil([&] { return deliveries == 2; }));
     EXPECT_EQ(count(QStringLiteral("members")), 1);
+    EXPECT_EQ(db->writesTo(QStringLiteral("members")), 1u);
+    EXPECT_EQ(db->writesTo(QStringLiteral("sync_state")), 1u);
 }
 
 TEST_F(WorkTest, SideBySideReadsSeeTheSameRowsAndLeaveWritesFree)

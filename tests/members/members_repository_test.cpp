@@ -2,6 +2,10 @@
 
 #include "app/members/data/members_filter.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 using namespace korvane;
 using namespace korvane::test;
 using members::MemberEditInput;
@@ -417,6 +421,122 @@ TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
     EXPECT_EQ(list[1].state.status, members::MembershipStatus::active);
     EXPECT_EQ(list[1].state.daysLeft, 10);
     EXPECT_EQ(list[2].state.status, members::MembershipStatus::frozen);
+}
+
+// A reload reuses what it read before where nothing it shows has been written since: after
+// every kind of write, and as time passes, it must give exactly what a first load gives.
+TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)
+{
+    addMember(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("Adam"), QStringLiteral("+963944000111"));
+    addMember(QStringLiteral("z"), QStringLiteral("2"), QStringLiteral("Zaid"));
+    addMember(QStringLiteral("m"), QStringLiteral("3"), QStringLiteral("Maya"));
+    addSubscription(QStringLiteral("sa"), QStringLiteral("a"), now().addMicros(-kDay), now().addMicros(10 * kDay));
+    addSubscription(QStringLiteral("sm"), QStringLiteral("m"), now().addMicros(-kDay), now().addMicros(30 * kDay));
+    (void)await(members->loadList());
+
+    auto update = [this](const char* sql, const char* table) {
+        QSet<QString> tables;
+        tables.insert(QString::fromLatin1(table));
+        await(database->customUpdate(QString::fromLatin1(sql), {}, tables));
+    };
+    auto statusOf = [](const QList<members::MemberListItem>& list, const char* id) {
+        for (const members::MemberListItem& item : list) {
+            if (item.member.id == QLatin1String(id)) {
+                return item.state.status;
+            }
+        }
+        ADD_FAILURE() << "no member " << id;
+        return members::MembershipStatus::none;
+    };
+    using S = members::MembershipStatus;
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        const char* member;  // whose state is checked
+        S status;
+    };
+    const Step steps[] = {
+        {"a member's phone edited",
+         [&] {
+             MemberEditInput in = input(QStringLiteral("Adam"));
+             in.phone = QStringLiteral("+963944000222");
+             await(members->update(QStringLiteral("a"), in));
+         },
+         "a", S::active},
+        {"a member renamed (the order changes)",
+         [&] { update("UPDATE members SET name = 'Bassel' WHERE id = 'z'", "members"); }, "z", S::none},
+        {"a subscription sold", [&] { addSubscription(QStringLiteral("sz"), QStringLiteral("z"), now(), now().addMicros(5 * kDay)); },
+         "z", S::active},
+        {"a freeze", [&] { addFreeze(QStringLiteral("fz"), QStringLiteral("sz")); }, "z", S::frozen},
+        {"the freeze resumed",
+         [&] { update("UPDATE subscription_freezes SET resumed_at = '2025-03-10T09:00:00.000Z'", "subscription_freezes"); },
+         "z", S::active},
+        {"a subscription cancelled",
+         [&] { update("UPDATE subscriptions SET status = 'cancelled' WHERE id = 'sm'", "subscriptions"); }, "m",
+         S::none},
+        {"a member deleted", [&] { await(members->deleteMember(QStringLiteral("m"))); }, "a", S::active},
+        {"a member added", [&] { addMember(QStringLiteral("n"), QStringLiteral("4"), QStringLiteral("Noor")); }, "n",
+         S::none},
+        {"eight days pass with no write", [&] { advance(8 * kDay); }, "a", S::expiring},
+        {"three more days", [&] { advance(3 * kDay); }, "a", S::expired},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        const QList<members::MemberListItem> got = await(members->loadList());
+        members::MembersRepository first(*database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
+        const QList<members::MemberListItem> expected = await(first.loadList());
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], expected[i]) << got[i].member.id.toStdString();
+            EXPECT_EQ(got[i].normalizedName, expected[i].normalizedName);
+            EXPECT_EQ(got[i].phoneDigits, expected[i].phoneDigits);
+        }
+        EXPECT_EQ(statusOf(got, step.member), step.status);
+    }
+    const QList<members::MemberListItem> last = await(members->loadList());
+    ASSERT_EQ(last.size(), 3);
+    EXPECT_EQ(last[0].member.id, QStringLiteral("a"));
+    EXPECT_EQ(last[0].phoneDigits, QStringLiteral("963944000222"));
+    EXPECT_EQ(last[1].member.name, QStringLiteral("Bassel"));
+    EXPECT_EQ(last[2].member.name, QStringLiteral("Noor"));
+}
+
+// A write that lands after a reload has read, while it still works on what it read, is in
+// the next reload. The pool is held shut meanwhile, so the write surely lands in between.
+TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
+{
+    addMember(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("Adam"));
+    (void)await(members->loadList());
+    for (const bool subscriptions : {true, false}) {
+        SCOPED_TRACE(subscriptions ? "a subscription sold" : "a member edited");
+        if (subscriptions) {  // so that the reload below reads the subscriptions again
+            addSubscription(QStringLiteral("s0"), QStringLiteral("a"), now().addMicros(-9 * kDay), now().addMicros(-kDay));
+        }
+        QSemaphore gate;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int t = 0; t < threads; ++t) {
+            [[maybe_unused]] QFuture<void> held = QtConcurrent::run([&gate] { gate.acquire(); });
+        }
+        QCoro::Task<QList<members::MemberListItem>> reading = members->loadList();
+        // Waits for the database, which the reload's read holds: it lands after that read.
+        if (subscriptions) {
+            addSubscription(QStringLiteral("s1"), QStringLiteral("a"), now().addMicros(-kDay), now().addMicros(10 * kDay));
+        } else {
+            MemberEditInput in = input(QStringLiteral("Adam"));
+            in.phone = QStringLiteral("+963944000333");
+            await(members->update(QStringLiteral("a"), in));
+        }
+        gate.release(threads);
+        const QList<members::MemberListItem> before = await(std::move(reading));
+        ASSERT_EQ(before.size(), 1);
+        EXPECT_EQ(before[0].state.status,
+                  subscriptions ? members::MembershipStatus::expired : members::MembershipStatus::active);
+        const QList<members::MemberListItem> next = await(members->loadList());
+        ASSERT_EQ(next.size(), 1);
+        EXPECT_EQ(next[0].state.status, members::MembershipStatus::active);
+        EXPECT_EQ(next[0].phoneDigits, subscriptions ? QString() : QStringLiteral("963944000333"));
+    }
 }
 
 }  // namespace

@@ -450,27 +450,42 @@ QCoro::Task<QList<db::CheckinRow>> MembersRepository::recentCheckins(QString mem
 
 namespace {
 
-// What one reload reads, captured on the database worker as the stored bytes; the rows are
-// decoded later, in parallel on the thread pool.
-struct ListRows {
-    // id, membership_number, is_provisional_number, name, phone, gender, photo_local_path,
-    // photo_cached_path, activity, needs_fix, joined_at
-    db::RawRows members;
-    // id, member_id, starts_at, ends_at, status
-    db::RawRows subscriptions;
-    QList<std::pair<QString, db::SubscriptionFreezeRow>> openFreezes;  // member id, freeze
-};
-
-void readListMembers(db::DbWork& work, ListRows& out)
+// A reload's members, captured on the database worker as the stored bytes and decoded
+// later, in parallel on the thread pool: id, membership_number, is_provisional_number,
+// name, phone, gender, photo_local_path, photo_cached_path, activity, needs_fix, joined_at.
+void readListMembers(db::DbWork& work, db::RawRows& out)
 {
     static const QString sql = QStringLiteral(
         "SELECT id, membership_number, is_provisional_number, name, phone, gender, photo_local_path, "
         "photo_cached_path, activity, needs_fix, joined_at FROM members WHERE deleted_at IS NULL");
     const QList<SqlValue> none;
-    work.forEachRow(sql, none, [&out](const db::RowReader& r) { out.members.append(r); });
+    work.forEachRow(sql, none, [&out](const db::RowReader& r) { out.append(r); });
 }
 
-void readListSubscriptions(db::DbWork& work, ListRows& out)
+}  // namespace
+
+// Every subscription and open freeze, grouped by member id, as read at one point. They
+// change only with writes to those two tables, so reloads after any other write (a
+// member's edit) share the last one instead of reading 100,000 rows again. Never changed
+// once grouped.
+struct ListSubscriptions {
+    // id, member_id, starts_at, ends_at, status
+    db::RawRows rows;
+    QList<std::pair<QString, db::SubscriptionFreezeRow>> openFreezes;  // member id, freeze
+    // A member's subscriptions are rows order[first[g] .. first[g + 1]), in the query's
+    // order, where g = groupOf[member id]; the keys point into `rows`.
+    QHash<QByteArrayView, qsizetype> groupOf;
+    std::vector<qsizetype> first;
+    std::vector<qsizetype> order;
+    std::vector<qsizetype> groupOfRow;
+    QHash<QByteArray, QList<db::SubscriptionFreezeRow>> freezes;  // by member id (UTF-8)
+    // The write counts of both tables noted before the read.
+    std::pair<quint64, quint64> readAt;
+};
+
+namespace {
+
+void readListSubscriptions(db::DbWork& work, ListSubscriptions& out)
 {
     static const QString subsSql = QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
     // A freeze whose subscription is gone belongs to no member's state.
@@ -478,13 +493,48 @@ void readListSubscriptions(db::DbWork& work, ListRows& out)
         "SELECT f.id, f.subscription_id, s.member_id FROM subscription_freezes f "
         "JOIN subscriptions s ON s.id = f.subscription_id WHERE f.resumed_at IS NULL");
     const QList<SqlValue> none;
-    work.forEachRow(subsSql, none, [&out](const db::RowReader& r) { out.subscriptions.append(r); });
+    work.forEachRow(subsSql, none, [&out](const db::RowReader& r) { out.rows.append(r); });
     work.forEachRow(freezeSql, none, [&out](const db::RowReader& r) {
         auto& entry = out.openFreezes.emplace_back();
         entry.second.id = r.text(0);
         entry.second.subscriptionId = r.text(1);
         entry.first = r.text(2);
     });
+}
+
+void groupByMember(ListSubscriptions& s)
+{
+    const qsizetype total = s.rows.size();
+    s.groupOf.clear();
+    s.groupOf.reserve(total);
+    s.groupOfRow.resize(std::size_t(total));
+    s.first.clear();
+    for (qsizetype k = 0; k < total; ++k) {
+        const QByteArrayView memberId = s.rows.bytes(k, 1);
+        auto g = s.groupOf.find(memberId);
+        if (g == s.groupOf.end()) {
+            g = s.groupOf.insert(memberId, qsizetype(s.first.size()));
+            s.first.push_back(0);
+        }
+        ++s.first[std::size_t(*g)];  // counted first
+        s.groupOfRow[std::size_t(k)] = *g;
+    }
+    qsizetype next = 0;
+    for (qsizetype& f : s.first) {
+        const qsizetype count = f;
+        f = next;
+        next += count;
+    }
+    s.first.push_back(next);
+    std::vector<qsizetype> cursor(s.first.begin(), s.first.end() - 1);
+    s.order.resize(std::size_t(total));
+    for (qsizetype k = 0; k < total; ++k) {
+        s.order[std::size_t(cursor[std::size_t(s.groupOfRow[std::size_t(k)])]++)] = k;
+    }
+    s.freezes.clear();
+    for (const auto& [memberId, freeze] : s.openFreezes) {
+        s.freezes[memberId.toUtf8()].append(freeze);
+    }
 }
 
 // A stored enum name, read from its bytes.
@@ -503,76 +553,49 @@ bool parseEnumBytes(QByteArrayView bytes, E& out)
 
 std::string_view view(QByteArrayView v) { return std::string_view(v.data(), std::size_t(v.size())); }
 
-// The members' rows in name order: SQLite's default order of texts, the order of their
-// UTF-8 bytes, which is how string_view compares them.
-void nameOrder(const db::RawRows& members, std::vector<std::string_view>& names, std::vector<qsizetype>& order)
-{
-    // Sorted here rather than by the query: an ORDER BY made the query several times slower
-    // at 50,000 members, and this runs beside the other preparations.
-    names.resize(std::size_t(members.size()));
-    order.resize(names.size());
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        names[std::size_t(i)] = view(members.bytes(i, 3));
-        order[std::size_t(i)] = i;
-    }
-    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
-        return names[std::size_t(a)] < names[std::size_t(b)];
-    });
-}
-
-// Each member's subscriptions (rows of ListRows::subscriptions) and open freezes, by the
-// member's row in ListRows::members. The subscriptions of member i are
-// subscriptionRows[first[i] .. first[i + 1]).
-struct ByMember {
-    std::vector<qsizetype> first;
-    std::vector<qsizetype> subscriptionRows;
-    std::vector<qsizetype> owner;  // the member row of each subscription row, or -1
-    std::vector<qsizetype> next;
-    QHash<qsizetype, QList<db::SubscriptionFreezeRow>> openFreezes;
+// A name's first 16 bytes as two big-endian numbers, padded with zeros: comparing these
+// orders names as their bytes do, unless they tie.
+struct NameKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    std::string_view name;
+    qsizetype row = 0;
 };
 
-// Where each member id sits in ListRows::members; made while the subscriptions are read.
-using MemberPlaces = QHash<QByteArrayView, qsizetype>;
-
-void placeMembers(const db::RawRows& members, MemberPlaces& place)
+quint64 bigEndianAt(std::string_view s, std::size_t from)
 {
-    place.clear();
-    place.reserve(members.size());
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        place.insert(members.bytes(i, 0), i);
+    quint64 v = 0;
+    for (std::size_t k = from; k < from + 8; ++k) {
+        v = (v << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
     }
+    return v;
 }
 
-void groupByMember(const ListRows& rows, const MemberPlaces& place, ByMember& g)
+// The members' rows in name order: SQLite's default order of texts, the order of their
+// UTF-8 bytes, which is how string_view compares them; equal names keep the query's order.
+void nameOrder(const db::RawRows& members, std::vector<NameKey>& keys, std::vector<qsizetype>& order)
 {
-    const qsizetype members = rows.members.size();
-    const qsizetype subs = rows.subscriptions.size();
-    g.owner.assign(std::size_t(subs), -1);
-    g.first.assign(std::size_t(members + 1), 0);
-    for (qsizetype k = 0; k < subs; ++k) {
-        const auto at = place.constFind(rows.subscriptions.bytes(k, 1));
-        if (at != place.cend()) {
-            g.owner[std::size_t(k)] = *at;
-            ++g.first[std::size_t(*at + 1)];
-        }
+    // Sorted here rather than by the query: an ORDER BY made the query several times slower
+    // at 50,000 members. The sort compares the keys' numbers and reads a name itself only on
+    // a tie, so it seldom leaves the keys' own memory.
+    keys.resize(std::size_t(members.size()));
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const std::string_view name = view(members.bytes(i, 3));
+        keys[std::size_t(i)] = NameKey{bigEndianAt(name, 0), bigEndianAt(name, 8), name, i};
     }
-    for (qsizetype i = 0; i < members; ++i) {
-        g.first[std::size_t(i + 1)] += g.first[std::size_t(i)];
-    }
-    g.subscriptionRows.resize(std::size_t(g.first[std::size_t(members)]));
-    g.next.assign(g.first.begin(), g.first.end() - 1);
-    for (qsizetype k = 0; k < subs; ++k) {  // in the query's order within each member
-        if (const qsizetype m = g.owner[std::size_t(k)]; m >= 0) {
-            g.subscriptionRows[std::size_t(g.next[std::size_t(m)]++)] = k;
+    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
         }
-    }
-    g.openFreezes.clear();
-    for (const auto& [memberId, freeze] : rows.openFreezes) {
-        const QByteArray key = memberId.toUtf8();
-        const auto at = place.constFind(QByteArrayView(key));
-        if (at != place.cend()) {
-            g.openFreezes[*at].append(freeze);
+        if (a.low != b.low) {
+            return a.low < b.low;
         }
+        const int c = a.name.compare(b.name);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    order.resize(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        order[k] = keys[k].row;
     }
 }
 
@@ -606,34 +629,73 @@ void readSubscription(const db::RawRows& r, qsizetype k, const QString& memberId
     }
 }
 
-// Items [from, to) of a reload, in name order: each member decoded, with its match keys.
-void buildMembers(const ListRows& rows, const std::vector<qsizetype>& byName, qsizetype from, qsizetype to,
-                  MemberListItem* out)
+// Whether row i of `a` and row j of `b` hold the same cells.
+bool sameCells(const db::RawRows& a, qsizetype i, const db::RawRows& b, qsizetype j)
+{
+    for (int c = 0; c < a.columns(); ++c) {
+        if (a.isNull(i, c) != b.isNull(j, c) || a.bytes(i, c) != b.bytes(j, c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The last reload's rows and list, for the members whose rows read the same again.
+struct PreviousList {
+    const db::RawRows& rows;
+    const QHash<QByteArrayView, qsizetype>& rowOf;  // member id → row
+    const std::vector<qsizetype>& place;            // row → position in `items`
+    const QList<MemberListItem>& items;
+};
+
+// Items [from, to) of a reload, in name order: each member decoded, with its match keys,
+// or copied from the last list when its row has not changed (decoding is a function of
+// the row's cells alone).
+void buildMembers(const db::RawRows& members, const std::vector<qsizetype>& byName, const PreviousList& previous,
+                  qsizetype from, qsizetype to, MemberListItem* out)
 {
     for (qsizetype k = from; k < to; ++k) {
         MemberListItem& item = out[k];
-        readMember(rows.members, byName[std::size_t(k)], item.member);
+        const qsizetype i = byName[std::size_t(k)];
+        if (const auto j = previous.rowOf.constFind(members.bytes(i, 0));
+            j != previous.rowOf.cend() && sameCells(members, i, previous.rows, *j)) {
+            const MemberListItem& before = previous.items.at(previous.place[std::size_t(*j)]);
+            item.member = before.member;
+            item.normalizedName = before.normalizedName;
+            item.phoneDigits = before.phoneDigits;
+            continue;
+        }
+        readMember(members, i, item.member);
         item.normalizedName = frame::normalizeArabicText(item.member.name);
         item.phoneDigits = digitsOnly(item.member.phone.value_or(QString()));
     }
 }
 
-// The states of items [from, to), from each member's subscriptions and open freezes.
-void buildStates(const ListRows& rows, const std::vector<qsizetype>& byName, const ByMember& g, qsizetype from,
-                 qsizetype to, int window, const DateTime& now, MemberListItem* out)
+// The states of member rows [from, to), from each member's subscriptions and open
+// freezes; independent of the name order, so they are worked out while the names are
+// still being sorted and decoded.
+void buildStates(const db::RawRows& members, const ListSubscriptions& subs, qsizetype from, qsizetype to, int window,
+                 const DateTime& now, std::vector<MembershipState>& states)
 {
     const QList<db::SubscriptionFreezeRow> noFreezes;
-    QList<db::SubscriptionRow> subs;
-    for (qsizetype k = from; k < to; ++k) {
-        const qsizetype i = byName[std::size_t(k)];
-        subs.clear();
-        for (qsizetype s = g.first[std::size_t(i)]; s < g.first[std::size_t(i + 1)]; ++s) {
-            readSubscription(rows.subscriptions, g.subscriptionRows[std::size_t(s)], out[k].member.id,
-                             subs.emplace_back());
+    QList<db::SubscriptionRow> list;
+    for (qsizetype i = from; i < to; ++i) {
+        list.clear();
+        const QByteArrayView id = members.bytes(i, 0);
+        if (const auto g = subs.groupOf.constFind(id); g != subs.groupOf.cend()) {
+            const QString memberId = members.text(i, 0);
+            for (qsizetype s = subs.first[std::size_t(*g)]; s < subs.first[std::size_t(*g + 1)]; ++s) {
+                readSubscription(subs.rows, subs.order[std::size_t(s)], memberId, list.emplace_back());
+            }
         }
-        const auto frozen = g.openFreezes.constFind(i);
-        out[k].state = subscriptions::memberSubscriptionState(
-            window, frozen == g.openFreezes.cend() ? noFreezes : *frozen, now, subs);
+        const QList<db::SubscriptionFreezeRow>* frozen = &noFreezes;
+        if (!subs.freezes.isEmpty()) {
+            const auto f = subs.freezes.constFind(QByteArray::fromRawData(id.data(), id.size()));
+            if (f != subs.freezes.cend()) {
+                frozen = &*f;
+            }
+        }
+        states[std::size_t(i)] = subscriptions::memberSubscriptionState(window, *frozen, now, list);
     }
 }
 
@@ -703,19 +765,29 @@ private:
 }  // namespace
 
 struct ListScratch {
-    ListRows rows;
-    std::vector<std::string_view> names;
-    std::vector<qsizetype> order;
-    MemberPlaces places;
-    ByMember grouped;
-
-    void clear()
-    {
-        rows.members.clear();
-        rows.subscriptions.clear();
-        rows.openFreezes.clear();
-    }
+    // The members' rows, as read (see readListMembers).
+    db::RawRows members;
+    std::vector<NameKey> keys;
+    std::vector<qsizetype> order;  // member rows in name order
+    std::vector<qsizetype> place;  // the inverse: a row's position in the list
+    std::vector<MembershipState> states;  // by member row
+    qsizetype lastCount = 0;  // members in the last reload: the list made ahead for the next
+    // The last reload's rows, places and list (shared with whoever received it).
+    db::RawRows previousMembers;
+    std::vector<qsizetype> previousPlace;
+    QList<MemberListItem> previousItems;
+    QHash<QByteArrayView, qsizetype> previousRowOf;  // keys point into previousMembers
 };
+
+// Runs `work(from, to)` over [0, total) in slices on the pool, from a pool task; a slice
+// that throws leaves its failure in `failure`.
+template <typename F>
+void inSlices(qsizetype total, TaskFailure& failure, F work)
+{
+    QtConcurrent::blockingMap(slicesOf(total), [&failure, &work](const std::pair<qsizetype, qsizetype>& r) {
+        failure.run([&] { work(r.first, r.second); });
+    });
+}
 
 QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 {
@@ -725,79 +797,151 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     if (!scratch) {
         scratch = std::make_shared<ListScratch>();
     }
-    scratch->clear();
+    std::swap(scratch->members, scratch->previousMembers);
+    std::swap(scratch->place, scratch->previousPlace);
+    scratch->members.clear();
     const int window = window_;
     const DateTime now = clock_();
+    // Noted before reading: a write to either table from here on makes the next reload
+    // read them again.
+    const std::pair<quint64, quint64> subscriptionWrites{db_->writesTo(QStringLiteral("subscriptions")),
+                                                         db_->writesTo(QStringLiteral("subscription_freezes"))};
+    std::shared_ptr<const ListSubscriptions> subs;
+    std::shared_ptr<ListSubscriptions> freshSubs;
+    if (subscriptionsCache_ && subscriptionsCache_->readAt == subscriptionWrites) {
+        subs = subscriptionsCache_;
+    } else {
+        // The last one's memory is refilled when no other reload still uses it.
+        freshSubs = std::exchange(subscriptionsCache_, nullptr);
+        if (!freshSubs || freshSubs.use_count() > 1) {
+            freshSubs = std::make_shared<ListSubscriptions>();
+        }
+        freshSubs->rows.clear();
+        freshSubs->openFreezes.clear();
+        freshSubs->readAt = subscriptionWrites;
+        subs = freshSubs;
+    }
     auto failure = std::make_shared<TaskFailure>();
     auto items = std::make_shared<QList<MemberListItem>>();
-
-    // The members and the subscriptions are read at the same time, on two connections. As
-    // soon as the members are in, the pool orders them by name and decodes them into the
-    // list, while the subscriptions are still being read.
-    std::function<void()> membersTask = failure->guard([scratch, items, failure] {
-        const qsizetype total = scratch->rows.members.size();
-        // The list is one block of tens of megabytes: faulted in beside the sorting.
-        std::function<void()> allocate = [items, total] {
-            items->reserve(total);
-            adviseHugePages(items->data(), total * qsizetype(sizeof(MemberListItem)));
-            items->resize(total);
-        };
-        QFuture<void> allocating = QtConcurrent::run(allocate);
-        nameOrder(scratch->rows.members, scratch->names, scratch->order);
-        allocating.waitForFinished();
-        MemberListItem* out = items->data();
-        TaskFailure* f = failure.get();
-        QtConcurrent::blockingMap(slicesOf(total), [&scratch, out, f](const std::pair<qsizetype, qsizetype>& r) {
-            f->run([&] { buildMembers(scratch->rows, scratch->order, r.first, r.second, out); });
-        });
-    });
-    std::function<void()> placeTask = failure->guard([scratch] { placeMembers(scratch->rows.members, scratch->places); });
     struct Started {
+        QFuture<void> allocating;
+        QFuture<void> indexing;
         QFuture<void> members;
-        QFuture<void> placing;
+        QFuture<void> grouping;
+        QFuture<void> states;
     };
     auto started = std::make_shared<Started>();
-    std::function<void(db::DbWork&)> readMembers = [scratch, started, membersTask, placeTask](db::DbWork& w) {
-        readListMembers(w, scratch->rows);
-        started->members = QtConcurrent::run(membersTask);
-        started->placing = QtConcurrent::run(placeTask);
-    };
-    std::function<void(db::DbWork&)> readSubscriptions = [scratch](db::DbWork& w) {
-        readListSubscriptions(w, scratch->rows);
-    };
-    co_await db_->readSideBySide(std::move(readMembers), std::move(readSubscriptions));
-    QFuture<void> members = started->members;
-    QFuture<void> placing = started->placing;
-    co_await placing;
-    placeTask = nullptr;
-    std::function<void()> groupTask =
-        failure->guard([scratch] { groupByMember(scratch->rows, scratch->places, scratch->grouped); });
-    QFuture<void> grouping = QtConcurrent::run(groupTask);
-    co_await grouping;
-    co_await members;
-    membersTask = nullptr;
-    groupTask = nullptr;
-    failure->rethrow();
 
-    // The states, in slices.
-    MemberListItem* out = items->data();
-    std::function<void()> statesTask = failure->guard([scratch, failure, out, window, now] {
-        TaskFailure* f = failure.get();
-        QtConcurrent::blockingMap(slicesOf(scratch->rows.members.size()),
-                                  [&scratch, f, out, window, now](const std::pair<qsizetype, qsizetype>& r) {
-                                      f->run([&] {
-                                          buildStates(scratch->rows, scratch->order, scratch->grouped, r.first,
-                                                      r.second, window, now, out);
-                                      });
-                                  });
+    // The list is one block of tens of megabytes, fresh from the system each time: it is
+    // made while the rows are read, as long as the last reload's, and fitted afterwards.
+    const qsizetype expected = scratch->lastCount;
+    std::function<void()> allocate = failure->guard([items, expected] {
+        if (expected > 0) {
+            const qsizetype room = expected + expected / 64 + 64;
+            items->reserve(room);
+            adviseHugePages(items->data(), room * qsizetype(sizeof(MemberListItem)));
+            items->resize(expected);
+        }
     });
-    QFuture<void> states = QtConcurrent::run(statesTask);
+    started->allocating = QtConcurrent::run(allocate);
+    std::function<void()> index = failure->guard([scratch] {
+        scratch->previousRowOf.clear();
+        if (scratch->previousItems.isEmpty()) {
+            return;
+        }
+        const db::RawRows& rows = scratch->previousMembers;
+        scratch->previousRowOf.reserve(rows.size());
+        for (qsizetype j = 0; j < rows.size(); ++j) {
+            scratch->previousRowOf.insert(rows.bytes(j, 0), j);
+        }
+    });
+    started->indexing = QtConcurrent::run(index);
+
+    // As soon as the members are in, the pool orders them by name and decodes them into
+    // the list; their states are worked out beside that once the subscriptions are grouped.
+    std::function<void()> membersTask = failure->guard([scratch, items, failure, started] {
+        nameOrder(scratch->members, scratch->keys, scratch->order);
+        const qsizetype total = scratch->members.size();
+        scratch->place.resize(std::size_t(total));
+        for (qsizetype k = 0; k < total; ++k) {
+            scratch->place[std::size_t(scratch->order[std::size_t(k)])] = k;
+        }
+        started->allocating.waitForFinished();
+        started->indexing.waitForFinished();
+        if (items->capacity() < total) {
+            items->reserve(total);
+            adviseHugePages(items->data(), total * qsizetype(sizeof(MemberListItem)));
+        }
+        items->resize(total);
+        MemberListItem* out = items->data();
+        const PreviousList previous{scratch->previousMembers, scratch->previousRowOf, scratch->previousPlace,
+                                    scratch->previousItems};
+        inSlices(total, *failure, [&scratch, &previous, out](qsizetype from, qsizetype to) {
+            buildMembers(scratch->members, scratch->order, previous, from, to, out);
+        });
+    });
+    std::function<void()> statesTask = failure->guard([scratch, subs, failure, window, now] {
+        const qsizetype total = scratch->members.size();
+        scratch->states.resize(std::size_t(total));
+        inSlices(total, *failure, [&scratch, &subs, window, &now](qsizetype from, qsizetype to) {
+            buildStates(scratch->members, *subs, from, to, window, now, scratch->states);
+        });
+    });
+    const bool reuse = !freshSubs;
+    std::function<void(db::DbWork&)> readMembers = [scratch, started, membersTask, statesTask, reuse](db::DbWork& w) {
+        readListMembers(w, scratch->members);
+        started->members = QtConcurrent::run(membersTask);
+        if (reuse) {
+            started->states = QtConcurrent::run(statesTask);
+        }
+    };
+    if (reuse) {
+        co_await db_->onWorker<void>(std::move(readMembers));
+    } else {
+        // The members and the subscriptions are read at the same time, on two connections.
+        std::function<void()> groupTask = failure->guard([freshSubs] { groupByMember(*freshSubs); });
+        std::function<void(db::DbWork&)> readSubscriptions = [freshSubs, started, groupTask](db::DbWork& w) {
+            readListSubscriptions(w, *freshSubs);
+            started->grouping = QtConcurrent::run(groupTask);
+        };
+        co_await db_->readSideBySide(std::move(readMembers), std::move(readSubscriptions));
+        QFuture<void> grouping = started->grouping;
+        co_await grouping;
+        started->states = QtConcurrent::run(statesTask);
+    }
+    QFuture<void> members = started->members;
+    QFuture<void> states = started->states;
+    co_await members;
     co_await states;
-    statesTask = nullptr;
     // A task that failed (a stored text that does not parse) fails the reload.
     failure->rethrow();
-    spareScratch_ = std::move(scratch);
+
+    MemberListItem* out = items->data();
+    std::function<void()> placeStates = failure->guard([scratch, failure, out] {
+        inSlices(scratch->members.size(), *failure, [&scratch, out](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to; ++k) {
+                out[k].state = std::move(scratch->states[std::size_t(scratch->order[std::size_t(k)])]);
+            }
+        });
+    });
+    QFuture<void> placed = QtConcurrent::run(placeStates);
+    co_await placed;
+    failure->rethrow();
+    membersTask = nullptr;
+    statesTask = nullptr;
+    placeStates = nullptr;
+    if (freshSubs && (!subscriptionsCache_ || subscriptionsCache_->readAt <= subscriptionWrites)) {
+        subscriptionsCache_ = std::move(freshSubs);
+    }
+    scratch->lastCount = items->size();
     QList<MemberListItem> result = std::move(*items);
+    // What is let go here can be tens of megabytes: freed on the pool, not on this thread.
+    if (QList<MemberListItem> old = std::exchange(scratch->previousItems, result); !old.isEmpty()) {
+        releaseOnPool(std::move(old));
+    }
+    if (std::shared_ptr<ListScratch> displaced = std::exchange(spareScratch_, std::move(scratch))) {
+        releaseOnPool(std::move(displaced));
+    }
     co_return result;
 }
 

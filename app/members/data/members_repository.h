@@ -4,7 +4,9 @@
 // followed by the sync poke.
 #include "app/subscriptions/core/membership_state.h"
 
+#include <QFuture>
 #include <QList>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -74,8 +76,19 @@ QString memberPayloadFragment(const QString& memberId);
 // the state is taken at `now`.
 MemberDetail readMemberDetail(db::DbWork& work, db::MemberRow member, int expiringWindowDays, const db::DateTime& now);
 
+// Lets go of `value` on the thread pool: freeing a large list takes tens of milliseconds.
+// The value is moved into the task, so the last reference always dies there.
+template <typename T>
+void releaseOnPool(T value)
+{
+    [[maybe_unused]] QFuture<void> released =
+        QtConcurrent::run([gone = std::move(value)]() mutable { T last = std::move(gone); });
+}
+
 // The memory of one members-list reload, kept for the next.
 struct ListScratch;
+// The subscriptions side of a members-list reload, shared by later ones until it changes.
+struct ListSubscriptions;
 
 class MembersRepository {
 public:
@@ -125,6 +138,7 @@ private:
     // Memory freshly taken from the system costs more to fill than the reload's reading
     // itself, so a reload hands its buffers to the next one.
     std::shared_ptr<ListScratch> spareScratch_;
+    std::shared_ptr<ListSubscriptions> subscriptionsCache_;
 };
 
 // Runs a loader once when made and again after every committed write to `tables`; a

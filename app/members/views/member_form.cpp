@@ -170,7 +170,7 @@ QVariantList MemberFormController::suggestions() const
 
 void MemberFormController::showSuggestion(const QString& memberId)
 {
-    for (const auto& item : members_) {
+    for (const auto& item : std::as_const(members_)) {  // shared with the repository: never detach it
         if (item.member.id == memberId) {
             sheet_ = members::DuplicateHit{item.member, QStringLiteral("name")};
             emit changed();

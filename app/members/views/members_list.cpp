@@ -98,16 +98,6 @@ MembersListShown membersListShown(const QList<members::MemberListItem>& all, con
     return shown;
 }
 
-namespace {
-// Tens of thousands of rows are freed on the pool, not on the UI thread. The value is
-// moved into the task, so the last reference always dies there.
-template <typename T>
-void releaseOnPool(T value)
-{
-    [[maybe_unused]] QFuture<void> released = QtConcurrent::run([gone = std::move(value)]() mutable { T last = std::move(gone); });
-}
-}  // namespace
-
 int MemberTilesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.shown.size());
@@ -160,9 +150,9 @@ MembersListController::MembersListController(QObject* parent) : QObject(parent) 
 
 MembersListController::~MembersListController()
 {
-    if (all_.size() > inlineLimit_) releaseOnPool(std::move(all_));
+    if (all_.size() > inlineLimit_) members::releaseOnPool(std::move(all_));
     MemberRows rows = rows_.reset({});
-    if (rows.all.size() > inlineLimit_) releaseOnPool(std::move(rows));
+    if (rows.all.size() > inlineLimit_) members::releaseOnPool(std::move(rows));
 }
 
 void MembersListController::setApp(QObject* app)
@@ -199,7 +189,7 @@ void MembersListController::follow(db::AppDatabase& database, Loader loader, std
 void MembersListController::setList(QList<members::MemberListItem> items, frame::GymContext ctx, bool english)
 {
     std::swap(all_, items);
-    if (items.size() > inlineLimit_) releaseOnPool(std::move(items));
+    if (items.size() > inlineLimit_) members::releaseOnPool(std::move(items));
     ctx_ = std::move(ctx);
     english_ = english;
     failed_ = false;
@@ -244,7 +234,7 @@ void MembersListController::startFiltering()
         running_ = false;
         if (generation != generation_) {
             ++resultsDropped_;
-            releaseOnPool(std::move(*shown));
+            members::releaseOnPool(std::move(*shown));
             if (ctx_ && all_.size() > inlineLimit_) startFiltering();
             return;
         }
@@ -260,7 +250,7 @@ void MembersListController::show(MembersListShown shown)
     shownQuery_ = std::move(shown.query);
     loaded_ = true;
     MemberRows old = rows_.reset(std::move(shown.rows));
-    if (old.all.size() > inlineLimit_) releaseOnPool(std::move(old));
+    if (old.all.size() > inlineLimit_) members::releaseOnPool(std::move(old));
     ++resultsShown_;
     emit changed();
 }
