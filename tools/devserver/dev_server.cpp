@@ -473,14 +473,16 @@ void DevServer::routes()
         if (!caller) return;
         const auto id = photoMember(req, res);
         if (!id) return;
+        auto refuse = [&](const Text& why) {
+            sendError(res, 422, "validation_failed", t(req, why), {{"photo", {t(req, why)}}});
+        };
         if (!req.is_multipart_form_data() || !req.has_file("photo") || req.get_file_value("photo").content.empty())
-            return sendError(res, 422, "validation_failed", t(req, kPhotoRequired), {{"photo", {t(req, kPhotoRequired)}}});
+            return refuse(kPhotoRequired);
         const std::string content = req.get_file_value("photo").content;
-        if (content.size() > kPhotoMaxBytes)
-            return sendError(res, 422, "validation_failed", t(req, kPhotoTooLarge), {{"photo", {t(req, kPhotoTooLarge)}}});
+        if (content.size() > kPhotoMaxBytes) return refuse(kPhotoTooLarge);
         if (content.size() < 3 || static_cast<unsigned char>(content[0]) != 0xFF ||
             static_cast<unsigned char>(content[1]) != 0xD8 || static_cast<unsigned char>(content[2]) != 0xFF)
-            return sendError(res, 422, "validation_failed", t(req, kPhotoNotJpeg), {{"photo", {t(req, kPhotoNotJpeg)}}});
+            return refuse(kPhotoNotJpeg);
         const std::string token = randomHex(16);
         const std::string stamp = nowIso();
         Stmt store(m_db, "INSERT INTO member_photos(member_id, token, content, updated_at) VALUES(?, ?, ?, ?)"

@@ -771,7 +771,6 @@ struct ListScratch {
     std::vector<qsizetype> order;  // member rows in name order
     std::vector<qsizetype> place;  // the inverse: a row's position in the list
     std::vector<MembershipState> states;  // by member row
-    qsizetype lastCount = 0;  // members in the last reload: the list made ahead for the next
     // The last reload's rows, places and list (shared with whoever received it).
     db::RawRows previousMembers;
     std::vector<qsizetype> previousPlace;
@@ -834,7 +833,7 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 
     // The list is one block of tens of megabytes, fresh from the system each time: it is
     // made while the rows are read, as long as the last reload's, and fitted afterwards.
-    const qsizetype expected = scratch->lastCount;
+    const qsizetype expected = scratch->previousItems.size();
     std::function<void()> allocate = failure->guard([items, expected] {
         if (expected > 0) {
             const qsizetype room = expected + expected / 64 + 64;
@@ -933,7 +932,6 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     if (freshSubs && (!subscriptionsCache_ || subscriptionsCache_->readAt <= subscriptionWrites)) {
         subscriptionsCache_ = std::move(freshSubs);
     }
-    scratch->lastCount = items->size();
     QList<MemberListItem> result = std::move(*items);
     // What is let go here can be tens of megabytes: freed on the pool, not on this thread.
     if (QList<MemberListItem> old = std::exchange(scratch->previousItems, result); !old.isEmpty()) {
