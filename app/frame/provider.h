@@ -198,6 +198,21 @@ private:
     bool disposed_ = false;
 };
 
+// ---- Lifetimes across awaits ---------------------------------------------------------
+//
+// A call in progress finishes with the objects it started with. An object that a holder
+// may make again (or that a container may dispose of) while one of its coroutines waits
+// derives from std::enable_shared_from_this and is owned by a std::shared_ptr; each of its
+// coroutines takes `keepAlive(this)` as its first statement, before its first co_await
+// (QCoro tasks start eagerly, so the object is still alive then). Values that only move
+// (the server clock's offset, the user id) are read at call time instead of being baked
+// into a rebuild. An object made on its own, without a shared owner, gets nothing kept.
+template <typename T>
+std::shared_ptr<const T> keepAlive(const T* object)
+{
+    return object->weak_from_this().lock();
+}
+
 // ---- Notifiers: values that change, with a Qt signal ---------------------------------
 
 class Notifier : public QObject {

@@ -107,6 +107,7 @@ std::pair<bool, bool> readWindows(db::DbWork& w, const QString& memberId, const 
 
 QCoro::Task<std::optional<db::MemberRow>> CheckinService::findMember(QString code)
 {
+    const auto keep = frame::keepAlive(this);
     const QString trimmed = code.trimmed();
     std::function<std::optional<db::MemberRow>(db::DbWork&)> work = [&trimmed](db::DbWork& w) {
         return readMemberByCode(w, trimmed);
@@ -148,6 +149,7 @@ CheckinService::Visit CheckinService::prepareVisit(const db::AppDatabase& databa
 
 QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMethod method)
 {
+    const auto keep = frame::keepAlive(this);
     // Everything the decision needs from this thread is read before the database is asked:
     // the state's time, the visit's instant (read once) and the gym day's start (read anew).
     const QString trimmed = code.trimmed();
@@ -224,6 +226,7 @@ QCoro::Task<void> CheckinService::record(QString memberId, std::optional<QString
                                          db::CheckinMethod method, CheckinResult result,
                                          std::optional<QString> overrideReason)
 {
+    const auto keep = frame::keepAlive(this);
     co_await write(memberId, subscriptionId, at, method, result, overrideReason);
 }
 
@@ -231,6 +234,7 @@ QCoro::Task<db::CheckinRow> CheckinService::write(QString memberId, std::optiona
                                                   db::CheckinMethod method, CheckinResult result,
                                                   std::optional<QString> overrideReason)
 {
+    const auto keep = frame::keepAlive(this);
     const qint64 user = userId_ ? userId_() : 0;
     Visit visit = prepareVisit(*db_, memberId, subscriptionId, at, method, result, overrideReason, user);
     // The row and its operation in one transaction, in one trip to the database.
@@ -245,6 +249,7 @@ QCoro::Task<db::CheckinRow> CheckinService::write(QString memberId, std::optiona
 
 QCoro::Task<CheckinOutcome> CheckinService::allowUpcoming(CheckinOutcome outcome)
 {
+    const auto keep = frame::keepAlive(this);
     if (outcome.result != CheckinResult::upcoming || !outcome.member) {
         co_return outcome;
     }

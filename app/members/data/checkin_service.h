@@ -27,7 +27,7 @@ sync::OutboxPayload checkinPayload(const QString& id, const QString& memberId, c
                                    const db::DateTime& at, db::CheckinMethod method, db::CheckinResult result,
                                    const std::optional<QString>& overrideReason);
 
-class CheckinService {
+class CheckinService : public std::enable_shared_from_this<CheckinService> {
 public:
     // The zone name is looked up once, here; an unknown one means UTC.
     CheckinService(db::AppDatabase& database, MembersRepository& members, UserIdSource currentUserId, Clock clock,

@@ -55,6 +55,7 @@ DropInService::DropInService(db::AppDatabase& database, UserIdSource currentUser
 QCoro::Task<QString> DropInService::record(qint64 amount, std::optional<db::Gender> gender, QString guestName,
                                            std::optional<QString> guestPhone, db::PlanRow plan)
 {
+    const auto keep = frame::keepAlive(this);
     const QString entryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString paymentId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const DateTime now = clock_();

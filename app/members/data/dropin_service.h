@@ -12,7 +12,7 @@ sync::OutboxPayload dailyEntryPayload(const QString& entryId, qint64 planId, qin
                                       const std::optional<QString>& guestPhone, const std::optional<db::Gender>& gender,
                                       const QString& paymentId);
 
-class DropInService {
+class DropInService : public std::enable_shared_from_this<DropInService> {
 public:
     DropInService(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, QString gymCurrency, SyncPoke poke);
 

@@ -6,9 +6,13 @@
 
 namespace korvane::members {
 
-Clock serverClockOf(qint64 offsetMs)
+Clock serverClockOf(sync::ServerClockNotifier& clock)
 {
-    return [offsetMs] { return db::DateTime::nowUtc().addMicros(offsetMs * 1000); };
+    QPointer<sync::ServerClockNotifier> guard(&clock);
+    return [guard] {
+        const qint64 offsetMs = guard ? guard->state().offsetMs : 0;
+        return db::DateTime::nowUtc().addMicros(offsetMs * 1000);
+    };
 }
 
 qint64 reloadPauseMs(qint64 lastLoadMs, qint64 sinceLastEndMs, bool syncing)
@@ -39,16 +43,21 @@ UserIdSource userIdOf(frame::ProviderContainer& c)
 MembersRepositoryHolder::MembersRepositoryHolder(frame::ProviderContainer& c) : c_(&c)
 {
     rebuild();
-    connect(&c.read(deskSessionProvider), &frame::Notifier::changed, this, [this] { rebuild(); });
-    connect(&c.read(sync::serverClockProvider), &frame::Notifier::changed, this, [this] { rebuild(); });
+    // The user id and the clock are read at call time; only the expiring window makes
+    // another repository.
+    connect(&c.read(deskSessionProvider), &frame::Notifier::changed, this, [this] {
+        if (deskExpiringWindow(c_->read(deskSessionProvider).state()) != window_) {
+            rebuild();
+        }
+    });
 }
 
 void MembersRepositoryHolder::rebuild()
 {
-    const std::optional<DeskSession>& session = c_->read(deskSessionProvider).state();
-    const qint64 offset = c_->read(sync::serverClockProvider).state().offsetMs;
+    window_ = deskExpiringWindow(c_->read(deskSessionProvider).state());
     current_ = std::make_shared<MembersRepository>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
-                                                   serverClockOf(offset), deskExpiringWindow(session), pokeOf(*c_));
+                                                   serverClockOf(c_->read(sync::serverClockProvider)), window_,
+                                                   pokeOf(*c_));
     emit changed();
 }
 
@@ -70,17 +79,15 @@ void CheckinServiceHolder::rebuild()
     const std::optional<DeskSession>& session = c_->read(deskSessionProvider).state();
     userId_ = deskUserId(session);
     zone_ = deskTimeZone(session);
-    const qint64 offset = c_->read(sync::serverClockProvider).state().offsetMs;
     repository_ = c_->read(membersRepositoryProvider).shared();
     current_ = std::make_shared<CheckinService>(c_->read(frame::appDatabaseProvider), *repository_, userIdOf(*c_),
-                                                serverClockOf(offset), pokeOf(*c_), zone_);
+                                                serverClockOf(c_->read(sync::serverClockProvider)), pokeOf(*c_), zone_);
     emit changed();
 }
 
 DropInServiceHolder::DropInServiceHolder(frame::ProviderContainer& c) : c_(&c)
 {
     rebuild();
-    connect(&c.read(sync::serverClockProvider), &frame::Notifier::changed, this, [this] { rebuild(); });
     connect(&c.read(deskSessionProvider), &frame::Notifier::changed, this, [this] {
         const std::optional<DeskSession>& s = c_->read(deskSessionProvider).state();
         if (deskUserId(s) != userId_ || deskCurrency(s) != currency_) {
@@ -94,9 +101,9 @@ void DropInServiceHolder::rebuild()
     const std::optional<DeskSession>& session = c_->read(deskSessionProvider).state();
     userId_ = deskUserId(session);
     currency_ = deskCurrency(session);
-    const qint64 offset = c_->read(sync::serverClockProvider).state().offsetMs;
     current_ = std::make_shared<DropInService>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
-                                               serverClockOf(offset), currency_, pokeOf(*c_));
+                                               serverClockOf(c_->read(sync::serverClockProvider)), currency_,
+                                               pokeOf(*c_));
     emit changed();
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The desk's repository and services in the provider container. Each holder makes its
-// object again when one of the values it is made from changes; a call in progress
-// finishes with the object it started with.
+// object again only when one of the values it is made from changes; values that merely
+// move (the server clock's offset, the user id behind the repository) are read at call
+// time. A call in progress finishes with the object it started with: the objects are
+// shared-owned, and each of their coroutines keeps its object alive (frame::keepAlive),
+// so a rebuild never frees an object under a suspended call.
 #include "app/frame/frame_providers.h"
 #include "app/members/core/desk_session.h"
 #include "app/members/data/checkin_service.h"
 #include "app/members/data/dropin_service.h"
 #include "app/members/data/members_repository.h"
+#include "app/sync/core/sync_providers.h"
 
 #include <QElapsedTimer>
 
@@ -19,8 +23,9 @@
 
 namespace korvane::members {
 
-// ServerClock.now with microseconds: the device's UTC time plus the stored offset.
-Clock serverClockOf(qint64 offsetMs);
+// ServerClock.now with microseconds: the device's UTC time plus the offset stored at the
+// moment of the call.
+Clock serverClockOf(sync::ServerClockNotifier& clock);
 
 class MembersRepositoryHolder : public frame::Notifier {
     Q_OBJECT
@@ -33,6 +38,7 @@ private:
     void rebuild();
     frame::ProviderContainer* c_;
     std::shared_ptr<MembersRepository> current_;
+    int window_ = 0;
 };
 
 // Follows only the user id and the gym's time zone of the session.

@@ -106,6 +106,7 @@ MembersRepository::MembersRepository(db::AppDatabase& database, UserIdSource cur
 
 QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
 {
+    const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT membership_number FROM members");
     const QList<db::ResultRow> rows = co_await db_->customSelect(sql);
     qint64 largest = 0;
@@ -124,6 +125,7 @@ QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
 
 QCoro::Task<QString> MembersRepository::create(MemberEditInput input)
 {
+    const auto keep = frame::keepAlive(this);
     const QString id = newId();
     const QString number = co_await nextProvisionalNumber();
     const DateTime now = clock_();
@@ -154,6 +156,7 @@ QCoro::Task<QString> MembersRepository::create(MemberEditInput input)
 
 QCoro::Task<void> MembersRepository::update(QString memberId, MemberEditInput input)
 {
+    const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT * FROM members WHERE id = ?");
     QList<SqlValue> args;
     args.append(text(memberId));
@@ -277,6 +280,7 @@ QCoro::Task<std::optional<DuplicateHit>> MembersRepository::findDuplicate(bool c
                                                                          std::optional<QString> excludeId,
                                                                          QString name, std::optional<QString> phone)
 {
+    const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT * FROM members WHERE deleted_at IS NULL");
     const QList<db::MemberRow> rows = readRows<db::MemberRow>(co_await db_->customSelect(sql));
     const auto excluded = [&](const db::MemberRow& m) { return excludeId && m.id == *excludeId; };
@@ -305,6 +309,7 @@ QCoro::Task<std::optional<DuplicateHit>> MembersRepository::findDuplicate(bool c
 
 QCoro::Task<void> MembersRepository::queuePhoto(db::DbExecutor& tx, QString memberId, std::optional<QString> localPath)
 {
+    const auto keep = frame::keepAlive(this);
     // A queued upload keeps its attempts and last error for the same file; another
     // picture (or a removal) starts counting again, so a given-up photo can be retried.
     const QString sql = QStringLiteral(
@@ -324,11 +329,13 @@ QCoro::Task<void> MembersRepository::queuePhoto(db::DbExecutor& tx, QString memb
 
 QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(QString memberId, QString type)
 {
+    const auto keep = frame::keepAlive(this);
     co_return co_await rejectedOps(*db_, memberId, type);
 }
 
 QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(db::DbExecutor& ex, QString memberId, QString type)
 {
+    const auto keep = frame::keepAlive(this);
     // The member id travels as a bound value; instr() needs no escaping of LIKE wildcards.
     const QString sql = QStringLiteral(
         "SELECT * FROM pending_ops WHERE state = 'rejected' AND type = ? AND instr(payload, ?) > 0 "
@@ -341,6 +348,7 @@ QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(db::DbExecut
 
 QCoro::Task<bool> MembersRepository::hasPendingOps(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     const QString sql =
         QStringLiteral("SELECT 1 FROM pending_ops WHERE state = 'pending' AND instr(payload, ?) > 0 LIMIT 1");
     QList<SqlValue> args;
@@ -351,6 +359,7 @@ QCoro::Task<bool> MembersRepository::hasPendingOps(QString memberId)
 
 QCoro::Task<void> MembersRepository::deleteMember(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     const DateTime now = clock_();
     const qint64 user = currentUserId();
     db::MembersCompanion row;
@@ -412,6 +421,7 @@ MemberDetail readMemberDetail(db::DbWork& work, db::MemberRow member, int expiri
 
 QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     const int window = window_;
     const DateTime now = clock_();
     // The member and all its detail in one request to the database.
@@ -431,6 +441,7 @@ QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString m
 
 QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
 {
+    const auto keep = frame::keepAlive(this);
     const int window = window_;
     const DateTime now = clock_();
     std::function<MemberDetail(db::DbWork&)> work = [&member, window, now](db::DbWork& w) {
@@ -441,6 +452,7 @@ QCoro::Task<MemberDetail> MembersRepository::loadDetailOf(db::MemberRow member)
 
 QCoro::Task<QList<db::CheckinRow>> MembersRepository::recentCheckins(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     QList<SqlValue> args;
     args.append(text(memberId));
     const QString sql =
@@ -790,6 +802,7 @@ void inSlices(qsizetype total, TaskFailure& failure, F work)
 
 QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 {
+    const auto keep = frame::keepAlive(this);
     // The reads keep the stored bytes: the worker only copies them, and the decoding happens
     // on the thread pool, in parallel. Nothing of the rows passes through this thread.
     std::shared_ptr<ListScratch> scratch = std::exchange(spareScratch_, nullptr);

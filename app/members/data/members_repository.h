@@ -2,6 +2,7 @@
 // The one writer of gym members on the device, and the loaders of the members list and
 // of one member's detail. Every write is one transaction with its outbox operation,
 // followed by the sync poke.
+#include "app/frame/provider.h"
 #include "app/subscriptions/core/membership_state.h"
 
 #include <QFuture>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #ifndef Q_MOC_RUN
@@ -90,7 +92,7 @@ struct ListScratch;
 // The subscriptions side of a members-list reload, shared by later ones until it changes.
 struct ListSubscriptions;
 
-class MembersRepository {
+class MembersRepository : public std::enable_shared_from_this<MembersRepository> {
 public:
     MembersRepository(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, int expiringWindowDays,
                       SyncPoke poke);

@@ -117,8 +117,8 @@ void TodayController::setApp(QObject* app)
         ctx_ = c->read(frame::gymContextProvider).value();
         english_ = c->read(frame::localeProvider).state() == QLatin1String("en");
         currency_ = members::deskCurrency(session);
-        const qint64 offset = c->read(sync::serverClockProvider).state().offsetMs;
-        visits_ = std::make_unique<members::TodayVisits>(c->read(frame::appDatabaseProvider), members::serverClockOf(offset),
+        visits_ = std::make_unique<members::TodayVisits>(c->read(frame::appDatabaseProvider),
+                                                         members::serverClockOf(c->read(sync::serverClockProvider)),
                                                          ctx_->location().id().isEmpty() ? members::deskTimeZone(session)
                                                                                          : QString::fromUtf8(ctx_->location().id()),
                                                          c->read(frame::timerServiceProvider));
