@@ -74,6 +74,7 @@ PhotoUploader::PhotoUploader(db::AppDatabase& database, server::ApiClient& api, 
 
 QCoro::Task<> PhotoUploader::run()
 {
+    const auto keep = frame::keepAlive(this);
     co_await enqueue();
     try {
         if (!co_await uploadPass()) co_return;
@@ -85,6 +86,7 @@ QCoro::Task<> PhotoUploader::run()
 
 QCoro::Task<> PhotoUploader::enqueue()
 {
+    const auto keep = frame::keepAlive(this);
     // Only members without a row: a given-up row keeps its count and its error.
     const QString sql = QStringLiteral(
         "INSERT INTO photo_uploads (member_id, local_path, attempts, last_error, created_at) "
@@ -98,6 +100,7 @@ QCoro::Task<> PhotoUploader::enqueue()
 
 QCoro::Task<bool> PhotoUploader::hasMemberOps(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     // The id travels as a bound value; instr() needs no escaping of LIKE wildcards.
     const QString sql = QStringLiteral(
         "SELECT 1 FROM pending_ops WHERE state IN ('pending', 'rejected') AND substr(type, 1, 7) = 'member.' "
@@ -109,6 +112,7 @@ QCoro::Task<bool> PhotoUploader::hasMemberOps(QString memberId)
 
 QCoro::Task<> PhotoUploader::dropRow(QString memberId)
 {
+    const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("DELETE FROM photo_uploads WHERE member_id = ?");
     QList<SqlValue> args{text(memberId)};
     const QSet<QString> tables = tablesOf({"photo_uploads"});
@@ -117,6 +121,7 @@ QCoro::Task<> PhotoUploader::dropRow(QString memberId)
 
 QCoro::Task<> PhotoUploader::recordFailure(db::PhotoUploadRow row, const ApiException& e)
 {
+    const auto keep = frame::keepAlive(this);
     if (e.code() == ApiErrorCode::notFound) {
         // The server does not know the member: dropped, the enqueue step brings it back.
         co_await dropRow(row.memberId);
@@ -130,6 +135,7 @@ QCoro::Task<> PhotoUploader::recordFailure(db::PhotoUploadRow row, const ApiExce
 
 QCoro::Task<bool> PhotoUploader::uploadPass()
 {
+    const auto keep = frame::keepAlive(this);
     const QString listSql = QStringLiteral("SELECT * FROM photo_uploads ORDER BY created_at");
     QList<QueueEntry> queue;
     for (const db::ResultRow& r : co_await db_->customSelect(listSql)) {
@@ -235,6 +241,7 @@ QCoro::Task<bool> PhotoUploader::uploadPass()
 
 QCoro::Task<> PhotoUploader::cachePass()
 {
+    const auto keep = frame::keepAlive(this);
     const QString queuedSql = QStringLiteral("SELECT member_id FROM photo_uploads");
     QSet<QString> queued;
     for (const db::ResultRow& r : co_await db_->customSelect(queuedSql)) {

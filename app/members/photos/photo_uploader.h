@@ -24,7 +24,7 @@ struct PhotoUploaderFolders {
     std::function<QString()> picked;  // where picked copies live; defaults to the picker's folder
 };
 
-class PhotoUploader {
+class PhotoUploader : public std::enable_shared_from_this<PhotoUploader> {
 public:
     using Clock = std::function<db::DateTime()>;
     PhotoUploader(db::AppDatabase& database, server::ApiClient& api, PhotoUploaderFolders folders = {},

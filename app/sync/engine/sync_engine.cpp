@@ -19,6 +19,7 @@ SyncEngine::SyncEngine(db::AppDatabase& db, server::ApiClient& api, std::functio
 
 QCoro::Task<SyncResult> SyncEngine::runSync()
 {
+    const auto keep = frame::keepAlive(this);
     SyncContext ctx{db_, api_, deviceId_, clock_};
     std::optional<server::ApiErrorCode> failure;
     try {
@@ -41,6 +42,7 @@ QCoro::Task<SyncResult> SyncEngine::runSync()
 
 QCoro::Task<SyncResult> SyncEngine::sync()
 {
+    const auto keep = frame::keepAlive(this);
     std::shared_ptr<Series> series = running_;
     if (series) {
         runAgain_ = true;
@@ -60,6 +62,7 @@ QCoro::Task<SyncResult> SyncEngine::sync()
 
 QCoro::Task<void> SyncEngine::runPasses(std::shared_ptr<Series> series)
 {
+    const auto keep = frame::keepAlive(this);
     if (callbacks_.onSyncing) callbacks_.onSyncing(true);
     SyncResult result;
     for (;;) {
@@ -94,6 +97,7 @@ QCoro::Task<void> SyncEngine::runPasses(std::shared_ptr<Series> series)
 
 QCoro::Task<frame::ResyncResult> SyncEngine::fullResync()
 {
+    const auto keep = frame::keepAlive(this);
     const SyncResult first = co_await sync();
     const qint64 pending = co_await readPendingOpCount(db_);
     if (pending != 0 || first.error) {

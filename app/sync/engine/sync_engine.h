@@ -11,7 +11,9 @@
 
 namespace korvane::sync {
 
-class SyncEngine : public QObject, public frame::SyncEngineService {
+class SyncEngine : public QObject,
+                   public frame::SyncEngineService,
+                   public std::enable_shared_from_this<SyncEngine> {
     Q_OBJECT
 public:
     struct Callbacks {
