@@ -7,11 +7,15 @@
 //   - the members filter for a typed name over the loaded list;
 //   - the members-list reload that follows a write (its queries and 50,000 states): after
 //     a member's edit, and after a subscription's write (all three tables read again),
-//     and how much of it runs on the UI thread.
+//     and how much of it runs on the UI thread;
+//   - what syncing the folder at each commit costs a check-in: the app's connection with
+//     synchronous FULL and with EXTRA (the app's) in alternation, on tmpfs and on a copy
+//     of the file on a real disk (tmpfs makes syncs free).
 //
 //   checkin_bench [--benchmark_filter=...]
 // Prints every figure, the check-in ratio (target <= 2x the bare statements and < 16 ms),
-// the filter (< 16 ms) and the reload (< 100 ms).
+// the filter (< 16 ms), the reload (< 100 ms) and the check-in with FULL and with EXTRA
+// and their ratio.
 #include "app/members/data/checkin_service.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
@@ -26,11 +30,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
 
 using namespace korvane;
 using korvane::test::await;
@@ -47,6 +55,13 @@ constexpr qint64 kStart = 1'741'597'200'000'000LL;
 QString benchDir()
 {
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/korvane-checkin-bench-%1").arg(QCoreApplication::applicationPid());
+}
+
+// On a disk, not in memory: there a sync waits for the device.
+QString diskDir()
+{
+    const QString base = QDir(QStringLiteral("/var/tmp")).exists() ? QStringLiteral("/var/tmp") : QDir::tempPath();
     return base + QStringLiteral("/korvane-checkin-bench-%1").arg(QCoreApplication::applicationPid());
 }
 
@@ -68,11 +83,17 @@ struct Fixture {
     std::shared_ptr<qint64> clock = std::make_shared<qint64>(kStart);
     std::unique_ptr<members::MembersRepository> repo;
     std::unique_ptr<members::CheckinService> service;
+    // The same file copied to a disk, with its own database and services.
+    std::unique_ptr<db::AppDatabase> diskDb;
+    std::unique_ptr<members::MembersRepository> diskRepo;
+    std::unique_ptr<members::CheckinService> diskService;
     QList<members::MemberListItem> list;
     sqlite3* bare = nullptr;
     std::map<std::string, sqlite3_stmt*> stmts;
     int nextScan = 0;
     int nextBareScan = 25'000;
+    int nextSyncScan = 10'000;
+    int nextDiskScan = 40'000;
     int nextEdit = 0;
     double firstLoadMs = 0;
 };
@@ -192,6 +213,16 @@ void setUp()
     t.start();
     populate(layerFile);
     QFile::copy(layerFile, bareFile);
+    QDir().mkpath(diskDir());
+    const QString diskFile = diskDir() + QStringLiteral("/layer.sqlite");
+    QFile::copy(layerFile, diskFile);
+    {
+        // On the device before anything is timed, or the first commit's sync writes it all.
+        QFile f(diskFile);
+        if (f.open(QIODevice::ReadWrite)) {
+            ::fsync(f.handle());
+        }
+    }
     std::printf("built %d members, %d subscriptions, %d check-ins in %.1f s\n", kMembers, 2 * kMembers, kCheckins,
                 t.elapsed() / 1000.0);
 
@@ -202,6 +233,10 @@ void setUp()
     fx->repo = std::make_unique<members::MembersRepository>(*fx->db, user, now, 2, poke);
     fx->service = std::make_unique<members::CheckinService>(*fx->db, *fx->repo, user, now, poke,
                                                             QStringLiteral("Asia/Damascus"));
+    fx->diskDb = db::AppDatabase::open(diskFile);
+    fx->diskRepo = std::make_unique<members::MembersRepository>(*fx->diskDb, user, now, 2, poke);
+    fx->diskService = std::make_unique<members::CheckinService>(*fx->diskDb, *fx->diskRepo, user, now, poke,
+                                                                QStringLiteral("Asia/Damascus"));
     // The list's first load, as at the app's start: everything read and decoded cold.
     QElapsedTimer first;
     first.start();
@@ -210,7 +245,8 @@ void setUp()
 
     must(sqlite3_open(bareFile.toUtf8().constData(), &fx->bare), "open bare", fx->bare);
     // The app's connection settings, so that only the statements themselves are compared.
-    must(sqlite3_exec(fx->bare, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr), "mmap bare", fx->bare);
+    must(sqlite3_exec(fx->bare, "PRAGMA mmap_size = 268435456; PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr),
+         "settings bare", fx->bare);
     auto add = [](const char* key, const char* sql) { fx->stmts[key] = prepare(fx->bare, sql); };
     add("byId", "SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");
     add("member", "SELECT * FROM members WHERE id = ? LIMIT 1");
@@ -249,7 +285,11 @@ void tearDown()
     fx->service.reset();
     fx->repo.reset();
     await(fx->db->close());
+    fx->diskService.reset();
+    fx->diskRepo.reset();
+    await(fx->diskDb->close());
     QDir(benchDir()).removeRecursively();
+    QDir(diskDir()).removeRecursively();
     delete fx;
 }
 
@@ -441,6 +481,47 @@ void ListReloadUiThread(benchmark::State& state)
     }
 }
 
+// ---- syncing at each commit ----
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The whole check-in path as the app runs it, with the app's own connection set to
+// synchronous FULL and to EXTRA in alternating rounds, so that other work on the machine
+// weighs on both alike; the medians of the rounds in ms per check-in. Leaves EXTRA set.
+std::pair<double, double> fullAgainstExtra(db::AppDatabase& database, members::CheckinService& service, int& next,
+                                           int perRound, int rounds)
+{
+    auto setMode = [&database](const char* mode) {
+        const QString sql = QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1StringView(mode));
+        await(database.customUpdate(sql, QList<db::SqlValue>(), QSet<QString>()));
+    };
+    auto round = [&] {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < perRound; ++k) {
+            *fx->clock += kSecond;
+            const QString code = QString::fromStdString(memberId(next++ % kMembers));
+            benchmark::DoNotOptimize(await(service.checkIn(code, db::CheckinMethod::qr)));
+        }
+        return double(t.nsecsElapsed()) / 1e6 / perRound;
+    };
+    std::vector<double> full;
+    std::vector<double> extra;
+    setMode("EXTRA");
+    round();  // not counted: warms the caches and the file
+    for (int r = 0; r < rounds; ++r) {
+        setMode("FULL");
+        full.push_back(round());
+        setMode("EXTRA");
+        extra.push_back(round());
+    }
+    return {medianOf(full), medianOf(extra)};
+}
+
 BENCHMARK(LayerCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(BareCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(NameFilter)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
@@ -490,6 +571,14 @@ int main(int argc, char** argv)
         std::printf("  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 2, < 16 ms) %s\n",
                     layer, bare, layer / bare, (layer / bare <= 2.0 && layer < 16.0) ? "ok" : "MISSED");
     }
+    for (const auto& [where, database, service, next] :
+         {std::tuple{"tmpfs", fx->db.get(), fx->service.get(), &fx->nextSyncScan},
+          std::tuple{"disk ", fx->diskDb.get(), fx->diskService.get(), &fx->nextDiskScan}}) {
+        const auto [full, extra] = fullAgainstExtra(*database, *service, *next, 20, 15);
+        std::printf("  check-in on %s          synchronous FULL %8.3f ms  EXTRA %8.3f ms  ratio EXTRA/FULL %5.2f\n",
+                    where, full, extra, extra / full);
+    }
+    std::printf("    (disk copy in %s)\n", qPrintable(diskDir()));
     if (const double f = get("NameFilter"); f >= 0) {
         std::printf("  name filter              %8.3f ms  (target < 16 ms) %s\n", f, f < 16.0 ? "ok" : "MISSED");
     }

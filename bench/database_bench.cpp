@@ -134,6 +134,7 @@ void setUp()
 
     must(sqlite3_open_v2(bareFile.toUtf8().constData(), &fx->bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
          "open");
+    exec("PRAGMA synchronous = EXTRA");  // as the app's connection commits
     exec("BEGIN");
     for (const QString& s : createSchemaStatements()) {
         exec(s.toUtf8().constData());

@@ -82,6 +82,10 @@ void Connection::ensureReady()
         return;
     }
     try {
+        // A commit deletes its rollback journal; unless the folder is synced after that,
+        // a power cut can bring the journal back and roll an acknowledged commit (with its
+        // outbox operation) back at the next opening. EXTRA syncs the folder too.
+        execute(QStringLiteral("PRAGMA synchronous = EXTRA"));
         setUpSchema();
     } catch (...) {
         close();

@@ -85,6 +85,27 @@ TEST_F(DatabaseTest, TransactionCommitsTogetherOrNotAtAll)
     EXPECT_EQ(await(readSyncStateValue(*db, QStringLiteral("k"))), QStringLiteral("v"));
 }
 
+// A commit must survive a power cut: the writing connection syncs the folder after the
+// journal is deleted (synchronous EXTRA), on a new file and on one opened again, and the
+// file keeps its rollback journal.
+TEST_F(DatabaseTest, CommitsSyncTheFolderOnEveryOpening)
+{
+    auto settingsOf = [](AppDatabase& database) {
+        const auto sync = await(database.customSelect(QStringLiteral("PRAGMA synchronous")));
+        const auto journal = await(database.customSelect(QStringLiteral("PRAGMA journal_mode")));
+        return std::pair(std::get<qint64>(sync.first().at(0)), std::get<QString>(journal.first().at(0)));
+    };
+    await(db->transaction([&](DbExecutor& tx) -> QCoro::Task<void> {
+        co_await tx.insert(db->members(), member(QString::fromLatin1("a"), QString::fromLatin1("Ali")));
+    }));
+    EXPECT_EQ(settingsOf(*db), std::pair(qint64(3), QStringLiteral("delete")));
+    await(db->close());
+
+    db = AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")));
+    EXPECT_EQ(await(countMembers(*db)), 1);
+    EXPECT_EQ(settingsOf(*db), std::pair(qint64(3), QStringLiteral("delete")));
+}
+
 TEST_F(DatabaseTest, StatementsOutsideATransactionWaitForIt)
 {
     bool insideDone = false;

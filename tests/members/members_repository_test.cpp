@@ -2,6 +2,8 @@
 
 #include "app/members/data/members_filter.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -100,6 +102,26 @@ TEST_F(MembersRepo, ProvisionalNumberIsOneMoreThanTheLargestInteger)
     addMember(QStringLiteral("gone"), QStringLiteral("40"), QStringLiteral("Gone"));
     await(members->deleteMember(QStringLiteral("gone")));
     EXPECT_EQ(await(members->nextProvisionalNumber()), QStringLiteral("41"));
+}
+
+// Two members added at the same moment (both calls under way before either is awaited)
+// get two numbers, and each operation carries its own member's number.
+TEST_F(MembersRepo, MembersCreatedTogetherGetDifferentNumbers)
+{
+    addMember(QStringLiteral("old"), QStringLiteral("7"), QStringLiteral("Old"));
+    QCoro::Task<QString> first = members->create(input(QStringLiteral("Sara")));
+    QCoro::Task<QString> second = members->create(input(QStringLiteral("Omar")));
+    const QString a = await(std::move(first));
+    const QString b = await(std::move(second));
+
+    const QStringList numbers{memberRow(a).membershipNumber, memberRow(b).membershipNumber};
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()), (QSet<QString>{QStringLiteral("8"), QStringLiteral("9")}));
+    for (const db::PendingOpRow& op : ops()) {
+        const QJsonObject payload = QJsonDocument::fromJson(op.payload.toUtf8()).object();
+        EXPECT_EQ(payload.value(u"membership_number").toString(),
+                  memberRow(payload.value(u"id").toString()).membershipNumber);
+    }
+    EXPECT_EQ(ops().size(), 2);
 }
 
 TEST_F(MembersRepo, EditOfFieldsSendsOnlyTheChangedKeys)

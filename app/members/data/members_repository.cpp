@@ -104,11 +104,16 @@ MembersRepository::MembersRepository(db::AppDatabase& database, UserIdSource cur
 {
 }
 
-QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
+namespace {
+
+// One more than the largest integer number of any member, deleted ones included. Read
+// inside the transaction that inserts the member, no other write can take the same number
+// in between: nothing in the table keeps numbers unique.
+QCoro::Task<QString> provisionalNumberIn(db::DbExecutor& ex)
 {
     const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT membership_number FROM members");
-    const QList<db::ResultRow> rows = co_await db_->customSelect(sql);
+    const QList<db::ResultRow> rows = co_await ex.customSelect(sql);
     qint64 largest = 0;
     for (const db::ResultRow& r : rows) {
         const SqlValue v = r.at(0);
@@ -123,15 +128,21 @@ QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
     co_return QString::number(largest + 1);
 }
 
+}  // namespace
+
+QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
+{
+    co_return co_await provisionalNumberIn(*db_);
+}
+
 QCoro::Task<QString> MembersRepository::create(MemberEditInput input)
 {
     const auto keep = frame::keepAlive(this);
     const QString id = newId();
-    const QString number = co_await nextProvisionalNumber();
     const DateTime now = clock_();
     const qint64 user = currentUserId();
 
-    db::MembersCompanion row = db::MembersCompanion::insert(id, number, input.name.trimmed(), now);
+    db::MembersCompanion row = db::MembersCompanion::insert(id, QString(), input.name.trimmed(), now);
     row.isProvisionalNumber = true;
     row.phone = input.phone;
     row.birthDate = input.birthDate;
@@ -140,9 +151,11 @@ QCoro::Task<QString> MembersRepository::create(MemberEditInput input)
     row.notes = normalizedNotes(input.notes);
     row.createdAt = std::optional<DateTime>(now);
     row.updatedAt = std::optional<DateTime>(now);
-    const sync::OutboxPayload payload = memberPayload(id, number, input, now);
 
     auto body = [&](db::DbExecutor& tx) -> QCoro::Task<void> {
+        const QString number = co_await provisionalNumberIn(tx);
+        row.membershipNumber = number;
+        const sync::OutboxPayload payload = memberPayload(id, number, input, now);
         co_await tx.insert(tx.database().members(), row);
         co_await sync::appendOutboxOp(tx, payload, user, sync::op::memberCreate);
         if (input.photoPath) {
