@@ -535,10 +535,11 @@ TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
         if (subscriptions) {  // so that the reload below reads the subscriptions again
             addSubscription(QStringLiteral("s0"), QStringLiteral("a"), now().addMicros(-9 * kDay), now().addMicros(-kDay));
         }
-        QSemaphore gate;
+        // Shared: a held task that only starts after this round still finds its gate.
+        auto gate = std::make_shared<QSemaphore>();
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         for (int t = 0; t < threads; ++t) {
-            [[maybe_unused]] QFuture<void> held = QtConcurrent::run([&gate] { gate.acquire(); });
+            [[maybe_unused]] QFuture<void> held = QtConcurrent::run([gate] { gate->acquire(); });
         }
         QCoro::Task<QList<members::MemberListItem>> reading = members->loadList();
         // Waits for the database, which the reload's read holds: it lands after that read.
@@ -549,7 +550,7 @@ TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
             in.phone = QStringLiteral("+963944000333");
             await(members->update(QStringLiteral("a"), in));
         }
-        gate.release(threads);
+        gate->release(threads);
         const QList<members::MemberListItem> before = await(std::move(reading));
         ASSERT_EQ(before.size(), 1);
         EXPECT_EQ(before[0].state.status,

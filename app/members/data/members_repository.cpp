@@ -111,7 +111,6 @@ namespace {
 // in between: nothing in the table keeps numbers unique.
 QCoro::Task<QString> provisionalNumberIn(db::DbExecutor& ex)
 {
-    const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT membership_number FROM members");
     const QList<db::ResultRow> rows = co_await ex.customSelect(sql);
     qint64 largest = 0;
@@ -132,6 +131,7 @@ QCoro::Task<QString> provisionalNumberIn(db::DbExecutor& ex)
 
 QCoro::Task<QString> MembersRepository::nextProvisionalNumber()
 {
+    const auto keep = frame::keepAlive(this);
     co_return co_await provisionalNumberIn(*db_);
 }
 
