@@ -12,8 +12,14 @@ function(korvane_add_test)
     target_link_libraries(${T_NAME} PRIVATE korvane_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  # Instrumented code runs a few times slower.
+  if(KORVANE_SANITIZE)
+    set(timeout 360)
+  else()
+    set(timeout 120)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT 120)
+               TIMEOUT ${timeout})
 endfunction()
