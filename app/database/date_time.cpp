@@ -32,6 +32,23 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
     return era * 146097 + static_cast<qint64>(doe) - 719468;
 }
 
+qint64 floorMod(qint64 a, qint64 b)
+{
+    return a - floorDiv(a, b) * b;
+}
+
+// A day the calendar has (no 31 April, 29 February only in leap years) at a time of day
+// up to 23:59:59. Anything else is refused rather than rolled into the next day or month.
+bool isRealDateTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second)
+{
+    // The leap-year rule repeats every 400 years: folding keeps six-digit years inside
+    // the range of std::chrono::year.
+    const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(2000 + floorMod(year, 400))},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    return date.ok() && hour <= 23 && minute <= 59 && second <= 59;
+}
+
 struct Civil {
     qint64 year;
     unsigned month, day, hour, minute, second;
@@ -159,7 +176,7 @@ bool parseIso(QStringView text, Parsed& out)
     const qint64 hour = num(4);
     const qint64 minute = num(5);
     const qint64 second = num(6);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59) {
+    if (!isRealDateTime(year, month, day, hour, minute, second)) {
         return false;
     }
     qint64 micro = 0;
@@ -212,7 +229,7 @@ bool parseStoredForm(QStringView t, qint64& micros, bool& utc, qint64& offsetMin
         || (withMicros && !digits(23, 3, extra))) {
         return false;
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    if (!isRealDateTime(year, month, day, hour, minute, second)) {
         return false;
     }
     const qsizetype rest = withMicros ? 26 : 23;

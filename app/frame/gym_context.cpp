@@ -346,10 +346,9 @@ QString GymContext::formatMonthYear(int year, int month) const
     return localizeDigits(formatFields(QDate(year, month, 1), QTime(0, 0), localeTag(), QStringLiteral("yMMMM"), true));
 }
 
-QString GymContext::relativeTimeText(const QDateTime& then, const QDateTime& now, const AppLocalizations& l10n) const
+QString GymContext::relativeTimeText(const db::DateTime& then, const db::DateTime& now, const AppLocalizations& l10n) const
 {
-    const qint64 diffMs = then.msecsTo(now);
-    const qint64 diffUs = diffMs * 1000;
+    const qint64 diffUs = now.micros() - then.micros();
     QString text;
     if (diffUs / 60'000'000 <= 0) {
         text = l10n.text(texts::justNow);

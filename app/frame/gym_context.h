@@ -1,5 +1,6 @@
 #pragma once
 // Digits, counts, money and dates as the gym shows them.
+#include "app/database/date_time.h"
 #include "app/frame/device_settings.h"
 
 #include <QDate>
@@ -70,7 +71,8 @@ public:
     QString formatCalendarDate(const QDate& date) const;          // yMMMd, no zone shift
     QString formatShortCalendarDate(const QDate& date) const;     // dd/MM/yyyy, no zone shift
     QString formatMonthYear(int year, int month) const;           // yMMMM
-    QString relativeTimeText(const QDateTime& then, const QDateTime& now, const AppLocalizations& texts) const;
+    // Whole minutes, hours or days from `then` to `now`, counted in microseconds.
+    QString relativeTimeText(const db::DateTime& then, const db::DateTime& now, const AppLocalizations& texts) const;
 
     bool operator==(const GymContext& o) const
     {

@@ -5,6 +5,7 @@
 #include "app/database/raw_rows.h"
 #include "app/database/sync_state.h"
 
+#include "raw_sqlite.h"
 #include "support/async_test.h"
 
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 using namespace korvane::db;
 using korvane::test::await;
 using korvane::test::spinFor;
+using korvane::test::ScopedTimeZone;
 using korvane::test::spinUntil;
 
 namespace {
@@ -128,6 +130,71 @@ TEST_F(WorkTest, InstantsReadBothStoredFormsAndRefuseOthers)
         EXPECT_EQ(read->isUtc(), c.utc);
         EXPECT_EQ(fromRaw->micros(), *c.micros);
         EXPECT_EQ(fromRaw->isUtc(), c.utc);
+    }
+}
+
+TEST_F(WorkTest, ImpossibleDatesAndTimesFailTheReadInEveryForm)
+{
+    ScopedTimeZone tz("AST-3");
+    struct Case {
+        const char* date;
+        const char* time;
+        bool real;
+    };
+    const Case cases[] = {
+        {"2024-02-31", "00:00:00", false}, {"2023-02-29", "00:00:00", false}, {"2024-02-29", "00:00:00", true},
+        {"2024-04-31", "00:00:00", false}, {"2024-04-30", "00:00:00", true},  {"2024-13-01", "00:00:00", false},
+        {"2024-00-10", "00:00:00", false}, {"2024-03-00", "00:00:00", false}, {"2024-03-05", "24:00:00", false},
+        {"2024-03-05", "23:60:00", false}, {"2024-03-05", "23:59:59", true},
+    };
+    // Each form as stored or as older files hold it, and the stored text it reads back as.
+    struct Form {
+        const char* stored;
+        const char* readBack;
+        bool dateOnly = false;
+    };
+    const Form forms[] = {
+        {"%1T%2.000Z", "%1T%2.000Z"},
+        {"%1T%2.000250Z", "%1T%2.000250Z"},
+        {"%1T%2.000 +03:00", "%1T%2.000 +03:00"},
+        {"%1T%2", "%1T%2.000Z"},
+        {"%1 %2+0300", "%1T%2.000 +03:00"},
+        {"%1", "%1T00:00:00.000 +03:00", true},
+    };
+    const ColumnDef& joinedAt = MemberRow::table().columns[MemberRow::table().columnIndex(u"joined_at")];
+    auto outcome = [](const std::function<DateTime()>& read) -> std::string {
+        try {
+            return read().toSqlText().toStdString();
+        } catch (const DbError& e) {
+            return e.kind() == DbError::Kind::Format ? "format error" : "other error";
+        }
+    };
+    for (const Case& c : cases) {
+        for (const Form& f : forms) {
+            if (f.dateOnly && QLatin1StringView(c.time) != QLatin1StringView("00:00:00")) {
+                continue;
+            }
+            const QString stored = QString::fromLatin1(f.stored).arg(QLatin1StringView(c.date), QLatin1StringView(c.time));
+            SCOPED_TRACE(stored.toStdString());
+            const std::string want =
+                c.real ? QString::fromLatin1(f.readBack).arg(QLatin1StringView(c.date), QLatin1StringView(c.time)).toStdString()
+                       : "format error";
+            std::string inPlace, fromCell, fromRaw;
+            std::function<void(DbWork&)> work = [&](DbWork& w) {
+                RawRows raw;
+                w.forEachRow(QStringLiteral("SELECT ?"), {SqlValue(stored)}, [&](const RowReader& r) {
+                    raw.append(r);
+                    inPlace = outcome([&] { return r.instant(0); });
+                    const SqlValue cell = r.value(0);
+                    fromCell = outcome([&] { return readField<DateTime>(&cell, joinedAt); });
+                });
+                fromRaw = outcome([&] { return raw.instant(0, 0); });
+            };
+            onWorker(work);
+            EXPECT_EQ(inPlace, want);
+            EXPECT_EQ(fromCell, want);
+            EXPECT_EQ(fromRaw, want);
+        }
     }
 }
 

@@ -19,6 +19,11 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+db::DateTime utcAt(const QDate& date, const QTime& time)
+{
+    return db::DateTime::fromQDateTime(QDateTime(date, time, Qt::UTC));
+}
+
 GymContext ctx(const char* locale, DigitSetting digits = DigitSetting::western, const char* zone = "UTC")
 {
     return GymContext(locale, digits, QString::fromLatin1(zone));
@@ -183,7 +188,7 @@ TEST(FrameGymContext, UnknownZoneFormatsInUtc)
 
 TEST(FrameGymContext, RelativeTime)
 {
-    const QDateTime now(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC);
+    const db::DateTime now = utcAt(QDate(2025, 3, 7), QTime(12, 0));
     const AppLocalizationsEn en;
     const AppLocalizationsAr ar;
     const GymContext western = ctx("en");
@@ -194,9 +199,44 @@ TEST(FrameGymContext, RelativeTime)
     EXPECT_EQ(western.relativeTimeText(now.addSecs(-60), now, en), "1 minute ago");
     EXPECT_EQ(western.relativeTimeText(now.addSecs(-90 * 60), now, en), "1 hour ago");
     EXPECT_EQ(western.relativeTimeText(now.addSecs(-47 * 3600), now, en), "1 day ago");
-    EXPECT_EQ(western.relativeTimeText(now.addDays(-12), now, en), "12 days ago");
+    EXPECT_EQ(western.relativeTimeText(now.addSecs(-12 * 86400), now, en), "12 days ago");
     EXPECT_EQ(eastern.relativeTimeText(now.addSecs(-5 * 60), now, ar), u("منذ ٥ دقائق"));
     EXPECT_EQ(eastern.relativeTimeText(now.addSecs(-3 * 3600), now, ar), u("منذ ٣ ساعات"));
+}
+
+TEST(FrameGymContext, RelativeTimeCountsWholeUnitsInMicroseconds)
+{
+    const db::DateTime now = utcAt(QDate(2025, 3, 7), QTime(12, 0));
+    const AppLocalizationsEn en;
+    const AppLocalizationsAr ar;
+    const GymContext western = ctx("en");
+    const GymContext eastern = ctx("ar", DigitSetting::eastern);
+    constexpr qint64 kMinute = 60'000'000;
+    constexpr qint64 kHour = 60 * kMinute;
+    constexpr qint64 kDay = 24 * kHour;
+    struct Case {
+        qint64 ago;  // now minus then, in microseconds
+        const char* en;
+        const char* ar;
+    };
+    const Case cases[] = {
+        {-1, "Just now", "الآن"},
+        {0, "Just now", "الآن"},
+        {kMinute - 1, "Just now", "الآن"},
+        {kMinute, "1 minute ago", "منذ دقيقة"},
+        // then 11:00:00.000001, now 12:00:00
+        {kHour - 1, "59 minutes ago", "منذ ٥٩ دقيقة"},
+        {kHour, "1 hour ago", "منذ ساعة"},
+        {kDay - 1, "23 hours ago", "منذ ٢٣ ساعة"},
+        {kDay, "1 day ago", "منذ يوم"},
+        {2 * kDay - 1, "1 day ago", "منذ يوم"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ago);
+        const db::DateTime then = now.addMicros(-c.ago);
+        EXPECT_EQ(western.relativeTimeText(then, now, en), u(c.en));
+        EXPECT_EQ(eastern.relativeTimeText(then, now, ar), u(c.ar));
+    }
 }
 
 }  // namespace

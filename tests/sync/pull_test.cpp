@@ -250,6 +250,38 @@ TEST_F(SyncPull, MoreWithoutACursorEndsThePassInsteadOfLooping)
     EXPECT_EQ(served, 1);
 }
 
+TEST_F(SyncPull, AnImpossibleDateOrTimeFailsThePage)
+{
+    struct Case {
+        const char* date;
+        const char* time;
+        bool real;
+    };
+    const Case cases[] = {
+        {"2024-02-31", "00:00:00", false}, {"2023-02-29", "00:00:00", false}, {"2024-02-29", "00:00:00", true},
+        {"2024-04-31", "00:00:00", false}, {"2024-04-30", "00:00:00", true},  {"2024-13-01", "00:00:00", false},
+        {"2024-00-10", "00:00:00", false}, {"2024-03-00", "00:00:00", false}, {"2024-03-05", "24:00:00", false},
+        {"2024-03-05", "23:60:00", false}, {"2024-03-05", "23:59:59", true},
+    };
+    for (const Case& c : cases) {
+        const QString sent = QStringLiteral("%1T%2Z").arg(QLatin1StringView(c.date), QLatin1StringView(c.time));
+        SCOPED_TRACE(sent.toStdString());
+        exec(QStringLiteral("DELETE FROM expenses"));
+        exec(QStringLiteral("DELETE FROM sync_state WHERE key = 'pull_cursor'"));
+        QJsonObject row = obj(R"({"id":"e1","amount":900,"category":"rent","performed_by":7})");
+        row.insert(QStringLiteral("spent_at"), sent);
+        servePages({page(QJsonObject{{QStringLiteral("expenses"), QJsonArray{row}}})});
+        if (!c.real) {
+            EXPECT_THROW(await(engine->runSync()), sync::SyncProtocolError);
+            EXPECT_EQ(count(QStringLiteral("expenses")), 0);
+            continue;
+        }
+        ASSERT_TRUE(await(engine->runSync()).ok);
+        EXPECT_EQ(cells(QStringLiteral("SELECT spent_at AS c0 FROM expenses")),
+                  QStringList{QStringLiteral("%1T%2.000Z").arg(QLatin1StringView(c.date), QLatin1StringView(c.time))});
+    }
+}
+
 TEST_F(SyncPull, AnUnreadablePageStoresNothing)
 {
     api.onPull = [&](const std::optional<QString>&) {

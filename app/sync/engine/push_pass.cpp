@@ -12,7 +12,9 @@ namespace wire {
 QString storedInstant(const QString& text)
 {
     const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
+    // Qt reads hour 24 as the next midnight; like the stored texts, an answer has no hour 24.
+    const bool hour24 = text.size() > 12 && text.sliced(11, 2) == u"24";
+    if (!dt.isValid() || hour24) {
         throw SyncProtocolError("not an ISO-8601 time: " + text.toStdString());
     }
     return db::DateTime::fromQDateTime(dt.toUTC()).toSqlText();

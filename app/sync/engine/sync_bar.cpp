@@ -39,7 +39,8 @@ SyncBarState syncBarStateOf(const SyncBarInput& in, const frame::AppLocalization
     } else if (!in.lastSyncAt) {
         status = pick(texts, "Not synced yet", "لم تتم المزامنة بعد");
     } else {
-        status = pick(texts, "Last sync ", "آخر مزامنة ") + gym.relativeTimeText(*in.lastSyncAt, in.now, texts);
+        status = pick(texts, "Last sync ", "آخر مزامنة ")
+            + gym.relativeTimeText(db::DateTime::fromQDateTime(*in.lastSyncAt), db::DateTime::fromQDateTime(in.now), texts);
     }
     s.text = status;
     if (in.pending > 0) {
