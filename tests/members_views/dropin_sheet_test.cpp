@@ -4,6 +4,7 @@
 
 #include "support/async_test.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ struct Recorded {
 struct Sheet {
     QList<db::PlanRow> plans;
     bool owner = false, customPrice = false, failWrite = false;
+    bool hold = false;
+    QObject gate;  // a held recording waits until its name changes
+    int attempts = 0;
     QList<Recorded> recorded;
     QString message;
     DropInController form;
@@ -46,6 +50,8 @@ struct Sheet {
         };
         ports.record = [this](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
                               db::PlanRow pl) -> QCoro::Task<QString> {
+            if (hold) co_await qCoro(&gate, &QObject::objectNameChanged);
+            ++attempts;
             if (failWrite) throw std::runtime_error("disk full");
             recorded.append({amount, g, name, phone, pl.id});
             co_return QStringLiteral("entry-1");
@@ -60,6 +66,7 @@ struct Sheet {
         form.setPorts(std::move(ports));
         test::await(form.load());
     }
+    void release() { gate.setObjectName(gate.objectName() + QStringLiteral("x")); }
 };
 
 TEST(MembersViewsDropIn, NoPlansTellsOwnerAndStaffApart)
@@ -136,6 +143,62 @@ TEST(MembersViewsDropIn, CustomAmountAndFailedWrite)
     EXPECT_TRUE(test::await(sheet.form.save()));
     ASSERT_EQ(sheet.recorded.size(), 1);
     EXPECT_EQ(sheet.recorded[0].amount, 0);
+}
+
+// The sheet stays on the check-in screen between openings: each opening is a form of
+// its own, and a recording ends on the opening it started in.
+TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAlone)
+{
+    Sheet sheet({plan(1, "Day", db::PlanAudience::all, 500)});
+    QSignalSpy closes(&sheet.form, &DropInController::closeRequested);
+    sheet.form.open();
+    sheet.form.chooseGender(0);
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    EXPECT_EQ(closes.count(), 1);
+    sheet.form.closed();
+
+    // The next guest, in the next opening.
+    sheet.form.open();
+    EXPECT_FALSE(sheet.form.saving());
+    sheet.message.clear();
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    EXPECT_EQ(sheet.recorded.size(), 2);
+    EXPECT_EQ(closes.count(), 2);
+    EXPECT_TRUE(sheet.message.startsWith(QStringLiteral("Drop-in recorded: ")));
+    sheet.form.closed();
+
+    // Closed while recording, then opened again: the old recording ends without closing
+    // the new sheet or showing the snack bar, and the new sheet records on its own.
+    sheet.form.open();
+    sheet.hold = true;
+    sheet.message.clear();
+    sheet.form.saveNow();
+    EXPECT_TRUE(sheet.form.saving());
+    sheet.form.closed();
+    sheet.form.open();
+    EXPECT_FALSE(sheet.form.saving());
+    sheet.release();
+    ASSERT_TRUE(test::spinUntil([&] { return sheet.recorded.size() == 3; }, 2000));
+    EXPECT_EQ(closes.count(), 2);
+    EXPECT_TRUE(sheet.message.isEmpty());
+    sheet.hold = false;
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    EXPECT_EQ(sheet.recorded.size(), 4);
+    EXPECT_EQ(closes.count(), 3);
+    sheet.form.closed();
+
+    // A recording failing after its sheet closed leaves the sheet opened since alone.
+    sheet.form.open();
+    sheet.hold = true;
+    sheet.failWrite = true;
+    sheet.form.saveNow();
+    sheet.form.closed();
+    sheet.form.open();
+    const int before = sheet.attempts;
+    sheet.release();
+    ASSERT_TRUE(test::spinUntil([&] { return sheet.attempts == before + 1; }, 2000));
+    EXPECT_FALSE(sheet.form.saving());
+    EXPECT_TRUE(sheet.form.errorText().isEmpty());
 }
 
 }  // namespace

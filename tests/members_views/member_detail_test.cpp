@@ -1,6 +1,10 @@
 // The member page's texts, hints, buttons and visits.
 #include "app/members/views/member_detail.h"
 
+#include "app/database/db_error.h"
+#include "support/async_test.h"
+
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace korvane::membersviews {
@@ -104,6 +108,40 @@ TEST(MembersViewsDetail, NewestFiveVisitsWithExceptions)
     EXPECT_EQ(v.visits[0].toMap().value("when").toString(), QStringLiteral("Mar 20, 2025 18:00"));
     EXPECT_TRUE(v.visits[1].toMap().value("exception").toBool());
     EXPECT_EQ(v.visits[0].toMap().value("result").toString(), QStringLiteral("Active"));
+}
+
+// The owner's delete, confirmed: done, the page says so and closes; failed, the page
+// stays and says why.
+TEST(MembersViewsDetail, DeleteTellsHowItEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString message;
+        int closes;
+    };
+    const Case cases[] = {
+        {"done", [] {}, QStringLiteral("Member deleted."), 1},
+        {"database error", [] { throw db::DbError(db::DbError::Kind::Sqlite, QStringLiteral("disk I/O error")); },
+         QStringLiteral("Couldn't save on this phone. Try again."), 0},
+        {"other error", [] { throw 7; }, QStringLiteral("Couldn't save on this phone. Try again."), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemberDetailController page;
+        QStringList messages;
+        page.deleteMember = [&](QString) -> QCoro::Task<void> {
+            c.write();
+            co_return;
+        };
+        page.showMessage = [&](const QString& text) { messages.append(text); };
+        page.show(detailOf(members::MembershipStatus::active), en(), true, true);
+        QSignalSpy closes(&page, &MemberDetailController::closeRequested);
+        page.confirmDelete();
+        ASSERT_TRUE(test::spinUntil([&] { return !messages.isEmpty(); }, 2000));
+        EXPECT_EQ(messages, QStringList{c.message});
+        EXPECT_EQ(closes.count(), c.closes);
+    }
 }
 
 }  // namespace

@@ -64,12 +64,14 @@ void DropInController::setApp(QObject* app)
     frame::ProviderContainer* c = sessionviews::containerOf(app);
     if (!c) return;
     DropInPorts p;
-    p.loadDailyPlans = [c]() -> QCoro::Task<QList<db::PlanRow>> {
+    // Not a coroutine itself: the query is handed over by value, so nothing of this
+    // stored lambda is needed once the read is under way.
+    p.loadDailyPlans = [c]() {
         db::AppDatabase& database = c->read(frame::appDatabaseProvider);
         db::Query q;
         q.where = QStringLiteral("type = 'daily' AND is_active = 1 AND deleted_at IS NULL");
         q.orderBy = QStringLiteral("sort_order ASC, id ASC");
-        co_return co_await database.select(database.plans(), q);
+        return database.select(database.plans(), std::move(q));
     };
     p.record = [c](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone, db::PlanRow plan) {
         return c->read(members::dropInServiceProvider).service().record(amount, g, std::move(name), std::move(phone), std::move(plan));
@@ -135,19 +137,28 @@ QVariantList DropInController::planChips() const
     return out;
 }
 
-void DropInController::open() { [](DropInController* self) -> QCoro::Task<> { co_await self->load(); }(this); }
+void DropInController::open()
+{
+    ++opening_;
+    open_ = true;
+    saving_ = false;
+    errorText_.clear();
+    emit changed();
+    [](DropInController* self) -> QCoro::Task<> { co_await self->load(); }(this);
+}
 
 QCoro::Task<> DropInController::load()
 {
     if (!ports_.loadDailyPlans) co_return;
     QPointer<DropInController> self(this);
+    const int opening = opening_;
     QList<db::PlanRow> plans;
     try {
         plans = co_await ports_.loadDailyPlans();
     } catch (...) {
         plans.clear();
     }
-    if (!self || !open_) co_return;
+    if (!self || !open_ || opening_ != opening) co_return;
     plans_ = std::move(plans);
     loaded_ = true;
     choosePlanIfNeeded();
@@ -227,6 +238,7 @@ QCoro::Task<bool> DropInController::save()
     emit changed();
     const qint64 amount = amountEditable() ? *typed : plan->price;
     QPointer<DropInController> self(this);
+    const int opening = opening_;
     std::exception_ptr error;
     try {
         co_await ports_.record(amount, gender_, name_, phone, *plan);
@@ -234,15 +246,19 @@ QCoro::Task<bool> DropInController::save()
         error = std::current_exception();
     }
     if (!self) co_return false;
+    // A later opening of the sheet is another form: this recording leaves it alone.
+    const bool sameOpening = opening_ == opening;
     if (error) {
-        // The sheet keeps its input so the desk can try again.
-        saving_ = false;
-        errorText_ = server::localWriteErrorMessage(en ? QStringLiteral("en") : QStringLiteral("ar"), error);
-        emit changed();
+        if (sameOpening) {
+            // The sheet keeps its input so the desk can try again.
+            saving_ = false;
+            errorText_ = server::localWriteErrorMessage(en ? QStringLiteral("en") : QStringLiteral("ar"), error);
+            emit changed();
+        }
         co_return false;
     }
     if (ports_.success) ports_.success();
-    if (!open_) co_return true;
+    if (!open_ || !sameOpening) co_return true;
     emit closeRequested();
     if (ports_.showMessage && ports_.gymContext) {
         ports_.showMessage(recorded.pick(en) + ports_.gymContext().formatMoney(amount, currency));

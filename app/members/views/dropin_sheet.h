@@ -77,6 +77,8 @@ public:
     QCoro::Task<> load();
     // Runs the checks and records; true when the guest was recorded (the sheet closes).
     QCoro::Task<bool> save();
+    // A new opening of the sheet: loads the plans; the busy button and the failure text
+    // of an earlier opening do not carry over.
     Q_INVOKABLE void open();
     Q_INVOKABLE void chooseGender(int index);
     Q_INVOKABLE void selectPlan(qint64 planId);
@@ -100,6 +102,9 @@ private:
     DropInPorts ports_;
     bool loaded_ = false;
     bool open_ = true;
+    // Counts the sheet's openings: a load or a recording ends on the opening it started
+    // in, never on a later one.
+    int opening_ = 0;
     QList<db::PlanRow> plans_;
     std::optional<db::Gender> gender_;
     bool genderError_ = false;

@@ -5,6 +5,7 @@
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/server/api_error.h"
 #include "app/server/views/session_screens.h"
 
 namespace korvane::membersviews {
@@ -251,12 +252,20 @@ void MemberDetailController::confirmDelete()
 {
     if (!deleteMember || !detail_) return;
     [](QPointer<MemberDetailController> self, std::function<QCoro::Task<void>(QString)> run, QString id) -> QCoro::Task<> {
+        std::exception_ptr error;
         try {
             co_await run(id);
         } catch (...) {
-            co_return;  // nothing was written; the page stays
+            error = std::current_exception();
         }
         if (!self) co_return;
+        if (error) {
+            // Nothing was written; the page stays and says so.
+            if (self->showMessage) {
+                self->showMessage(server::localWriteErrorMessage(self->english_ ? QStringLiteral("en") : QStringLiteral("ar"), error));
+            }
+            co_return;
+        }
         if (self->showMessage) self->showMessage(deleted.pick(self->english_));
         emit self->closeRequested();
     }(this, deleteMember, detail_->member.id);

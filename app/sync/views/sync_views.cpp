@@ -93,8 +93,10 @@ QCoro::Task<void> SyncStatusBarController::runResync()
     try {
         frame::FullResync run = c->read(frame::fullResyncProvider);
         result = co_await run();
-    } catch (const std::exception&) {
-        // No outcome to tell: the sheet shows no message.
+    } catch (...) {
+        // Whatever failed, the re-sync did not finish: the bar frees its actions and
+        // says so rather than going quiet.
+        result = frame::ResyncResult{};
     }
     if (!self) co_return;
     resyncRunning_ = false;
