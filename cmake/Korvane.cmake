@@ -1,10 +1,18 @@
 # Shared build helpers.
 
-# korvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# korvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
 # One GoogleTest executable; every case becomes a ctest entry. GUI tests get a
 # QGuiApplication (offscreen unless a display is set), others a QCoreApplication.
+# Each case may run for TIMEOUT seconds (120 unless given).
 function(korvane_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  # Instrumented code runs a few times slower.
+  if(KORVANE_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE korvane_test_main_gui)
@@ -12,14 +20,8 @@ function(korvane_add_test)
     target_link_libraries(${T_NAME} PRIVATE korvane_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  # Instrumented code runs a few times slower.
-  if(KORVANE_SANITIZE)
-    set(timeout 360)
-  else()
-    set(timeout 120)
-  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT ${timeout})
+               TIMEOUT ${T_TIMEOUT})
 endfunction()
