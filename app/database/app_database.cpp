@@ -562,6 +562,7 @@ QCoro::Task<void> AppDatabase::runErased(std::function<void(Connection&)> job, s
         lock_.release();
     }
     if (error) {
+        noteFailure(error);
         std::rethrow_exception(error);
     }
     if (!writes.isEmpty()) {
@@ -591,6 +592,7 @@ void AppDatabase::notifyWrites(const QSet<QString>& tables)
         ++writeCounts_[t];
     }
     if (!tables.isEmpty()) {
+        setStorageFailing(false);
         emit tablesUpdated(tables);
     }
 }
@@ -603,6 +605,52 @@ void AppDatabase::throwIfUnavailable() const
     if (unusable_) {
         std::rethrow_exception(unusable_);
     }
+}
+
+namespace {
+
+// Failures of the file or the disk under it, as opposed to a refused statement (a
+// constraint, a bad value) that the next one may not meet.
+bool isStorageFailure(const DbError& e)
+{
+    if (e.kind() != DbError::Kind::Sqlite && e.kind() != DbError::Kind::Open) {
+        return false;
+    }
+    switch (e.sqliteCode() & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void AppDatabase::noteFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        if (isStorageFailure(e)) {
+            setStorageFailing(true);
+        }
+    } catch (...) {
+    }
+}
+
+void AppDatabase::setStorageFailing(bool failing)
+{
+    if (storageFailing_ == failing) {
+        return;
+    }
+    storageFailing_ = failing;
+    emit storageFailingChanged();
 }
 
 namespace {

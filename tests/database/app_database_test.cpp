@@ -253,6 +253,43 @@ TEST_F(DatabaseTest, FileThatFailsItsCheckTakesNoLaterStatement)
     EXPECT_EQ(bytesOf(file), before);
 }
 
+TEST_F(DatabaseTest, StorageFailsFromAWriteThatCannotReachTheDiskUntilTheNextThatDoes)
+{
+    const QString folder = dir.filePath(QStringLiteral("desk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    korvane::test::setMode(dir.path(), 0755);
+    korvane::test::setMode(folder, 0777);
+    auto desk = AppDatabase::open(QDir(folder).filePath(QStringLiteral("plovest.sqlite")));
+    int changes = 0;
+    QObject::connect(desk.get(), &AppDatabase::storageFailingChanged, [&] { ++changes; });
+    await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_FALSE(desk->storageFailing());
+
+    // A refused statement is not the storage's fault.
+    EXPECT_THROW(await(desk->customUpdate(QStringLiteral("INSERT INTO sync_state (key) VALUES ('x')"), {}, {})), DbError);
+    EXPECT_FALSE(desk->storageFailing());
+
+    // The folder stops taking writes (the journal goes beside the file).
+    korvane::test::setMode(folder, 0555);
+    {
+        korvane::test::PermissionBitsCount bits;
+        if (!bits.ok()) {
+            korvane::test::setMode(folder, 0755);
+            await(desk->close());
+            GTEST_SKIP() << "file rights could not be given up";
+        }
+        EXPECT_THROW(await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("2"))), DbError);
+    }
+    EXPECT_TRUE(desk->storageFailing());
+    EXPECT_EQ(changes, 1);
+
+    korvane::test::setMode(folder, 0777);
+    await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("3")));
+    EXPECT_FALSE(desk->storageFailing());
+    EXPECT_EQ(changes, 2);
+    await(desk->close());
+}
+
 TEST_F(DatabaseTest, StatementsAfterCloseFail)
 {
     await(db->customSelect(QStringLiteral("SELECT 1")));
