@@ -539,16 +539,16 @@ void AppDatabase::JobAwaiter::await_suspend(std::coroutine_handle<> h)
 QCoro::Task<void> AppDatabase::runErased(std::function<void(Connection&)> job, std::shared_ptr<TxState> tx,
                                          QSet<QString> writes)
 {
-    if (closed_) {
-        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
-    }
+    throwIfUnavailable();
     // A plain statement waits while a transaction holds the connection.
     const bool ownsLock = !tx;
     if (ownsLock) {
         co_await lock_.acquire();
-        if (closed_) {
+        try {
+            throwIfUnavailable();
+        } catch (...) {
             lock_.release();
-            throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+            throw;
         }
     }
     JobAwaiter awaiter{this, std::move(job), nullptr};
@@ -562,6 +562,7 @@ QCoro::Task<void> AppDatabase::runErased(std::function<void(Connection&)> job, s
         lock_.release();
     }
     if (error) {
+        noteFailure(error);
         std::rethrow_exception(error);
     }
     if (!writes.isEmpty()) {
@@ -591,8 +592,65 @@ void AppDatabase::notifyWrites(const QSet<QString>& tables)
         ++writeCounts_[t];
     }
     if (!tables.isEmpty()) {
+        setStorageFailing(false);
         emit tablesUpdated(tables);
     }
+}
+
+void AppDatabase::throwIfUnavailable() const
+{
+    if (closed_) {
+        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+    }
+    if (unusable_) {
+        std::rethrow_exception(unusable_);
+    }
+}
+
+namespace {
+
+// Failures of the file or the disk under it, as opposed to a refused statement (a
+// constraint, a bad value) that the next one may not meet.
+bool isStorageFailure(const DbError& e)
+{
+    if (e.kind() != DbError::Kind::Sqlite && e.kind() != DbError::Kind::Open) {
+        return false;
+    }
+    switch (e.sqliteCode() & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void AppDatabase::noteFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        if (isStorageFailure(e)) {
+            setStorageFailing(true);
+        }
+    } catch (...) {
+    }
+}
+
+void AppDatabase::setStorageFailing(bool failing)
+{
+    if (storageFailing_ == failing) {
+        return;
+    }
+    storageFailing_ = failing;
+    emit storageFailingChanged();
 }
 
 namespace {
@@ -623,14 +681,14 @@ QCoro::Task<void> AppDatabase::runSideBySide(std::function<void(DbWork&)> first,
         co_await onWorker<void>(std::move(both));
         co_return;
     }
-    if (closed_) {
-        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
-    }
+    throwIfUnavailable();
     // Held throughout: no write of this database waits on the second connection's read lock.
     co_await lock_.acquire();
-    if (closed_) {
+    try {
+        throwIfUnavailable();
+    } catch (...) {
         lock_.release();
-        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+        throw;
     }
     if (!reader_->started()) {
         reader_->start(worker_->path(), nullptr, true);
@@ -720,6 +778,116 @@ QCoro::Task<void> AppDatabase::runSideBySide(std::function<void(DbWork&)> first,
     }
     if (state->secondError) {
         std::rethrow_exception(state->secondError);
+    }
+}
+
+namespace {
+
+// Why a file that failed to open or to take its schema cannot be used.
+DbUnusable::Reason openingFailureReason(const DbError& e)
+{
+    using Reason = DbUnusable::Reason;
+    switch (e.kind()) {
+    case DbError::Kind::State:
+        // The schema set-up refuses a file only when a newer version of the app wrote it.
+        return Reason::newerVersion;
+    case DbError::Kind::InvalidArgument:
+        // A schema version that no version of the app ever wrote.
+        return Reason::damaged;
+    default:
+        break;
+    }
+    switch (e.sqliteCode() & 0xff) {
+    case SQLITE_NOTADB:
+        return Reason::notDatabase;
+    case SQLITE_CORRUPT:
+        return Reason::damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Reason::noWriteAccess;
+    default:
+        return Reason::cannotOpen;
+    }
+}
+
+// Another program holding the file says nothing about the file itself.
+bool heldElsewhere(const DbError& e)
+{
+    const int code = e.sqliteCode() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// On the worker, with the file open at the current schema: every page reads back whole,
+// and a write goes through. The write changes one page in the cache (the journal is made
+// beside the file, which needs the folder's write access) and is rolled back before
+// anything reaches the file.
+void checkFile(Connection& c, const QString& path)
+{
+    try {
+        const QString sql = QString::fromLatin1("PRAGMA quick_check");
+        const QList<ResultRow> rows = c.query(sql, {});
+        const SqlValue* first = rows.isEmpty() ? nullptr : &rows.first().at(0);
+        const QString verdict = first && std::holds_alternative<QString>(*first) ? std::get<QString>(*first) : QString();
+        if (rows.size() != 1 || verdict != QLatin1String("ok")) {
+            throw DbError(DbError::Kind::Sqlite, QStringLiteral("The file failed its check: %1").arg(verdict), sql,
+                          SQLITE_CORRUPT);
+        }
+    } catch (const DbError& e) {
+        throw DbUnusable(heldElsewhere(e) ? DbUnusable::Reason::cannotOpen : DbUnusable::Reason::damaged, e, path);
+    }
+    try {
+        if (sqlite3_db_readonly(c.handle(), "main") == 1) {
+            throw DbError(DbError::Kind::Sqlite, QStringLiteral("The file could only be opened for reading"), {},
+                          SQLITE_READONLY);
+        }
+        c.execute(QString::fromLatin1("BEGIN IMMEDIATE"));
+        c.execute(QString::fromLatin1("PRAGMA user_version = %1").arg(kSchemaVersion));
+        c.execute(QString::fromLatin1("ROLLBACK"));
+    } catch (const DbError& e) {
+        try {
+            detail::rollbackIfActive(c);
+        } catch (...) {
+        }
+        throw DbUnusable(heldElsewhere(e) ? DbUnusable::Reason::cannotOpen : DbUnusable::Reason::noWriteAccess, e,
+                         path);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> AppDatabase::checkUsable()
+{
+    if (closed_) {
+        throw DbError(DbError::Kind::State, QString::fromLatin1("The database is closed"));
+    }
+    if (unusable_) {
+        std::rethrow_exception(unusable_);
+    }
+    // The file's place, for the failures that happen before the worker knows it.
+    QString path = filePath();
+    if (path.isEmpty()) {
+        try {
+            path = requestedFile_ ? *requestedFile_ : openDatabaseFile();
+        } catch (const DbError&) {
+        }
+    }
+    std::function<void(Connection&)> check = [path](Connection& c) { checkFile(c, path); };
+    std::exception_ptr error;
+    try {
+        co_await runErased(std::move(check), nullptr, QSet<QString>());
+    } catch (const DbUnusable&) {
+        error = std::current_exception();
+    } catch (const DbError& e) {
+        // The opening or the schema set-up failed before the check could run (unless the
+        // database was closed meanwhile, which says nothing about the file).
+        error = closed_ ? std::current_exception()
+                        : std::make_exception_ptr(DbUnusable(openingFailureReason(e), e, path));
+    }
+    if (error) {
+        if (!closed_) {
+            unusable_ = error;
+        }
+        std::rethrow_exception(error);
     }
 }
 

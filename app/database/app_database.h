@@ -288,6 +288,16 @@ public:
     // The Documents folder joined with "plovest.sqlite". Throws DbError when there is none.
     static QString openDatabaseFile();
 
+    // Opens the file when that has not happened yet, then checks that this desk can work
+    // with it: every page reads back whole, and a write would go through (tried inside a
+    // transaction that is rolled back, so the file does not change). Throws DbUnusable
+    // saying why not; from then on every statement of this object fails with it.
+    QCoro::Task<void> checkUsable();
+
+    // True from a statement that failed because the file could not be written or read
+    // (no write access, no room, a disk fault, damage) until the next committed write.
+    bool storageFailing() const { return storageFailing_; }
+
     // Ends the connection and its worker; later statements fail.
     QCoro::Task<void> close();
     bool isClosed() const { return closed_; }
@@ -330,11 +340,16 @@ public:
 signals:
     // After every committed write, with the tables it touched.
     void tablesUpdated(const QSet<QString>& tables);
+    void storageFailingChanged();
 
 private:
     explicit AppDatabase(std::optional<QString> file);
     void prepare();
     void notifyWrites(const QSet<QString>& tables);
+    // Fails when this object is closed or its file was found unusable.
+    void throwIfUnavailable() const;
+    void noteFailure(const std::exception_ptr& error);
+    void setStorageFailing(bool failing);
     // Written inside a transaction: heard of at its commit; otherwise now.
     void recordWrites(const std::shared_ptr<TxState>& tx, const QSet<QString>& tables);
 
@@ -388,6 +403,9 @@ private:
     bool readerUnavailable_ = false;
     AsyncLock lock_;
     bool closed_ = false;
+    // The DbUnusable that the start-up check found, if it found one.
+    std::exception_ptr unusable_;
+    bool storageFailing_ = false;
     QHash<QString, quint64> writeCounts_;
     std::optional<QString> requestedFile_;
 

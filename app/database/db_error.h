@@ -38,4 +38,32 @@ private:
     QByteArray utf8_;
 };
 
+// A database file this desk cannot work with, and why. Once the start-up check has found
+// one, every later statement of the same database object fails with it, so nothing is
+// written into the file.
+class DbUnusable : public DbError {
+public:
+    enum class Reason {
+        newerVersion,   // written by a newer version of the app
+        notDatabase,    // not a database file at all
+        damaged,        // some of its pages do not read back whole
+        noWriteAccess,  // the file, or the folder that holds it, cannot be written
+        cannotOpen,     // anything else that keeps it from opening (a folder in its place, no read access)
+    };
+
+    DbUnusable(Reason reason, const DbError& cause, QString path)
+        : DbError(cause.kind(), cause.message(), cause.argument(), cause.sqliteCode()), reason_(reason),
+          path_(std::move(path))
+    {
+    }
+
+    Reason reason() const { return reason_; }
+    // The database file, empty when its place is not known.
+    const QString& path() const { return path_; }
+
+private:
+    Reason reason_;
+    QString path_;
+};
+
 }  // namespace korvane::db

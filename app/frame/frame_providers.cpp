@@ -90,16 +90,30 @@ const Provider<DatabaseWarmUp> databaseWarmUpProvider{
     "databaseWarmUpProvider", [](ProviderContainer& c) {
         return std::make_unique<DatabaseWarmUp>([&c]() -> QCoro::Task<> {
             db::AppDatabase& database = c.read(appDatabaseProvider);
+            // Opens the file and checks it: a file this desk cannot keep its work in (or
+            // cannot open at all) fails here, with the reason.
+            co_await database.checkUsable();
             const QString sql = QStringLiteral("SELECT 1");
             co_await database.customSelect(sql);
         });
     }};
 
-const Provider<AsyncState<Done>> startupProvider{"startupProvider", [](ProviderContainer& c) {
-                                                     auto state = std::make_unique<AsyncState<Done>>();
-                                                     state->run(startupWork(c));
-                                                     return state;
-                                                 }};
+const Provider<StartupFailureNotifier> startupFailureProvider{
+    "startupFailureProvider", [](ProviderContainer&) { return std::make_unique<StartupFailureNotifier>(); }};
+
+const Provider<AsyncState<Done>> startupProvider{
+    "startupProvider", [](ProviderContainer& c) {
+        auto state = std::make_unique<AsyncState<Done>>();
+        StartupFailureNotifier& failure = c.read(startupFailureProvider);
+        AsyncState<Done>* work = state.get();
+        QObject::connect(work, &Notifier::changed, &failure, [work, &failure] {
+            if (work->phase() == AsyncState<Done>::Phase::Error) {
+                failure.setState(work->error());
+            }
+        });
+        state->run(startupWork(c));
+        return state;
+    }};
 
 const Provider<BootstrapDoneNotifier> bootstrapDoneProvider{
     "bootstrapDoneProvider", [](ProviderContainer&) { return std::make_unique<BootstrapDoneNotifier>(); }};

@@ -51,12 +51,17 @@ std::vector<ProviderOverride> startupBindings();
 // ---- Start-up ----------------------------------------------------------------------
 // The one local database; lazy: its first statement opens (and upgrades) the file.
 extern const Provider<db::AppDatabase> appDatabaseProvider;
-// Opens the local database with its first statement ("SELECT 1" on appDatabaseProvider).
+// Opens the local database and checks that this desk can work with the file
+// (AppDatabase::checkUsable), then runs "SELECT 1" on it.
 // Tests may override it.
 using DatabaseWarmUp = std::function<QCoro::Task<>()>;
 extern const Provider<DatabaseWarmUp> databaseWarmUpProvider;
-// The database's first statement, then the session restore; computed once.
+// The database's opening and check, then the session restore; computed once.
 extern const Provider<AsyncState<Done>> startupProvider;
+// The start-up work's failure as soon as it has failed; null until then and after a
+// success. Reading it starts no work, so the root view watches it from the first frame.
+class StartupFailureNotifier : public StateNotifier<std::exception_ptr> {};
+extern const Provider<StartupFailureNotifier> startupFailureProvider;
 
 class BootstrapDoneNotifier : public StateNotifier<bool> {
 public:

@@ -8,10 +8,8 @@
 #include "app/root/root_texts.h"
 #include "app/root/route_screens.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -49,6 +47,44 @@ const char* tabIcon(AppTab t)
     return "qr";
 }
 
+// The message for start-up work that failed on the local database, in both languages:
+// what happened, why in a desk clerk's words, and what to do. None for other failures.
+std::optional<QString> startupFailureText(const std::exception_ptr& error)
+{
+    const AppText* reason = nullptr;
+    QString path;
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbUnusable& e) {
+        qWarning("korvane: the local database cannot be used: %s", e.what());
+        path = e.path();
+        switch (e.reason()) {
+        case db::DbUnusable::Reason::newerVersion: reason = &texts::databaseNewer; break;
+        case db::DbUnusable::Reason::notDatabase: reason = &texts::databaseNotOurs; break;
+        case db::DbUnusable::Reason::damaged: reason = &texts::databaseDamaged; break;
+        case db::DbUnusable::Reason::noWriteAccess: reason = &texts::databaseReadOnly; break;
+        case db::DbUnusable::Reason::cannotOpen: reason = &texts::databaseUnreadable; break;
+        }
+    } catch (const db::DbError& e) {
+        qWarning("korvane: the local database failed at start-up: %s", e.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+    const auto paragraph = [&](bool english) {
+        QStringList lines{texts::databaseStopped.pick(english)};
+        if (reason) {
+            lines << reason->pick(english);
+        }
+        lines << texts::databaseKeepFile.pick(english);
+        return lines.join(QLatin1Char('\n'));
+    };
+    QString text = paragraph(false) + QStringLiteral("\n\n") + paragraph(true);
+    if (!path.isEmpty()) {
+        text += QStringLiteral("\n\n") + bidiIsolate(QDir::toNativeSeparators(path));
+    }
+    return text;
+}
+
 }  // namespace
 
 AppRootController::AppRootController(ProviderContainer& container, QObject* parent)
@@ -65,6 +101,9 @@ AppRootController::AppRootController(ProviderContainer& container, QObject* pare
         }
         Q_EMIT shellChanged();
     });
+    connect(&container_.read(startupFailureProvider), &Notifier::changed, this,
+            &AppRootController::showStartupFailure);
+    showStartupFailure();
     connect(router_.get(), &Router::currentBranchChanged, this, &AppRootController::shellChanged);
     connect(router_.get(), &Router::locationChanged, this, &AppRootController::shellChanged);
 
@@ -183,61 +222,18 @@ void AppRootController::applyTheme(bool animate)
     Theme::instance()->apply(dark ? Brightness::dark : Brightness::light, arabic(), animate);
 }
 
-void AppRootController::runSplash(int introMs)
+void AppRootController::showStartupFailure()
 {
-    if (splashStarted_) {
+    const std::exception_ptr error = container_.read(startupFailureProvider).state();
+    if (!error || !startupFailure_.isEmpty()) {
         return;
     }
-    splashStarted_ = true;
-    watchStartup();
-    splash(introMs);
-}
-
-void AppRootController::watchStartup()
-{
-    auto& startup = container_.read(startupProvider);
-    auto check = [this, &startup] {
-        if (startup.phase() != AsyncState<Done>::Phase::Error || !startupFailure_.isEmpty()) {
-            return;
-        }
-        try {
-            std::rethrow_exception(startup.error());
-        } catch (const db::DbError& e) {
-            // The local database cannot be used (for example a file from a newer
-            // version): stop here rather than carry on and write into it.
-            startupFailure_ = QStringLiteral(
-                                  "تعذّر فتح قاعدة البيانات المحلية، لذلك توقف التطبيق دون أن يكتب شيئًا.\n"
-                                  "The local database could not be opened, so the app stopped without writing "
-                                  "anything.\n\n") +
-                              e.message();
-            Q_EMIT startupFailureChanged();
-        } catch (...) {
-        }
-    };
-    connect(&startup, &Notifier::changed, this, check);
-    check();
-}
-
-QCoro::Task<> AppRootController::splash(int introMs)
-{
-    QPointer<AppRootController> self(this);
-    auto& startup = container_.read(startupProvider);
-    QPointer<AsyncState<Done>> work(&startup);
-    QElapsedTimer waited;
-    waited.start();
-    // Wait for the intro and the work together, at most 6 s.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, introMs)));
-    while (self && work && work->isLoading()) {
-        const auto left = std::chrono::milliseconds(6000 - waited.elapsed());
-        if (left.count() <= 0) {
-            break;
-        }
-        co_await qCoro(work.data(), &Notifier::changed, left);
+    const std::optional<QString> text = startupFailureText(error);
+    if (!text) {
+        return;  // not the database's: the guard decides as usual
     }
-    if (!self) {
-        co_return;
-    }
-    container_.read(bootstrapDoneProvider).setState(true);
+    startupFailure_ = *text;
+    Q_EMIT startupFailureChanged();
 }
 
 namespace {

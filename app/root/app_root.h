@@ -48,11 +48,6 @@ public:
     Q_INVOKABLE void escapePressed();
     // A back request that nothing inside took (the shell's back-to-exit rule).
     Q_INVOKABLE void backRequested();
-    // The splash's completion: the start-up work and the intro have both ended, or
-    // 6 s passed; then the guard decides.
-    Q_INVOKABLE void runSplash(int introMs);
-    // Keeps the splash from finishing (screen renderings of the splash itself).
-    void holdSplash() { splashStarted_ = true; }
     // The QML file that shows a route's screen.
     Q_INVOKABLE QUrl screenUrl(const QString& screen) const;
     // The stand-in onboarding's "Continue".
@@ -67,15 +62,15 @@ Q_SIGNALS:
 private:
     std::optional<frame::UserRole> role() const;
     void applyTheme(bool animate);
-    QCoro::Task<> splash(int introMs);
-    void watchStartup();
+    // A local database that cannot be used stops the app here, whoever ran the start-up
+    // work: the router stays where it is and the root view shows why.
+    void showStartupFailure();
 
     frame::ProviderContainer& container_;
     std::unique_ptr<frame::RouterRefresh> refresh_;
     std::unique_ptr<Router> router_;
     BackToExit backToExit_;
     QString startupFailure_;
-    bool splashStarted_ = false;
 };
 
 }  // namespace korvane::root

@@ -135,10 +135,15 @@ QString errorMessageFor(const ApiException& e, const QString& languageCode)
                   : QStringLiteral("محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى.");
     default:
         if (e.message()) return *e.message();
-        return en ? QStringLiteral(
-                        "Something went wrong. Please try again, and contact support if it keeps happening.")
-                  : QStringLiteral("حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.");
+        return unexpectedErrorMessage(languageCode);
     }
+}
+
+QString unexpectedErrorMessage(const QString& languageCode)
+{
+    return english(languageCode)
+               ? QStringLiteral("Something went wrong. Please try again, and contact support if it keeps happening.")
+               : QStringLiteral("حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.");
 }
 
 std::optional<QString> fieldErrorOf(const ApiException& e, const QString& field)

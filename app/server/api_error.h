@@ -64,6 +64,8 @@ ApiException apiErrorOf(const TransportFailure& failure);
 
 // The language of the current texts: "en" gives the English texts, anything else Arabic.
 QString errorMessageFor(const ApiException& e, const QString& languageCode);
+// The text for a failure that has none of its own.
+QString unexpectedErrorMessage(const QString& languageCode);
 std::optional<QString> fieldErrorOf(const ApiException& e, const QString& field);
 QString localWriteErrorMessage(const QString& languageCode, std::exception_ptr error);
 

@@ -4,6 +4,7 @@
 #include "app/database/sync_state.h"
 
 #include "support/async_test.h"
+#include "support/unusable_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,6 +214,101 @@ TEST_F(DatabaseTest, TheUiThreadKeepsRunningDuringALongQuery)
     await(db->customSelect(QStringLiteral(
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT SUM(x) FROM c")));
     EXPECT_GE(ticks, 3);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DatabaseTest, UsableFilePassesItsCheckAndStaysAsItWas)
+{
+    const QString file = dir.filePath(QStringLiteral("plovest.sqlite"));
+    await(writeSyncStateValue(*db, QStringLiteral("device_id"), QStringLiteral("d-1")));
+    await(db->close());
+    const QByteArray before = bytesOf(file);
+    const QDateTime changed = QFileInfo(file).lastModified();
+
+    db = AppDatabase::open(file);
+    EXPECT_NO_THROW(await(db->checkUsable()));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(QFileInfo(file).lastModified(), changed);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    // The desk works on as usual.
+    await(writeSyncStateValue(*db, QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(await(readSyncStateValue(*db, QStringLiteral("k"))), QStringLiteral("v"));
+}
+
+TEST_F(DatabaseTest, FileThatFailsItsCheckTakesNoLaterStatement)
+{
+    const QString file = dir.filePath(QStringLiteral("plovest.sqlite"));
+    await(writeSyncStateValue(*db, QStringLiteral("k"), QStringLiteral("v")));
+    await(db->close());
+    // One damaged page, of a table the write below does not touch.
+    qint64 page = 0;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE name = 'members'", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) page = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(raw);
+    }
+    ASSERT_GT(page, 1);
+    korvane::test::writeBytes(file, QByteArray(4096, '\xa5'), (page - 1) * 4096);
+    const QByteArray before = bytesOf(file);
+
+    db = AppDatabase::open(file);
+    try {
+        await(db->checkUsable());
+        ADD_FAILURE() << "the damaged file passed its check";
+    } catch (const DbUnusable& e) {
+        EXPECT_EQ(e.reason(), DbUnusable::Reason::damaged);
+        EXPECT_EQ(e.path(), file);
+    }
+    EXPECT_THROW(await(writeSyncStateValue(*db, QStringLiteral("k"), QStringLiteral("w"))), DbUnusable);
+    EXPECT_THROW(await(db->checkUsable()), DbUnusable);
+    await(db->close());
+    EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(DatabaseTest, StorageFailsFromAWriteThatCannotReachTheDiskUntilTheNextThatDoes)
+{
+    const QString folder = dir.filePath(QStringLiteral("desk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    korvane::test::setMode(dir.path(), 0755);
+    korvane::test::setMode(folder, 0777);
+    auto desk = AppDatabase::open(QDir(folder).filePath(QStringLiteral("plovest.sqlite")));
+    int changes = 0;
+    QObject::connect(desk.get(), &AppDatabase::storageFailingChanged, [&] { ++changes; });
+    await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_FALSE(desk->storageFailing());
+
+    // A refused statement is not the storage's fault.
+    EXPECT_THROW(await(desk->customUpdate(QStringLiteral("INSERT INTO sync_state (key) VALUES ('x')"), {}, {})), DbError);
+    EXPECT_FALSE(desk->storageFailing());
+
+    // The folder stops taking writes (the journal goes beside the file).
+    korvane::test::setMode(folder, 0555);
+    {
+        korvane::test::PermissionBitsCount bits;
+        if (!bits.ok()) {
+            korvane::test::setMode(folder, 0755);
+            await(desk->close());
+            GTEST_SKIP() << "file rights could not be given up";
+        }
+        EXPECT_THROW(await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("2"))), DbError);
+    }
+    EXPECT_TRUE(desk->storageFailing());
+    EXPECT_EQ(changes, 1);
+
+    korvane::test::setMode(folder, 0777);
+    await(writeSyncStateValue(*desk, QStringLiteral("k"), QStringLiteral("3")));
+    EXPECT_FALSE(desk->storageFailing());
+    EXPECT_EQ(changes, 2);
+    await(desk->close());
 }
 
 TEST_F(DatabaseTest, StatementsAfterCloseFail)

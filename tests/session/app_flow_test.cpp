@@ -10,6 +10,7 @@
 #include "dev_config.h"
 #include "dev_server.h"
 #include "support/async_test.h"
+#include "support/unusable_database.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -145,4 +146,66 @@ TEST_F(SessionAppFlow, NewUserSignsInLandsOnCheckInAndRestartsOfflineSignedIn)
     sheet->confirm();
     ASSERT_TRUE(reaches("/login")) << qPrintable(location());
     EXPECT_FALSE(secure.values.contains("auth.token"));
+}
+
+TEST_F(SessionAppFlow, UnusableDatabaseStopsAtTheSplashWithTheReasonAndLeavesTheFileAsItWas)
+{
+    using korvane::test::UnusableFile;
+    const auto reasonOf = [](UnusableFile f) -> std::pair<QString, QString> {
+        switch (f) {
+        case UnusableFile::newerVersion:
+            return {"The data file was saved by a newer version of korvane. Install the latest version, then open the "
+                    "app again.",
+                    "ملف البيانات محفوظ بإصدار أحدث من كورفان. ثبّت أحدث إصدار ثم افتح التطبيق مرة أخرى."};
+        case UnusableFile::randomBytes:
+            return {"The data file is not a korvane file.", "ملف البيانات ليس ملفاً من كورفان."};
+        case UnusableFile::damagedPages:
+            return {"The data file is damaged.", "ملف البيانات تالف."};
+        case UnusableFile::readOnlyFile:
+        case UnusableFile::readOnlyFolder:
+            return {"The app is not allowed to save to the data file or its folder.",
+                    "لا يُسمح للتطبيق بالحفظ في ملف البيانات أو في مجلده."};
+        case UnusableFile::folderInItsPlace:
+            return {"The app cannot read the data file.", "لا يستطيع التطبيق قراءة ملف البيانات."};
+        }
+        return {};
+    };
+    QStringList skipped;
+    for (const auto& c : korvane::test::kUnusableFiles) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;
+        korvane::test::layOutUnusableFile(profile.path(), c.fault);
+        qputenv("KORVANE_PROFILE_DIR", profile.path().toLocal8Bit());
+        const QByteArray before = korvane::test::contentAt(profile.path());
+        {
+            std::optional<korvane::test::PermissionBitsCount> bits;
+            if (korvane::test::needsPermissionBits(c.fault)) bits.emplace();
+            if (bits && !bits->ok()) {
+                skipped << c.name;
+                continue;
+            }
+            startApp(1);
+            ASSERT_TRUE(korvane::test::spinUntil([&] { return !app->controller->startupFailure().isEmpty(); }, 10000))
+                << qPrintable(location());
+            const QString message = app->controller->startupFailure();
+            const auto [english, arabic] = reasonOf(c.fault);
+            EXPECT_TRUE(message.contains(
+                "The local database could not be opened, so the app stopped without writing anything."));
+            EXPECT_TRUE(message.contains("تعذّر فتح قاعدة البيانات المحلية، لذلك توقف التطبيق دون أن يكتب شيئًا."));
+            EXPECT_TRUE(message.contains(english)) << qPrintable(message);
+            EXPECT_TRUE(message.contains(arabic)) << qPrintable(message);
+            auto* shown = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("startup-failure"));
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(shown->isVisible());
+            // The splash ends as usual and the app goes no further.
+            EXPECT_TRUE(korvane::test::spinUntil(
+                [&] { return app->container->read(frame::bootstrapDoneProvider).state(); }, 10000));
+            korvane::test::spinFor(200);
+            EXPECT_EQ(location(), "/splash");
+            stopApp();
+        }
+        EXPECT_EQ(korvane::test::contentAt(profile.path()), before);
+        korvane::test::restoreFolder(profile.path());
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
 }

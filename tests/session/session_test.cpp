@@ -13,6 +13,7 @@
 #include "dev_server.h"
 #include "server/task_wait.h"
 #include "support/async_test.h"
+#include "support/unusable_database.h"
 
 #include <QCoroSignal>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ public:
             while (holdMe) co_await qCoro(&poll, &QTimer::timeout);
         }
         if (path == QStringLiteral("/me") && failMe) throw server::ApiException(server::ApiErrorCode::network);
+        if (path == QStringLiteral("/auth/login") && breakLogin) throw std::logic_error("no answer of any kind");
         co_return co_await inner_.apiRequest(method, path, body, query);
     }
     QCoro::Task<> download(QUrl url, QString filePath) override { co_await inner_.download(url, filePath); }
@@ -65,6 +67,7 @@ public:
     QMap<QString, int> calls;
     bool holdMe = false;
     bool failMe = false;
+    bool breakLogin = false;
     int heldMe = 0;
 
 private:
@@ -96,8 +99,6 @@ protected:
                                       std::make_unique<frame::PreferencesStore>(dir.filePath("prefs.ini"))),
             frame::overrideWithValue(frame::platformInfoProvider,
                                      frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-9"}),
-            frame::overrideWith(frame::appDatabaseProvider,
-                                [this](frame::ProviderContainer&) { return db::AppDatabase::open(dir.filePath("db.sqlite")); }),
             frame::overrideWith(server::secureStoreProvider,
                                 [this](frame::ProviderContainer&) {
                                     return std::make_unique<FakeSecureStoreRef>(secure);
@@ -123,6 +124,11 @@ protected:
                 return std::unique_ptr<server::ApiClient>(std::move(api));
             }),
         };
+        if (!profileDatabase) {
+            o.push_back(frame::overrideWith(frame::appDatabaseProvider, [this](frame::ProviderContainer&) {
+                return db::AppDatabase::open(dir.filePath("db.sqlite"));
+            }));
+        }
         for (auto& b : frame::startupBindings()) {
             if (b.key == &frame::onUnauthorizedProvider) o.push_back(std::move(b));
         }
@@ -133,11 +139,7 @@ protected:
 
     void TearDown() override
     {
-        if (container) {
-            korvane::test::spinFor(50);
-            wait(container->read(frame::appDatabaseProvider).close());
-            container.reset();
-        }
+        dropContainer();
         if (server_) server_->stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -149,6 +151,15 @@ protected:
         const auto rows = wait(database->customSelect(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))));
         return std::get<qint64>(*rows.first().find(QStringLiteral("n")));
     }
+    void dropContainer()
+    {
+        if (!container) return;
+        korvane::test::spinFor(50);
+        wait(container->read(frame::appDatabaseProvider).close());
+        container.reset();
+        gated = nullptr;
+    }
+
     // Starts the controller and waits for its first build.
     void restore() { wait(controller().future()); }
 
@@ -179,6 +190,8 @@ protected:
     std::unique_ptr<frame::ProviderContainer> container;
     db::AppDatabase* database = nullptr;
     GatedApi* gated = nullptr;
+    // The database of the profile (KORVANE_PROFILE_DIR) instead of a file of the test's.
+    bool profileDatabase = false;
 };
 
 }  // namespace
@@ -458,6 +471,71 @@ TEST_F(SessionTest, ForcedPasswordChangeClearsTheSessionFlag)
     EXPECT_EQ(key("session_must_change_password"), QStringLiteral("false"));
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Password changed.")});
     EXPECT_EQ(closes, 0);
+}
+
+TEST_F(SessionTest, SignInOnAnUnusableDatabaseEndsWithTheLocalSaveText)
+{
+    profileDatabase = true;
+    QStringList skipped;
+    for (const auto& c : test::kUnusableFiles) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;
+        test::layOutUnusableFile(profile.path(), c.fault);
+        qputenv("KORVANE_PROFILE_DIR", profile.path().toLocal8Bit());
+        build(false);
+        restore();
+        wait(container->read(frame::localeProvider).setLocale("en"));
+        sessionviews::LoginController login;
+        login.setContainer(container.get());
+        const QByteArray before = test::contentAt(profile.path());
+        {
+            std::optional<test::PermissionBitsCount> bits;
+            if (test::needsPermissionBits(c.fault)) bits.emplace();
+            if (bits && !bits->ok()) {
+                skipped << c.name;
+            } else {
+                wait(login.submitTask(QStringLiteral("0944 000 001"), QString::fromLatin1(kOwnerPassword)));
+                EXPECT_FALSE(login.busy());
+                EXPECT_EQ(login.errorText(), QStringLiteral("Couldn't save on this phone. Try again."));
+                EXPECT_FALSE(controller().session());
+                EXPECT_EQ(gated ? gated->calls.value("/auth/login") : 0, 0);
+            }
+        }
+        dropContainer();
+        EXPECT_EQ(test::contentAt(profile.path()), before);
+        test::restoreFolder(profile.path());
+        qunsetenv("KORVANE_PROFILE_DIR");
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
+}
+
+TEST_F(SessionTest, FormsEndWithATextForFailuresOtherThanTheServersAnswer)
+{
+    build(true);
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+
+    // Neither the server's answer nor the database: the generic text.
+    gated->breakLogin = true;
+    sessionviews::LoginController login;
+    login.setContainer(container.get());
+    wait(login.submitTask(QStringLiteral("0944 000 001"), QString::fromLatin1(kOwnerPassword)));
+    EXPECT_FALSE(login.busy());
+    EXPECT_EQ(login.errorText(),
+              QStringLiteral("Something went wrong. Please try again, and contact support if it keeps happening."));
+    gated->breakLogin = false;
+
+    // The server takes the new password, then the cleared flag cannot be stored here.
+    wait(controller().signIn("+963944000005", "temp-pass-1"));
+    ASSERT_TRUE(controller().session());
+    sessionviews::ChangePasswordController change;
+    change.setContainer(container.get());
+    change.setForced(true);
+    wait(database->close());
+    wait(change.submitTask("temp-pass-1", "new-pass-1", "new-pass-1"));
+    EXPECT_FALSE(change.busy());
+    EXPECT_EQ(change.errorText(), QStringLiteral("Couldn't save on this phone. Try again."));
+    EXPECT_EQ(gated->calls.value("/auth/change-password"), 1);
 }
 
 TEST_F(SessionTest, SupportButtonOpensTheChatOrSaysWhereToWrite)

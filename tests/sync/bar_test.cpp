@@ -50,6 +50,13 @@ TEST(SyncBar, TextToneIconAndColourFollowTheState)
         {"Arabic, two pending", "ar", {false, false, kNow.addSecs(-600), kNow, 2},
          "آخر مزامنة منذ 10 دقائق · عمليتان معلّقتان", "cloud-upload", "warning", true, true},
         {"Arabic syncing", "ar", {true, false, std::nullopt, kNow, 0}, "جارٍ المزامنة…", "sync", "muted", false, false},
+        // Saves that fail are never reported as saved, offline or not.
+        {"offline while saves fail", "en", {false, true, kNow.addSecs(-60), kNow, 3, true},
+         "Couldn't save on this phone — restart the app · 3 pending", "cloud-off", "danger", true, true},
+        {"online while saves fail", "en", {false, false, kNow.addSecs(-60), kNow, 0, true},
+         "Couldn't save on this phone — restart the app", "cloud-off", "danger", true, true},
+        {"Arabic, offline while saves fail", "ar", {false, true, kNow.addSecs(-60), kNow, 0, true},
+         "تعذّر الحفظ على الهاتف — أعد تشغيل التطبيق", "cloud-off", "danger", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

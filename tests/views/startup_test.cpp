@@ -4,6 +4,7 @@
 #include "app/frame/frame_providers.h"
 #include "app/root/app_root.h"
 #include "app/root/app_startup.h"
+#include "app/server/views/splash_sequence.h"
 #include "app/frame/views/licence_registry.h"
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
@@ -77,8 +78,10 @@ TEST(StartupTest, StepsRunInOrderAndNoDatabaseBeforeTheSplash)
     EXPECT_FALSE(steps.databaseTouched);
     EXPECT_FALSE(steps.container->exists(startupProvider));
 
-    // The splash runs the start-up work; with it done the guard moves on.
-    app.runSplash(0);
+    // The splash screen runs the start-up work; with it done the guard moves on.
+    sessionviews::SplashController splash;
+    splash.setApp(&app);
+    splash.startIntro(true);
     EXPECT_TRUE(test::spinUntil([&] { return app.router()->location() != "/splash"; }));
     EXPECT_TRUE(steps.databaseTouched);
     EXPECT_EQ(app.router()->location(), "/onboarding");
@@ -94,16 +97,24 @@ TEST(StartupTest, UnusableDatabaseStopsWithAMessageAndGoesNoFurther)
                                                   test::await(PreferencesStore::open(dir.filePath("f.ini")))),
                                overrideWith(databaseWarmUpProvider, [](ProviderContainer&) {
                                    return std::make_unique<DatabaseWarmUp>([]() -> QCoro::Task<> {
-                                       throw db::DbError(db::DbError::Kind::State, "schema version 12 is newer");
+                                       throw db::DbUnusable(
+                                           db::DbUnusable::Reason::newerVersion,
+                                           db::DbError(db::DbError::Kind::State, "schema version 12 is newer"),
+                                           "/desk/plovest.sqlite");
                                        co_return;
                                    });
                                })});
     root::AppRootController app(failing);
     app.start();
-    app.runSplash(0);
+    sessionviews::SplashController splash;
+    splash.setApp(&app);
+    splash.startIntro(true);
     EXPECT_TRUE(test::spinUntil([&] { return !app.startupFailure().isEmpty(); }));
-    EXPECT_TRUE(app.startupFailure().contains("schema version 12 is newer"));
     EXPECT_TRUE(app.startupFailure().contains("The local database could not be opened"));
+    EXPECT_TRUE(app.startupFailure().contains("The data file was saved by a newer version of korvane."));
+    EXPECT_TRUE(app.startupFailure().contains("/desk/plovest.sqlite"));
+    // The splash ends as usual, and the guard is not asked where to go.
+    EXPECT_TRUE(test::spinUntil([&] { return failing.read(bootstrapDoneProvider).state(); }));
     test::spinFor(100);
     EXPECT_EQ(app.router()->location(), "/splash");
 }

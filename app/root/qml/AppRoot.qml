@@ -56,6 +56,7 @@ Item {
     }
 
     StartupFailure {
+        objectName: "startup-failure"
         anchors.fill: parent
         visible: root.app.startupFailure !== ""
         message: root.app.startupFailure

@@ -136,10 +136,14 @@ public:
         for (auto& b : startupBindings()) overrides.push_back(std::move(b));
         for (auto& b : root::appServiceBindings()) overrides.push_back(std::move(b));
         if (profile.databaseFails) {
-            overrides.push_back(overrideWith(databaseWarmUpProvider, [](ProviderContainer&) {
-                return std::make_unique<DatabaseWarmUp>([]() -> QCoro::Task<> {
-                    throw db::DbError(db::DbError::Kind::State,
-                                      QStringLiteral("the database file has schema version 12; this app knows 9"));
+            const QString file = profileDir.filePath(QStringLiteral("plovest.sqlite"));
+            overrides.push_back(overrideWith(databaseWarmUpProvider, [file](ProviderContainer&) {
+                return std::make_unique<DatabaseWarmUp>([file]() -> QCoro::Task<> {
+                    throw db::DbUnusable(db::DbUnusable::Reason::newerVersion,
+                                         db::DbError(db::DbError::Kind::State,
+                                                     QStringLiteral("the database file has schema version 12; "
+                                                                    "this app knows 9")),
+                                         file);
                     co_return;
                 });
             }));
@@ -165,9 +169,7 @@ public:
 
         auto view = std::make_unique<QQuickView>();
         view->resize(size);
-        auto app = root::showAppRoot(*view, std::move(container), location, [&](root::AppRootController& c) {
-            if (!profile.bootstrapDone && !profile.databaseFails) c.holdSplash();
-        });
+        auto app = root::showAppRoot(*view, std::move(container), location);
         if (view->status() != QQuickView::Ready) {
             std::printf("FAILED %s: the root view did not load\n", qPrintable(stem));
             return false;

@@ -155,12 +155,24 @@ QCoro::Task<> LoginController::submitTask(QString phone, QString password)
     busy_ = true;
     emit changed();
     QPointer<LoginController> self(this);
+    std::exception_ptr error;
     try {
         co_await session::sessionController(*c_).signIn(*e164, password);
-    } catch (const server::ApiException& e) {
-        if (self) self->errorText_ = loginErrorText(e, self->language());
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self) co_return;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const server::ApiException& e) {
+            errorText_ = loginErrorText(e, language());
+        } catch (...) {
+            // Whatever else failed (the local database first of all), the form says so
+            // and takes the next attempt.
+            errorText_ = localFailureText(error, language());
+        }
+    }
     busy_ = false;
     emit changed();
 }
@@ -397,27 +409,36 @@ QCoro::Task<> ChangePasswordController::submitTask(QString current, QString fres
     emit changed();
     QPointer<ChangePasswordController> self(this);
     frame::ProviderContainer* c = c_;
-    bool done = false;
+    std::exception_ptr error;
     try {
         co_await c->read(server::apiClientProvider).changePassword(current, fresh);
         co_await session::sessionController(*c).clearMustChangePassword();
-        done = true;
-    } catch (const server::ApiException& e) {
-        if (self) {
-            const QString l = self->language();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        const QString l = language();
+        try {
+            std::rethrow_exception(error);
+        } catch (const server::ApiException& e) {
             const auto currentField = server::fieldErrorOf(e, QStringLiteral("current_password"));
             const auto newField = server::fieldErrorOf(e, QStringLiteral("new_password"));
             if (e.code() == server::ApiErrorCode::validationFailed && currentField) {
-                self->currentServerError_ = pick(l, "The current password is wrong.", "كلمة المرور الحالية غير صحيحة.");
-                self->errors_ = validatePasswordChange(current, fresh, confirmation, self->currentServerError_, l);
+                currentServerError_ = pick(l, "The current password is wrong.", "كلمة المرور الحالية غير صحيحة.");
+                errors_ = validatePasswordChange(current, fresh, confirmation, currentServerError_, l);
             } else if (e.code() == server::ApiErrorCode::validationFailed && newField) {
-                self->errorText_ = *newField;
+                errorText_ = *newField;
             } else {
-                self->errorText_ = server::errorMessageFor(e, l);
+                errorText_ = server::errorMessageFor(e, l);
             }
+        } catch (...) {
+            // Failures of this desk (storing the cleared flag, say) show too, so the
+            // form never stays busy; the server may hold the new password already.
+            errorText_ = localFailureText(error, l);
         }
     }
-    if (!self) co_return;
+    const bool done = !error;
     busy_ = false;
     emit changed();
     if (done) {

@@ -1,5 +1,6 @@
 #include "app/server/views/session_texts.h"
 
+#include "app/database/db_error.h"
 #include "app/frame/plural.h"
 #include "app/members/core/phone_number.h"
 
@@ -25,8 +26,18 @@ QString loginErrorText(const server::ApiException& e, const QString& language)
                   : QStringLiteral("محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى.");
     default:
         if (e.message()) return *e.message();
-        return en ? QStringLiteral("Something went wrong. Please try again, and contact support if it keeps happening.")
-                  : QStringLiteral("حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.");
+        return server::unexpectedErrorMessage(language);
+    }
+}
+
+QString localFailureText(const std::exception_ptr& error, const QString& language)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbError&) {
+        return server::localWriteErrorMessage(language, error);
+    } catch (...) {
+        return server::unexpectedErrorMessage(language);
     }
 }
 

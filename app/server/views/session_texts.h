@@ -6,10 +6,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
+
 namespace korvane::sessionviews {
 
 // The error shown under the sign-in form.
 QString loginErrorText(const server::ApiException& e, const QString& language);
+// The error shown under a form for a failure that is not the server's answer: the
+// local-save text when the local database failed, the generic text for anything else.
+QString localFailureText(const std::exception_ptr& error, const QString& language);
 // The line of the sign-out sheet for `count` unsent operations (0: the reassuring line).
 QString signOutMessage(qint64 count, const frame::GymContext& context);
 QString signOutConfirmLabel(qint64 count, const QString& language);

@@ -1,5 +1,6 @@
 #include "app/sync/core/sync_providers.h"
 
+#include "app/database/app_database.h"
 #include "app/sync/core/sync_state_queries.h"
 
 namespace korvane::sync {
@@ -26,6 +27,12 @@ LastSyncAtNotifier::LastSyncAtNotifier(db::AppDatabase& database)
     lastSyncAtQuery(database).listen(this, [this](const std::optional<QDateTime>& at) { setState(at); });
 }
 
+StorageFailingNotifier::StorageFailingNotifier(db::AppDatabase& database) : StateNotifier(database.storageFailing())
+{
+    QObject::connect(&database, &db::AppDatabase::storageFailingChanged, this,
+                     [this, &database] { setState(database.storageFailing()); });
+}
+
 const frame::Provider<ServerClockNotifier> serverClockProvider{
     "serverClockProvider",
     [](frame::ProviderContainer& c) { return std::make_unique<ServerClockNotifier>(c.read(frame::appDatabaseProvider)); }};
@@ -38,6 +45,11 @@ const frame::Provider<PendingOpCountNotifier> pendingOpCountProvider{
 const frame::Provider<LastSyncAtNotifier> lastSyncAtProvider{
     "lastSyncAtProvider",
     [](frame::ProviderContainer& c) { return std::make_unique<LastSyncAtNotifier>(c.read(frame::appDatabaseProvider)); }};
+
+const frame::Provider<StorageFailingNotifier> storageFailingProvider{
+    "storageFailingProvider", [](frame::ProviderContainer& c) {
+        return std::make_unique<StorageFailingNotifier>(c.read(frame::appDatabaseProvider));
+    }};
 
 const frame::Provider<SyncingNotifier> syncingProvider{
     "syncingProvider", [](frame::ProviderContainer&) { return std::make_unique<SyncingNotifier>(); }};

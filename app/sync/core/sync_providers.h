@@ -32,6 +32,14 @@ public:
 };
 extern const frame::Provider<LastSyncAtNotifier> lastSyncAtProvider;
 
+// True while saving on this desk fails for the file's or the disk's sake
+// (AppDatabase::storageFailing).
+class StorageFailingNotifier : public frame::StateNotifier<bool> {
+public:
+    explicit StorageFailingNotifier(db::AppDatabase& database);
+};
+extern const frame::Provider<StorageFailingNotifier> storageFailingProvider;
+
 // True while the engine runs a series of passes.
 class SyncingNotifier : public frame::StateNotifier<bool> {};
 extern const frame::Provider<SyncingNotifier> syncingProvider;

@@ -32,7 +32,10 @@ SyncBarState syncBarStateOf(const SyncBarInput& in, const frame::AppLocalization
     s.tone = syncHealthOf(in.lastSyncAt, in.now, in.pending);
 
     QString status;
-    if (in.syncing) {
+    if (in.storageFailing) {
+        // Never "saved on this phone" while saves fail; a restart says why.
+        status = pick(texts, "Couldn't save on this phone — restart the app", "تعذّر الحفظ على الهاتف — أعد تشغيل التطبيق");
+    } else if (in.syncing) {
         status = pick(texts, "Syncing…", "جارٍ المزامنة…");
     } else if (in.offline) {
         status = pick(texts, "Offline — work is saved on this phone", "غير متصل — العمل محفوظ على الهاتف");
@@ -47,15 +50,16 @@ SyncBarState syncBarStateOf(const SyncBarInput& in, const frame::AppLocalization
         s.text += QStringLiteral(" · ") + gym.localizeDigits(pendingText(in.pending, texts));
     }
 
-    if (in.syncing) s.icon = QStringLiteral("sync");
+    if (in.storageFailing) s.icon = QStringLiteral("cloud-off");
+    else if (in.syncing) s.icon = QStringLiteral("sync");
     else if (in.offline) s.icon = QStringLiteral("cloud-off");
     else if (s.tone == SyncTone::normal) s.icon = QStringLiteral("cloud-done");
     else s.icon = QStringLiteral("cloud-upload");
 
-    if (s.tone == SyncTone::stale) s.colorRole = QStringLiteral("danger");
+    if (s.tone == SyncTone::stale || in.storageFailing) s.colorRole = QStringLiteral("danger");
     else if (s.tone == SyncTone::pending || in.offline) s.colorRole = QStringLiteral("warning");
     else s.colorRole = QStringLiteral("muted");
-    s.tinted = s.tone != SyncTone::normal || in.offline;
+    s.tinted = s.tone != SyncTone::normal || in.offline || in.storageFailing;
     if (in.offline) s.key = QStringLiteral("offline-bar");
     s.hint = pick(texts, "Tap to sync now", "اضغط للمزامنة الآن") + QStringLiteral(". ") +
              pick(texts, "Long-press for a full re-sync", "اضغط مطولاً لإعادة مزامنة كاملة");

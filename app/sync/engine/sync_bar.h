@@ -17,6 +17,8 @@ struct SyncBarInput {
     std::optional<QDateTime> lastSyncAt;
     QDateTime now;
     qint64 pending = 0;
+    // Saving on this desk fails for the file's or the disk's sake: work is not being kept.
+    bool storageFailing = false;
 };
 
 struct SyncBarState {

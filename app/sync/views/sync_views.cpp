@@ -38,6 +38,7 @@ void SyncStatusBarController::setContainer(frame::ProviderContainer* c)
     connect(&c_->read(sync::lastSyncErrorProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::lastSyncAtProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::pendingOpCountProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::storageFailingProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(frame::gymContextProvider), &frame::Notifier::changed, this, relay);
     tick_.start();
@@ -54,6 +55,7 @@ void SyncStatusBarController::refresh()
     in.lastSyncAt = c_->read(sync::lastSyncAtProvider).state();
     in.now = QDateTime::currentDateTimeUtc();
     in.pending = c_->read(sync::pendingOpCountProvider).state();
+    in.storageFailing = c_->read(sync::storageFailingProvider).state();
     const auto texts = frame::lookupAppLocalizations(c_->read(frame::localeProvider).state());
     const sync::SyncBarState next = sync::syncBarStateOf(in, *texts, c_->read(frame::gymContextProvider).value());
     if (next == state_) return;
