@@ -76,6 +76,13 @@ std::optional<QString> startupFailureText(const std::exception_ptr& error)
             lines << reason->pick(english);
         }
         lines << texts::databaseKeepFile.pick(english);
+        // The message is one right-to-left paragraph: each English line keeps its own
+        // direction, or its closing full stop lands at its start.
+        if (english) {
+            for (QString& line : lines) {
+                line = bidiIsolate(line);
+            }
+        }
         return lines.join(QLatin1Char('\n'));
     };
     QString text = paragraph(false) + QStringLiteral("\n\n") + paragraph(true);
