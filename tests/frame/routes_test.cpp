@@ -170,7 +170,7 @@ TEST(FrameRedirectGuard, GatesInTheirOrder)
     }
 }
 
-TEST(FrameRedirectGuard, ChainsEndWhereThePartSays)
+TEST(FrameRedirectGuard, ChainsEndAtTheirLastRedirect)
 {
     // No session at /update-required once the update is no longer required.
     EXPECT_EQ(resolveRedirects("/update-required", ordinary(Who::none)).location, "/login");
