@@ -152,19 +152,27 @@ QCoro::Task<QString> MembersRepository::create(MemberEditInput input)
     row.createdAt = std::optional<DateTime>(now);
     row.updatedAt = std::optional<DateTime>(now);
 
-    auto body = [&](db::DbExecutor& tx) -> QCoro::Task<void> {
-        const QString number = co_await provisionalNumberIn(tx);
-        row.membershipNumber = number;
-        const sync::OutboxPayload payload = memberPayload(id, number, input, now);
-        co_await tx.insert(tx.database().members(), row);
-        co_await sync::appendOutboxOp(tx, payload, user, sync::op::memberCreate);
-        if (input.photoPath) {
-            co_await queuePhoto(tx, id, input.photoPath);
-        }
+    // Not a coroutine itself: the body's values travel into insertNew's own frame.
+    auto body = [this, row, input, id, now, user](db::DbExecutor& tx) {
+        return insertNew(tx, row, input, id, now, user);
     };
     co_await db_->transaction(body);
     poke();
     co_return id;
+}
+
+QCoro::Task<void> MembersRepository::insertNew(db::DbExecutor& tx, db::MembersCompanion row, MemberEditInput input,
+                                               QString id, DateTime now, qint64 user)
+{
+    const auto keep = frame::keepAlive(this);
+    const QString number = co_await provisionalNumberIn(tx);
+    row.membershipNumber = number;
+    const sync::OutboxPayload payload = memberPayload(id, number, input, now);
+    co_await tx.insert(tx.database().members(), row);
+    co_await sync::appendOutboxOp(tx, payload, user, sync::op::memberCreate);
+    if (input.photoPath) {
+        co_await queuePhoto(tx, id, input.photoPath);
+    }
 }
 
 QCoro::Task<void> MembersRepository::update(QString memberId, MemberEditInput input)

@@ -109,6 +109,9 @@ public:
     QCoro::Task<std::optional<DuplicateHit>> findDuplicate(bool checkName, bool checkPhone,
                                                            std::optional<QString> excludeId, QString name,
                                                            std::optional<QString> phone);
+    // The insert of create, inside its transaction: the number, the row, its operation.
+    QCoro::Task<void> insertNew(db::DbExecutor& tx, db::MembersCompanion row, MemberEditInput input, QString id,
+                                db::DateTime now, qint64 user);
     // Only inside the transactions of create and update.
     QCoro::Task<void> queuePhoto(db::DbExecutor& tx, QString memberId, std::optional<QString> localPath);
     QCoro::Task<QList<db::PendingOpRow>> rejectedOps(QString memberId, QString type);
