@@ -1,6 +1,7 @@
 // Units of work run on the database worker: rows read in place, captured bytes, statements
 // run from inside a row callback, transactions and what the watchers hear of them, and two
 // reads side by side on two connections.
+#include "support/impossible_dates.h"
 #include "app/database/app_database.h"
 #include "app/database/raw_rows.h"
 #include "app/database/sync_state.h"
@@ -136,17 +137,8 @@ TEST_F(WorkTest, InstantsReadBothStoredFormsAndRefuseOthers)
 TEST_F(WorkTest, ImpossibleDatesAndTimesFailTheReadInEveryForm)
 {
     ScopedTimeZone tz("AST-3");
-    struct Case {
-        const char* date;
-        const char* time;
-        bool real;
-    };
-    const Case cases[] = {
-        {"2024-02-31", "00:00:00", false}, {"2023-02-29", "00:00:00", false}, {"2024-02-29", "00:00:00", true},
-        {"2024-04-31", "00:00:00", false}, {"2024-04-30", "00:00:00", true},  {"2024-13-01", "00:00:00", false},
-        {"2024-00-10", "00:00:00", false}, {"2024-03-00", "00:00:00", false}, {"2024-03-05", "24:00:00", false},
-        {"2024-03-05", "23:60:00", false}, {"2024-03-05", "23:59:59", true},
-    };
+    using Case = korvane::test::DateTimeCase;
+    const auto& cases = korvane::test::kDateTimeCases;
     // Each form as stored or as older files hold it, and the stored text it reads back as.
     struct Form {
         const char* stored;

@@ -1,5 +1,6 @@
 // A new user in the whole app: splash, onboarding once, sign-in against the
 // development server, the check-in tab; then a restart offline still signed in.
+#include "support/forwarding_store.h"
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
 #include "app/root/service_bindings.h"
@@ -23,16 +24,6 @@ using namespace korvane;
 
 namespace {
 
-class ForwardingStore : public server::SecureStore {
-public:
-    explicit ForwardingStore(server::FakeSecureStore& s) : s_(s) {}
-    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await s_.read(key); }
-    QCoro::Task<> write(QString key, QString value) override { co_await s_.write(key, value); }
-    QCoro::Task<> remove(QString key) override { co_await s_.remove(key); }
-
-private:
-    server::FakeSecureStore& s_;
-};
 
 template <typename T>
 T* findUnder(QQuickItem* item)
@@ -81,7 +72,7 @@ protected:
         for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
         for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
         o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<ForwardingStore>(secure));
+            return std::unique_ptr<server::SecureStore>(std::make_unique<korvane::test::ForwardingStore>(secure));
         }));
         o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
         view = std::make_unique<QQuickView>();

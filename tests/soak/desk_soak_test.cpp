@@ -5,6 +5,7 @@
 // deleted at the desk. Each service is taken from its provider at call time, as the
 // screens do, so a holder that makes its object again under a running call shows here
 // (under AddressSanitizer as a use after free).
+#include "support/forwarding_store.h"
 #include "app/database/app_database.h"
 #include "app/database/sync_state.h"
 #include "app/frame/frame_providers.h"
@@ -106,16 +107,6 @@ devserver::DevConfig bigGym()
 // secure store in memory and the server's address given.
 std::unique_ptr<frame::ProviderContainer> appContainer(int port, server::FakeSecureStore& secure)
 {
-    class ForwardingStore : public server::SecureStore {
-    public:
-        explicit ForwardingStore(server::FakeSecureStore& s) : s_(s) {}
-        QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await s_.read(key); }
-        QCoro::Task<> write(QString key, QString value) override { co_await s_.write(key, value); }
-        QCoro::Task<> remove(QString key) override { co_await s_.remove(key); }
-
-    private:
-        server::FakeSecureStore& s_;
-    };
     auto prefs = await(frame::PreferencesStore::open());
     settings::DeploymentSettings deployment;
     deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
@@ -127,7 +118,7 @@ std::unique_ptr<frame::ProviderContainer> appContainer(int port, server::FakeSec
     for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
     for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
     o.push_back(frame::overrideWith(server::secureStoreProvider, [&secure](frame::ProviderContainer&) {
-        return std::unique_ptr<server::SecureStore>(std::make_unique<ForwardingStore>(secure));
+        return std::unique_ptr<server::SecureStore>(std::make_unique<korvane::test::ForwardingStore>(secure));
     }));
     o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
     return std::make_unique<frame::ProviderContainer>(std::move(o));

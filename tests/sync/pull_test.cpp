@@ -1,5 +1,6 @@
 // The pull half of a pass: paging by cursor, the mapping of every table, rows that
 // pending operations protect, deletions, and pages that break the rules.
+#include "support/impossible_dates.h"
 #include "sync_fixture.h"
 
 using namespace korvane;
@@ -252,17 +253,8 @@ TEST_F(SyncPull, MoreWithoutACursorEndsThePassInsteadOfLooping)
 
 TEST_F(SyncPull, AnImpossibleDateOrTimeFailsThePage)
 {
-    struct Case {
-        const char* date;
-        const char* time;
-        bool real;
-    };
-    const Case cases[] = {
-        {"2024-02-31", "00:00:00", false}, {"2023-02-29", "00:00:00", false}, {"2024-02-29", "00:00:00", true},
-        {"2024-04-31", "00:00:00", false}, {"2024-04-30", "00:00:00", true},  {"2024-13-01", "00:00:00", false},
-        {"2024-00-10", "00:00:00", false}, {"2024-03-00", "00:00:00", false}, {"2024-03-05", "24:00:00", false},
-        {"2024-03-05", "23:60:00", false}, {"2024-03-05", "23:59:59", true},
-    };
+    using Case = korvane::test::DateTimeCase;
+    const auto& cases = korvane::test::kDateTimeCases;
     for (const Case& c : cases) {
         const QString sent = QStringLiteral("%1T%2Z").arg(QLatin1StringView(c.date), QLatin1StringView(c.time));
         SCOPED_TRACE(sent.toStdString());
