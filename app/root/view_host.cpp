@@ -1,5 +1,6 @@
 #include "app/root/view_host.h"
 
+#include "app/frame/views/layout_direction.h"
 #include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
 
@@ -37,6 +38,7 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
         prepare(*app->controller);
     }
     app->controller->start(initialLocation);
+    frame::followThemeDirection(view, *view.engine());
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/AppRoot.qml")));
     if (view.status() == QQuickView::Error) {
         for (const auto& e : view.errors()) {

@@ -31,12 +31,13 @@ Item {
     }
 
     RouterView {
+        id: routerView
         anchors.fill: parent
         app: root.app
         enabled: root.app.startupFailure === ""
     }
 
-    SnackBarHost {}
+    SnackBarHost { area: routerView.contentArea }
 
     PromptSheet {
         id: sheet

@@ -16,6 +16,7 @@ Item {
     readonly property bool kiosk: app.kiosk
     readonly property bool showSideMenu: wide && !kiosk
     readonly property bool showBottomBar: !wide && !kiosk
+    readonly property Item contentArea: content
 
     SyncLifecycleScope { app: shell.app }
 
@@ -45,6 +46,7 @@ Item {
             SyncStatusBar { Layout.fillWidth: true; app: shell.app }
             UpdateBannerSlot { Layout.fillWidth: true }
             Item {
+                id: content
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 FadeThroughStack {

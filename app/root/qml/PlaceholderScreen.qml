@@ -10,35 +10,30 @@ Item {
     property AppRootController app
     property var entry: ({})
     property var args: ({})
-    Column {
+    AppBar {
+        id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
+        title: screen.entry.screen || ""
+        backLabel: screen.app ? screen.app.texts.back : ""
+        backHandler: screen.entry.detail === true ? function() { screen.app.router.pop() } : null
+    }
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
         anchors.margins: 24
+        anchors.topMargin: 8
         spacing: 8
-        Row {
-            spacing: 8
-            AppButton {
-                visible: screen.entry.detail === true
-                filled: false
-                iconName: "back"
-                label: screen.app ? screen.app.texts.back : ""
-                handler: function() { screen.app.router.pop() }
-            }
-        }
         AppText {
-            width: parent.width
-            text: screen.entry.screen || ""
-            textStyle: Theme.text.displaySmall
-        }
-        AppText {
-            width: parent.width
+            Layout.fillWidth: true
             text: "\u2066" + (screen.entry.location || "") + "\u2069"
             textStyle: Theme.text.body
             color: Theme.colors.textSecondary
         }
         AppText {
-            width: parent.width
+            Layout.fillWidth: true
             text: screen.app ? screen.app.texts.comingSoon : ""
             textStyle: Theme.text.caption
             color: Theme.colors.textMuted

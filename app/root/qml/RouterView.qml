@@ -8,6 +8,8 @@ StackView {
     id: stack
     required property AppRootController app
     readonly property Router router: app.router
+    // The shell's content area (beside its menu) while the shell is on top.
+    readonly property Item contentArea: currentItem && currentItem.isShell ? currentItem.contentArea : null
 
     Component { id: shellComponent; AppShell { app: stack.app } }
     Component { id: pageComponent; RoutePage { app: stack.app } }

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import Korvane.Frame
 
+// The app's switch; "on" puts the knob at the end side (left in Arabic).
 T.Switch {
     id: root
     indicator: Rectangle {
         implicitWidth: 48; implicitHeight: 28
-        x: root.leftPadding
+        x: root.mirrored ? root.width - width - root.rightPadding : root.leftPadding
         y: parent.height / 2 - height / 2
         radius: height / 2
         color: root.checked ? Theme.colors.primary : Theme.colors.fill
@@ -15,7 +16,7 @@ T.Switch {
         Rectangle {
             width: 20; height: 20; radius: 10
             y: 4
-            x: root.checked ? parent.width - width - 4 : 4
+            x: root.checked !== root.mirrored ? parent.width - width - 4 : 4
             color: root.checked ? Theme.colors.onPrimary : Theme.colors.textMuted
             Behavior on x { NumberAnimation { duration: Theme.motion } }
         }

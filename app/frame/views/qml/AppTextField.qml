@@ -3,6 +3,8 @@ import QtQuick.Controls.Basic as T
 import Korvane.Frame
 
 // The theme's filled text field with a label, hint, supporting text and error.
+// Label and texts stand at the start side; the prefix adornment at the field's
+// start, the suffix at its end (a field kept left to right keeps them left/right).
 Column {
     id: root
     property alias text: field.text
@@ -14,6 +16,8 @@ Column {
     property alias prefixText: prefix.text
     property alias suffixText: suffix.text
     property bool ltr: false
+    // Room kept at the field's end for a control placed there (e.g. an icon button).
+    property real endInset: 0
     // Text -> error text or "" (run by validate(), as a form does before sending).
     property var validator: null
     property string validationError
@@ -26,6 +30,7 @@ Column {
     }
 
     AppText {
+        width: root.width
         text: root.label
         visible: root.label !== ""
         textStyle: Theme.text.caption
@@ -34,9 +39,17 @@ Column {
     T.TextField {
         id: field
         width: root.width
-        leftPadding: 16 + (prefix.visible ? prefix.implicitWidth : 0)
-        rightPadding: 16 + (suffix.visible ? suffix.implicitWidth : 0)
+        readonly property bool mirroredField: field.LayoutMirroring.enabled
+        readonly property real startAdornment: prefix.visible ? prefix.implicitWidth : 0
+        readonly property real endAdornment: (suffix.visible ? suffix.implicitWidth : 0) + root.endInset
+        leftPadding: 16 + (mirroredField ? endAdornment : startAdornment)
+        rightPadding: 16 + (mirroredField ? startAdornment : endAdornment)
         topPadding: 14; bottomPadding: 14
+        // Taller than the text needs: with less room the text input drops the
+        // dots Arabic letters carry below the line.
+        height: Math.max(implicitHeight, 50)
+        verticalAlignment: TextInput.AlignVCenter
+        horizontalAlignment: TextInput.AlignLeft
         font: Theme.text.body.font
         color: Theme.colors.text
         placeholderText: root.hint
@@ -53,7 +66,8 @@ Column {
         AppText {
             id: prefix
             visible: text !== ""
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             textStyle: Theme.text.body
             color: Theme.colors.textSecondary
@@ -62,7 +76,8 @@ Column {
         AppText {
             id: suffix
             visible: text !== ""
-            x: parent.width - 16 - width
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             textStyle: Theme.text.body
             color: Theme.colors.textSecondary

@@ -17,6 +17,7 @@ AppTextField {
     field.inputMethodHints: Qt.ImhDialableCharactersOnly
     field.horizontalAlignment: TextInput.AlignLeft
     field.LayoutMirroring.enabled: false
+    field.LayoutMirroring.childrenInherit: true
     field.onTextEdited: {
         const kept = Ui.phoneFilter(field.text)
         if (kept !== field.text) {

@@ -1,12 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
-import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 
 // A confirmation sheet from the bottom with an optional text field. Closes with
 // the trimmed text on confirm, with no result on "Back" or dismissal.
-T.Popup {
+BottomSheet {
     id: sheet
     property int requestId: 0
     property string title
@@ -19,21 +17,6 @@ T.Popup {
     property var result: undefined
     signal finished(int requestId, var result)
 
-    parent: C.Overlay.overlay
-    modal: true
-    dim: true
-    width: Math.min(parent ? parent.width : 600, 640)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 24
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-    C.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
-    background: Rectangle {
-        color: Theme.colors.surface
-        radius: 24
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: parent.color }
-        Rectangle { width: 36; height: 4; radius: 2; color: Theme.colors.textMuted; anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
-    }
     onOpened: {
         errorText = ""
         input.text = ""

@@ -32,16 +32,12 @@ Item {
             y: 24
             width: parent.width - 48
             spacing: 12
-            RowLayout {
+            AppBar {
                 visible: !screen.forced
-                spacing: 8
-                AppButton {
-                    filled: false
-                    iconName: "back"
-                    label: ""
-                    handler: function() { if (screen.app) screen.app.router.pop() }
-                }
-                AppText { text: screen.t.appBarTitle || ""; textStyle: Theme.text.title }
+                Layout.fillWidth: true
+                title: screen.t.appBarTitle || ""
+                backLabel: screen.app ? screen.app.texts.back : ""
+                backHandler: function() { if (screen.app) screen.app.router.pop() }
             }
             BrandLogo { visible: screen.forced; logoHeight: 48 }
             AppText {
@@ -57,36 +53,37 @@ Item {
                 color: Theme.colors.textMuted
                 wrapMode: Text.WordWrap
             }
-            AppTextField {
+            PasswordField {
                 id: current
                 Layout.fillWidth: true
                 label: screen.t.current || ""
                 errorText: change.currentError
                 enabled: !change.busy
-                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                hidden: screen.hidden
+                showToggle: false
                 field.onAccepted: fresh.field.forceActiveFocus()
             }
-            AppTextField {
+            PasswordField {
                 id: fresh
                 Layout.fillWidth: true
                 label: screen.t.fresh || ""
                 supportingText: screen.t.freshHint || ""
                 errorText: change.newError
                 enabled: !change.busy
-                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                hidden: screen.hidden
+                showLabel: screen.t.showPassword || ""
+                hideLabel: screen.t.hidePassword || ""
+                onToggled: screen.hidden = !screen.hidden
                 field.onAccepted: confirmation.field.forceActiveFocus()
             }
-            TextLinkButton {
-                label: screen.hidden ? (screen.t.showPassword || "") : (screen.t.hidePassword || "")
-                handler: function() { screen.hidden = !screen.hidden }
-            }
-            AppTextField {
+            PasswordField {
                 id: confirmation
                 Layout.fillWidth: true
                 label: screen.t.confirm || ""
                 errorText: change.confirmError
                 enabled: !change.busy
-                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                hidden: screen.hidden
+                showToggle: false
                 field.onAccepted: screen.submit()
             }
             AppText {

@@ -52,18 +52,17 @@ Item {
                 enabled: !login.busy
                 onSubmitted: password.field.forceActiveFocus()
             }
-            AppTextField {
+            PasswordField {
                 id: password
                 Layout.fillWidth: true
                 label: screen.t.passwordLabel || ""
                 errorText: login.passwordError
                 enabled: !login.busy
-                field.echoMode: screen.hidden ? TextInput.Password : TextInput.Normal
+                hidden: screen.hidden
+                showLabel: screen.t.showPassword || ""
+                hideLabel: screen.t.hidePassword || ""
+                onToggled: screen.hidden = !screen.hidden
                 field.onAccepted: login.submit(phone.text, password.text)
-            }
-            TextLinkButton {
-                label: screen.hidden ? (screen.t.showPassword || "") : (screen.t.hidePassword || "")
-                handler: function() { screen.hidden = !screen.hidden }
             }
             TextLinkButton {
                 objectName: "login-forgot-password"
@@ -112,20 +111,10 @@ Item {
         }
     }
 
-    Popup {
+    BottomSheet {
         id: recovery
-        modal: true
-        width: parent.width
-        x: 0
-        y: parent.height - height
-        padding: 24
-        background: Rectangle { color: Theme.colors.surface; radius: 16 }
         contentItem: ColumnLayout {
-        // Popups live in the window's overlay, outside the root's mirroring.
-        LayoutMirroring.enabled: Theme.arabic
-        LayoutMirroring.childrenInherit: true
             spacing: 12
-            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 32; height: 4; radius: 2; color: Theme.colors.textMuted }
             AppText { Layout.fillWidth: true; text: screen.t.recoverTitle || ""; textStyle: Theme.text.title }
             AppText { Layout.fillWidth: true; text: screen.t.recoverOwner || ""; wrapMode: Text.WordWrap }
             AppText { Layout.fillWidth: true; text: screen.t.recoverStaff || ""; wrapMode: Text.WordWrap }

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Server
 
 // The sign-out confirmation: the count of unsent operations read once when asked.
-Popup {
+BottomSheet {
     id: sheet
     property QtObject app
     SignOutController { id: signOut; app: sheet.app; onReadyChanged: if (ready) sheet.open() }
@@ -15,17 +14,7 @@ Popup {
     // Opens with a given count (screen renderings).
     function showCount(n) { signOut.showCount(n) }
     objectName: "signout-sheet"
-    modal: true
-    width: parent ? parent.width : 360
-    x: 0
-    y: parent ? parent.height - height : 0
-    padding: 24
-    background: Rectangle { color: Theme.colors.surface; radius: 16 }
-    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.reduceMotion ? 0 : 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.3, 0, 0, 1, 1, 1] } }
     contentItem: ColumnLayout {
-        // Popups live in the window's overlay, outside the root's mirroring.
-        LayoutMirroring.enabled: Theme.arabic
-        LayoutMirroring.childrenInherit: true
         spacing: 12
         AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
         AppText {

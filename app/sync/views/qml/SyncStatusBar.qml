@@ -34,12 +34,11 @@ Rectangle {
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: ctl.text
+            textStyle: Theme.text.caption
             color: bar.tone
-            font.pixelSize: 13
-            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
         }
