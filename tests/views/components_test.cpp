@@ -1,4 +1,5 @@
 // The shared components load and behave as the screens rely on.
+#include "app/frame/views/layout_direction.h"
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
 #include "app/frame/views/view_logic.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 using korvane::test::createQml;
 
@@ -28,7 +30,7 @@ TEST_F(ComponentsTest, EverySharedComponentLoads)
         "PlanAudienceChip {}", "PlanNameWithAudience {}", "NavigationTile {}", "MemberAvatar {}", "BrandLogo {}",
         "SkeletonBox {}", "SkeletonListRow {}", "PhotoBackdrop {}", "AppTextField {}", "PhoneField {}",
         "PromptSheet {}", "NarrowPageFrame {}", "FadeThroughStack {}", "DarkThemeScope {}", "BrandMarkPainter {}",
-        "AppIcon {}", "Spinner {}", "AppSwitch {}", "RoundPhoto {}"};
+        "AppIcon {}", "Spinner {}", "AppSwitch {}", "RoundPhoto {}", "BottomSheet {}", "IconButton {}", "AppBar {}", "PasswordField {}"};
     for (const char* c : components) {
         QString errors;
         auto obj = createQml(engine, QByteArray("import QtQuick\nimport Korvane.Frame\nItem { ") + c + " }", &errors);
@@ -153,6 +155,79 @@ Window {
     QMetaObject::invokeMethod(sheet, "close");
     ASSERT_TRUE(korvane::test::spinUntil([&] { return obj->property("results").toList().size() == 2; }, 2000));
     EXPECT_EQ(obj->property("results").toList().last().toString(), "none");
+}
+
+// Sheets live in the window's overlay, outside the root item: the direction must
+// reach them through the window, and follow a change of language.
+TEST_F(ComponentsTest, SheetsAndFieldsFollowTheLanguagesDirection)
+{
+    using korvane::frame::Brightness;
+    using korvane::frame::Theme;
+    Theme::instance()->apply(Brightness::dark, true, false);
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    width: 800; height: 600; visible: true
+    property alias sheet: sheet
+    property alias sheetTitle: sheetTitle
+    property alias field: field
+    property alias phone: phone
+    Column {
+        width: 400
+        AppTextField { id: field; width: 400; label: "Name" }
+        PhoneField { id: phone; width: 400; label: "Phone" }
+    }
+    BottomSheet {
+        id: sheet
+        contentItem: Row { Item { id: sheetTitle; width: 50; height: 20 } }
+    }
+})", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(obj.get());
+    ASSERT_TRUE(window);
+    korvane::frame::followThemeDirection(*window, engine);
+
+    auto item = [&](const char* name) { return obj->property(name).value<QQuickItem*>(); };
+    auto sceneLeft = [](QQuickItem* i) { return i->mapToScene(QPointF(0, 0)).x(); };
+    auto labelOf = [](QQuickItem* field) {
+        for (QQuickItem* child : field->childItems()) {
+            if (child->property("text").toString() == field->property("label").toString()) return child;
+        }
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    QObject* sheet = obj->property("sheet").value<QObject*>();
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
+
+    struct Case { bool arabic; bool sheetAtEnd; int labelAlignment; bool dialCodeLeft; };
+    const Case cases[] = {{true, true, Qt::AlignRight, true}, {false, false, Qt::AlignLeft, true}};
+    for (const Case& c : cases) {
+        Theme::instance()->apply(Brightness::dark, c.arabic, false);
+        QCoreApplication::processEvents();
+        QQuickItem* title = item("sheetTitle");
+        QQuickItem* row = title->parentItem();
+        // A row in a sheet starts at the right in Arabic.
+        const double rowStart = sceneLeft(row);
+        EXPECT_EQ(sceneLeft(title) > rowStart + row->width() / 2, c.sheetAtEnd) << "arabic " << c.arabic;
+        // The field's label spans the field and is aligned to the start side.
+        QQuickItem* label = labelOf(item("field"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->width(), 400);
+        EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(), c.labelAlignment) << "arabic " << c.arabic;
+        // The phone number runs left to right: its dial code stays at the left end.
+        QQuickItem* input = item("phone")->property("field").value<QQuickItem*>();
+        ASSERT_TRUE(input);
+        QQuickItem* dialCode = nullptr;
+        for (QQuickItem* child : input->childItems()) {
+            if (child->property("text").toString().contains("963")) dialCode = child;
+        }
+        ASSERT_TRUE(dialCode);
+        EXPECT_EQ(sceneLeft(dialCode) < sceneLeft(input) + input->width() / 2, c.dialCodeLeft) << "arabic " << c.arabic;
+    }
+    Theme::instance()->apply(Brightness::dark, true, false);
 }
 
 TEST_F(ComponentsTest, FormRevealPicksTheInvalidFieldsAndSays)
