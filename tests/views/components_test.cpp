@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QImage>
 #include <QQuickWindow>
 
 using korvane::test::createQml;
@@ -228,6 +229,63 @@ Window {
         EXPECT_EQ(sceneLeft(dialCode) < sceneLeft(input) + input->width() / 2, c.dialCodeLeft) << "arabic " << c.arabic;
     }
     Theme::instance()->apply(Brightness::dark, true, false);
+}
+
+// The marks Arabic letters carry below the line must survive inside a text field
+// as they do in a label: the ink of both reaches equally far down.
+TEST_F(ComponentsTest, TextFieldsKeepTheDotsBelowArabicLetters)
+{
+    if (!korvane::frame::loadAppFonts(qEnvironmentVariable("KORVANE_SOURCE_DIR"))) {
+        GTEST_SKIP() << "the app's fonts are not fetched";
+    }
+    using korvane::frame::Brightness;
+    korvane::frame::Theme::instance()->apply(Brightness::light, true, false);
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    width: 400; height: 200; visible: true; color: "white"
+    property alias field: field
+    property alias label: label
+    AppTextField {
+        id: field
+        width: 300
+        text: "يحيى جبري"
+        field.color: "black"
+        field.background: Item {}
+    }
+    AppText { id: label; y: 120; x: 50; text: "يحيى جبري"; color: "black"; singleLine: true }
+})", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(obj.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return window->isExposed(); }, 2000));
+    korvane::test::spinUntil([] { return false; }, 200);
+    const QImage image = window->grabWindow();
+    // Rows of dark ink inside an item's scene rectangle: the first and the last.
+    auto inkRows = [&](const char* name) {
+        auto* item = obj->property(name).value<QQuickItem*>();
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        int first = -1, last = -1;
+        for (int y = int(r.top()); y < int(r.bottom()) && y < image.height(); ++y) {
+            for (int x = int(r.left()); x < int(r.right()) && x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    const auto [fieldTop, fieldBottom] = inkRows("field");
+    const auto [labelTop, labelBottom] = inkRows("label");
+    ASSERT_GE(fieldTop, 0);
+    ASSERT_GE(labelTop, 0);
+    EXPECT_NEAR(fieldBottom - fieldTop, labelBottom - labelTop, 1) << "the field's ink is cut below the line";
+    korvane::frame::Theme::instance()->apply(Brightness::dark, true, false);
 }
 
 TEST_F(ComponentsTest, FormRevealPicksTheInvalidFieldsAndSays)
