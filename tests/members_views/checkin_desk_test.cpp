@@ -37,6 +37,9 @@ struct ReaderDesk {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
+        // The app root paints a dark background; the window's own white would hide the
+        // screen's light texts.
+        view.setColor(Qt::black);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
         if (view.status() != QQuickView::Ready) return;
         screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
