@@ -87,7 +87,8 @@ Rectangle {
         }
         GridLayout {
             id: content
-            y: 24
+            // Centred in the room above the actions until it has to scroll.
+            y: Math.max(24, (flick.height - implicitHeight) / 2)
             width: Math.min(flick.width - 48, sheet.sideBySide ? 960 : 480)
             x: (flick.width - width) / 2
             columns: sheet.sideBySide ? 2 : 1
