@@ -101,7 +101,7 @@ struct ReaderDesk {
     }
 };
 
-enum class Closing { dropInByEscape, todayByClickOutside, resultByNext, phonePromptByLater };
+enum class Closing { dropInByEscape, todayByClickOutside, resultByNext, phonePromptByLater, chipClicked };
 
 TEST(MembersViewsCheckinDesk, ReaderTakesTheNextScanAfterEachSheetAndPromptCloses)
 {
@@ -111,7 +111,8 @@ TEST(MembersViewsCheckinDesk, ReaderTakesTheNextScanAfterEachSheetAndPromptClose
     } cases[] = {{Closing::dropInByEscape, "drop-in sheet closed with Escape"},
                  {Closing::todayByClickOutside, "today's visits closed by a click outside"},
                  {Closing::resultByNext, "result dismissed with Next"},
-                 {Closing::phonePromptByLater, "add-phone prompt closed with Later"}};
+                 {Closing::phonePromptByLater, "add-phone prompt closed with Later"},
+                 {Closing::chipClicked, "the shown mode's chip clicked"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderDesk d(QSize(1024, 768), c.closing != Closing::phonePromptByLater);
@@ -156,6 +157,14 @@ TEST(MembersViewsCheckinDesk, ReaderTakesTheNextScanAfterEachSheetAndPromptClose
             ASSERT_TRUE(test::spinUntil([&] { return input->hasActiveFocus(); }, 2000));
             d.click(d.find("checkin-phone-later"));
             ASSERT_TRUE(test::spinUntil([&] { return d.find("checkin-phone-capture") == nullptr; }, 2000));
+            break;
+        }
+        case Closing::chipClicked: {
+            // A button takes the focus with the click; it has no use for it.
+            QQuickItem* chips = d.find("checkin-mode");
+            ASSERT_NE(chips, nullptr);
+            QTest::mouseClick(&d.view, Qt::LeftButton, {}, chips->mapToScene(QPointF(20, chips->height() / 2)).toPoint());
+            test::spinFor(50);
             break;
         }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
@@ -34,6 +35,16 @@ Item {
     DropInSheet { id: dropInSheet; app: screen.app; onDismissed: controller.overlayClosed() }
     readonly property var t: controller.texts
     Component.onDestruction: controller.screenClosed()
+    // A text field, or anything in a sheet or popup, keeps the focus it took; a button
+    // that took it with a click does not need it.
+    function focusNeededElsewhere(f, reader) {
+        if (f === null || f === screen || f === reader) return false
+        if (f.cursorPosition !== undefined) return true
+        for (let p = f; p; p = p.parent) {
+            if (p === C.Overlay.overlay) return true
+        }
+        return false
+    }
 
     AppBar {
         id: bar
@@ -69,6 +80,7 @@ Item {
         anchors.topMargin: 4
         spacing: 12
         ChoiceChipBar {
+            objectName: "checkin-mode"
             Layout.fillWidth: true
             options: [{ value: 0, label: screen.t.modeQr || "" },
                       { value: 1, label: screen.t.modeNumber || "" },
@@ -160,8 +172,7 @@ Item {
                 onAccepted: controller.readerEnter()
                 Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() })
                 onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() {
-                    const f = screen.Window.activeFocusItem
-                    controller.readerFocusLost(f !== null && f !== screen && f !== reader)
+                    controller.readerFocusLost(screen.focusNeededElsewhere(screen.Window.activeFocusItem, reader))
                 })
                 Connections {
                     target: controller
