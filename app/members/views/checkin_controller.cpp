@@ -28,9 +28,10 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
     p.sound = &c.read(checkinSoundPlayerProvider);
     p.gymContext = [pc]() { return pc->read(frame::gymContextProvider).value(); };
     p.language = [pc]() { return pc->read(frame::localeProvider).state(); };
+    // The role the shell shows its kiosk for, so the screen and the shell agree.
     p.notCheckinRole = [pc]() {
-        const auto& s = pc->read(members::deskSessionProvider).state();
-        return !s || s->role != QLatin1String("checkin");
+        const auto s = pc->read(frame::sessionProvider).current();
+        return !s || s->role != frame::UserRole::checkin;
     };
     p.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).show(text); };
     p.addPhone.update = [pc](QString id, members::MemberEditInput input) {
@@ -81,7 +82,7 @@ void CheckinController::setApp(QObject* app)
         setPorts(checkinPortsOf(*c));
         for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{
                  &c->read(frame::localeProvider), &c->read(members::deskSessionProvider),
-                 &c->read(frame::gymContextProvider)}) {
+                 &c->read(frame::sessionProvider), &c->read(frame::gymContextProvider)}) {
             connect(n, &frame::Notifier::changed, this, &CheckinController::changed);
         }
     }
@@ -141,6 +142,8 @@ void CheckinController::readerFocusLost(bool anotherControlHasFocus)
     // A field of another mode or a dialog keeps the focus it took.
     if (!anotherControlHasFocus) retakeReaderFocus();
 }
+
+void CheckinController::overlayClosed() { retakeReaderFocus(); }
 
 void CheckinController::screenClosed()
 {
@@ -344,6 +347,8 @@ void CheckinController::phonePromptSkipped()
 void CheckinController::promptClosed()
 {
     if (outcome_ && outcome_->result == CheckinResult::allowed) startAutoDismiss(kAllowedDismissMs);
+    // The prompt's field or button held the focus and went away with it.
+    retakeReaderFocus();
 }
 
 void CheckinController::renew()
@@ -360,6 +365,12 @@ void CheckinController::openMemberPage()
     const QString id = outcome_->member->member.id;
     dismissResult();
     emit routeRequested(QStringLiteral("/members/") + id);
+}
+
+void CheckinController::openSettings()
+{
+    if (notCheckinRole()) return;
+    emit locationRequested(QStringLiteral("/settings"));
 }
 
 void CheckinController::showOutcome(CheckinOutcome outcome)
@@ -429,6 +440,7 @@ QVariantMap CheckinController::texts() const
             {"numberHint", tx::numberHint.pick(en)},    {"checkIn", tx::checkInButton.pick(en)},
             {"numberHelp", tx::numberHelp.pick(en)},    {"nameHint", tx::nameHint.pick(en)},
             {"recordVisit", tx::recordVisit.pick(en)},  {"dropIn", tx::dropIn.pick(en)},
+            {"settings", tx::settings.pick(en)},
             {"renew", tx::renewNow.pick(en)},           {"allowException", tx::allowException.pick(en)},
             {"memberPage", tx::memberPage.pick(en)},    {"next", tx::next.pick(en)},
             {"exception", tx::exception.pick(en)}};

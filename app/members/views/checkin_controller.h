@@ -131,8 +131,12 @@ public:
     Q_INVOKABLE void phonePromptSkipped();
     Q_INVOKABLE void renew();
     Q_INVOKABLE void openMemberPage();
+    // The check-in role's way out of the kiosk: its settings (and sign-out) page.
+    Q_INVOKABLE void openSettings();
     // The reader field lost the focus and no other control took it.
     Q_INVOKABLE void readerFocusLost(bool anotherControlHasFocus);
+    // A sheet of the screen closed: the focus it held went nowhere the reader can see.
+    Q_INVOKABLE void overlayClosed();
     // The screen goes away: steps after an awaited call are dropped.
     Q_INVOKABLE void screenClosed();
     // Screen renderings: shows an outcome as if a check-in had answered it.
@@ -144,6 +148,8 @@ signals:
     void dropFocusRequested();
     void clearInputsRequested();
     void routeRequested(const QString& location);
+    // A location that replaces the current pages (another tab's root).
+    void locationRequested(const QString& location);
     void namedRouteRequested(const QString& name, const QVariantMap& params);
 
 private:

@@ -34,7 +34,7 @@ inline constexpr AppText resultUnknown{"غير معروف", "Unknown"};
 inline constexpr AppText modeQr{"QR", "QR"};
 inline constexpr AppText modeNumber{"الرقم", "Number"};
 inline constexpr AppText modeName{"الاسم", "Name"};
-inline constexpr AppText readerModeLabel{"قارئ باركود", "Barcode reader"};
+inline constexpr AppText readerModeLabel{"وضع القارئ", "Reader mode"};
 inline constexpr AppText readerReady{"جاهز — امسح بطاقة العضو بالقارئ", "Ready — scan the member's card with the reader"};
 inline constexpr AppText readerHelp{"قارئ باركود USB أو بلوتوث. لا حاجة للمس الشاشة.",
                                     "USB or Bluetooth barcode reader. No need to touch the screen."};
@@ -49,6 +49,7 @@ inline constexpr AppText nameEmpty{"نسي العضو بطاقته ورقمه؟ 
 inline constexpr AppText noMatchPrefix{"لا عضو يطابق «", "No member matches “"};
 inline constexpr AppText noMatchSuffix{"»", "”"};
 inline constexpr AppText recordVisit{"تسجيل الزيارة", "Record visit"};
+inline constexpr AppText settings{"الإعدادات", "Settings"};
 inline constexpr AppText dropIn{"دخول يومي", "Drop-in"};
 inline constexpr AppText checkinTitle{"الحضور", "Check-in"};
 

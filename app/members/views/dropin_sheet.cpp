@@ -198,6 +198,13 @@ void DropInController::selectPlan(qint64 planId)
     }
 }
 
+QString DropInController::amountMoney() const
+{
+    const std::optional<db::PlanRow> plan = selectedPlan();
+    if (!plan || !ports_.gymContext) return {};
+    return ports_.gymContext().formatMoney(plan->price, dropInCurrency(*plan, gymCurrency()));
+}
+
 void DropInController::setAmountText(const QString& text)
 {
     amountText_ = text;

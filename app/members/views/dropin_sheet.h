@@ -43,6 +43,8 @@ class DropInController : public QObject {
     Q_PROPERTY(bool planChosen READ planChosen NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(bool amountEditable READ amountEditable NOTIFY changed)
+    Q_PROPERTY(QString amountMoney READ amountMoney NOTIFY changed)
+    Q_PROPERTY(QString country READ country NOTIFY changed)
     Q_PROPERTY(QString amountError READ amountError NOTIFY changed)
     Q_PROPERTY(QString phoneError READ phoneError NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -65,6 +67,9 @@ public:
     bool planChosen() const { return selectedPlan().has_value(); }
     QString amountText() const { return amountText_; }
     bool amountEditable() const { return ports_.customPriceAllowed && ports_.customPriceAllowed(); }
+    // The chosen plan's price as money, for the read-only amount; "" without a plan.
+    QString amountMoney() const;
+    QString country() const { return ports_.country ? ports_.country() : QStringLiteral("SY"); }
     QString amountError() const { return amountError_; }
     QString phoneError() const { return phoneError_; }
     QString errorText() const { return errorText_; }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
@@ -25,72 +26,84 @@ Item {
         }
         onRouteRequested: function(location) { if (screen.app) screen.app.router.push(location) }
         onNamedRouteRequested: function(name, params) { if (screen.app) screen.app.router.pushNamed(name, params) }
+        onLocationRequested: function(location) { if (screen.app) screen.app.router.go(location) }
     }
     TodayController { id: today; app: screen.app }
     property alias todayDesk: today
-    TodayVisitsSheet { id: visitsSheet; today: today; parent: screen }
-    DropInSheet { id: dropInSheet; app: screen.app; parent: screen }
+    // Each sheet hands the focus back to the reader once it has closed.
+    TodayVisitsSheet { id: visitsSheet; today: today; onDismissed: controller.overlayClosed() }
+    DropInSheet { id: dropInSheet; app: screen.app; onDismissed: controller.overlayClosed() }
     readonly property var t: controller.texts
     Component.onDestruction: controller.screenClosed()
+    // A text field, or anything in a sheet or popup, keeps the focus it took; a button
+    // that took it with a click does not need it.
+    function focusNeededElsewhere(f, reader) {
+        if (f === null || f === screen || f === reader) return false
+        if (f.cursorPosition !== undefined) return true
+        for (let p = f; p; p = p.parent) {
+            if (p === C.Overlay.overlay) return true
+        }
+        return false
+    }
+
+    AppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: screen.t.title || ""
+        subtitle: today.hasVisits ? today.splitText : ""
+        // The check-in role has no navigation here: this is its way to settings and sign-out.
+        IconButton {
+            objectName: "checkin-settings"
+            visible: !controller.notCheckinRole
+            iconName: "settings"
+            tooltip: screen.t.settings || ""
+            handler: function() { controller.openSettings() }
+        }
+        AppButton {
+            objectName: "today-button"
+            filled: false
+            iconName: "history"
+            label: today.peopleText
+            handler: function() { visitsSheet.open() }
+        }
+    }
 
     ColumnLayout {
-        anchors.fill: parent
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
         anchors.margins: 16
+        anchors.topMargin: 4
         spacing: 12
-        RowLayout {
-            Layout.fillWidth: true
-            AppText { text: screen.t.title || ""; textStyle: Theme.text.headline; Layout.fillWidth: true }
-            Rectangle {
-                objectName: "today-button"
-                Layout.preferredWidth: todayLabel.implicitWidth + 32
-                Layout.preferredHeight: 40
-                radius: height / 2
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.colors.border
-                Accessible.role: Accessible.Button
-                Accessible.name: todayLabel.text
-                AppText {
-                    id: todayLabel
-                    anchors.centerIn: parent
-                    text: today.peopleText
-                    textStyle: Theme.text.label
-                    singleLine: true
-                }
-                MouseArea { anchors.fill: parent; onClicked: visitsSheet.open() }
-            }
-            AppText {
-                visible: controller.mode === 0
-                text: screen.t.readerMode || ""
-                textStyle: Theme.text.caption
-                color: Theme.colors.textSecondary
-            }
-            AppSwitch {
-                objectName: "reader-mode-switch"
-                Layout.preferredWidth: 56
-                visible: controller.mode === 0
-                checked: controller.readerMode
-                onToggled: controller.setReaderModeOn(checked)
-            }
-        }
-        AppText {
-            objectName: "today-gender-split"
-            visible: today.hasVisits
-            Layout.fillWidth: true
-            Layout.preferredHeight: 24
-            horizontalAlignment: Text.AlignRight  // the end side; mirrored in Arabic
-            text: today.splitText
-            color: Theme.colors.textSecondary
-            singleLine: true
-            elide: Text.ElideRight
-        }
         ChoiceChipBar {
+            objectName: "checkin-mode"
             Layout.fillWidth: true
             options: [{ value: 0, label: screen.t.modeQr || "" },
                       { value: 1, label: screen.t.modeNumber || "" },
                       { value: 2, label: screen.t.modeName || "" }]
             selected: controller.mode
             onChosen: function(value) { controller.setMode(value) }
+        }
+        RowLayout {
+            visible: controller.mode === 0
+            Layout.fillWidth: true
+            spacing: 12
+            AppText {
+                Layout.fillWidth: true
+                text: screen.t.readerMode || ""
+                textStyle: Theme.text.body
+            }
+            AppSwitch {
+                objectName: "reader-mode-toggle"
+                Layout.preferredWidth: 56
+                Accessible.name: screen.t.readerMode || ""
+                checked: controller.readerMode
+                onToggled: controller.setReaderModeOn(checked)
+            }
         }
         Item {
             Layout.fillWidth: true
@@ -133,8 +146,12 @@ Item {
         }
     }
 
+    // Over the body; the app bar stays in reach.
     Loader {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
         active: controller.hasOutcome
         sourceComponent: CheckinResultSheet { checkin: controller }
     }
@@ -155,8 +172,7 @@ Item {
                 onAccepted: controller.readerEnter()
                 Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() })
                 onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() {
-                    const f = screen.Window.activeFocusItem
-                    controller.readerFocusLost(f !== null && f !== screen && f !== reader)
+                    controller.readerFocusLost(screen.focusNeededElsewhere(screen.Window.activeFocusItem, reader))
                 })
                 Connections {
                     target: controller
@@ -167,7 +183,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
                 spacing: 12
-                AppIcon { name: "qr"; color: Theme.colors.text; Layout.preferredWidth: 96; Layout.preferredHeight: 96; Layout.alignment: Qt.AlignHCenter }
+                AppIcon { name: "barcode-reader"; color: Theme.colors.text; Layout.preferredWidth: 96; Layout.preferredHeight: 96; Layout.alignment: Qt.AlignHCenter }
                 AppText {
                     objectName: "reader-ready"
                     Layout.fillWidth: true
@@ -271,9 +287,9 @@ Item {
                         }
                         SubscriptionStatusChip { chip: parent.parent.chip }
                         AppIcon {
-                            name: "chevron"
+                            name: "login"
                             color: Theme.colors.textSecondary
-                            width: 20; height: 20
+                            Layout.preferredWidth: 20; Layout.preferredHeight: 20
                             mirrored: Theme.arabic
                             Accessible.name: screen.t.recordVisit || ""
                         }

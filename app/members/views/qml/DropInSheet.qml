@@ -4,14 +4,12 @@ import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
 
-// The drop-in form in a bottom sheet; every rule is the controller's.
-T.Drawer {
+// The drop-in form in a bottom sheet; every rule is the controller's. The sheet
+// grows with its content up to the window's height and scrolls beyond that.
+BottomSheet {
     id: sheet
     property QtObject app
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 400
-    height: parent ? parent.height : 600
-    background: Rectangle { color: Theme.colors.surface; radius: 16 }
+    objectName: "dropin-sheet"
     readonly property var t: form.texts
     DropInController {
         id: form
@@ -19,19 +17,28 @@ T.Drawer {
         onCloseRequested: sheet.close()
     }
     property alias form: form
-    onOpened: form.open()
+    onAboutToShow: form.open()
     onClosed: form.closed()
 
-    Flickable {
-        anchors.fill: parent
-        anchors.margins: 24
+    contentItem: Flickable {
+        id: flick
+        implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        T.ScrollBar.vertical: T.ScrollBar { policy: flick.contentHeight > flick.height + 1 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff }
         ColumnLayout {
             id: column
-            width: parent.width
+            width: flick.width
             spacing: 12
-            AppText { text: sheet.t.title || ""; textStyle: Theme.text.title }
+            AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
+            // The daily plans are read on every opening; until then a spinner holds the place.
+            Item {
+                visible: !form.loaded
+                Layout.fillWidth: true
+                Layout.preferredHeight: 96
+                Spinner { anchors.centerIn: parent; width: 32; height: 32; color: Theme.colors.textSecondary }
+            }
             AppText {
                 visible: form.loaded && !form.hasPlans
                 Layout.fillWidth: true
@@ -42,7 +49,7 @@ T.Drawer {
                 visible: form.hasPlans
                 Layout.fillWidth: true
                 spacing: 12
-                AppText { text: sheet.t.guest || ""; textStyle: Theme.text.label }
+                AppText { Layout.fillWidth: true; text: sheet.t.guest || ""; textStyle: Theme.text.label }
                 ChoiceChipBar {
                     objectName: "guest-gender"
                     Layout.fillWidth: true
@@ -52,12 +59,13 @@ T.Drawer {
                 }
                 AppText {
                     visible: form.genderError
+                    Layout.fillWidth: true
                     text: sheet.t.chooseGender || ""
                     color: Theme.colors.danger
                     Accessible.role: Accessible.AlertMessage
                 }
-                AppText { visible: form.noSuitablePlan; text: sheet.t.noSuitable || ""; color: Theme.colors.textSecondary }
-                AppText { visible: form.planChips.length > 1; text: sheet.t.plan || ""; textStyle: Theme.text.label }
+                AppText { visible: form.noSuitablePlan; Layout.fillWidth: true; text: sheet.t.noSuitable || ""; color: Theme.colors.textSecondary }
+                AppText { visible: form.planChips.length > 1; Layout.fillWidth: true; text: sheet.t.plan || ""; textStyle: Theme.text.label }
                 Flow {
                     visible: form.planChips.length > 1
                     Layout.fillWidth: true
@@ -73,29 +81,37 @@ T.Drawer {
                     }
                 }
                 AppTextField {
-                    visible: form.planChosen
+                    visible: form.planChosen && form.amountEditable
                     Layout.fillWidth: true
                     label: sheet.t.amount || ""
-                    supportingText: form.amountEditable ? "" : (sheet.t.amountFixed || "")
                     text: form.amountText
                     ltr: true
-                    enabled: form.amountEditable
                     errorText: form.amountError
                     field.inputMethodHints: Qt.ImhFormattedNumbersOnly
                     field.onTextEdited: form.setAmountText(field.text)
+                }
+                // The plan's price when the desk may not change it: a value, not a field.
+                ColumnLayout {
+                    objectName: "dropin-amount"
+                    visible: form.planChosen && !form.amountEditable
+                    Layout.fillWidth: true
+                    spacing: 2
+                    AppText { Layout.fillWidth: true; text: sheet.t.amount || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
+                    AppText { Layout.fillWidth: true; text: form.amountMoney; textStyle: Theme.text.title }
+                    AppText { Layout.fillWidth: true; text: sheet.t.amountFixed || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
                 }
                 AppTextField {
                     Layout.fillWidth: true
                     label: sheet.t.name || ""
                     field.onTextEdited: form.setGuestName(field.text)
                 }
-                AppTextField {
+                PhoneField {
+                    objectName: "dropin-phone"
                     Layout.fillWidth: true
+                    country: form.country
                     label: sheet.t.phone || ""
-                    ltr: true
                     errorText: form.phoneError
-                    field.inputMethodHints: Qt.ImhDialableCharactersOnly
-                    field.onTextEdited: form.setGuestPhone(field.text)
+                    onEdited: function(text) { form.setGuestPhone(text) }
                 }
                 AppText { visible: form.errorText !== ""; text: form.errorText; color: Theme.colors.danger; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                 AppButton {

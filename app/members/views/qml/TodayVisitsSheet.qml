@@ -4,18 +4,15 @@ import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
 
-// Today's check-ins and drop-ins, newest first, from the bottom of the screen.
-T.Drawer {
+// Today's check-ins and drop-ins, newest first, in a sheet from the bottom of the
+// window; its handle drags it between a quarter and the full height.
+BottomSheet {
     id: sheet
     required property TodayController today
-    edge: Qt.BottomEdge
-    // The drag below moves the sheet, not the drawer's own swipe.
-    interactive: false
+    objectName: "today-sheet"
     height: parent ? parent.height * drag.fraction : 400
-    width: parent ? parent.width : 400
     onAboutToShow: drag.opened()
     SheetDrag { id: drag; initial: 0.6; minimum: 0.25; maximum: 1.0 }
-    background: Rectangle { color: Theme.colors.surface; radius: 16 }
     function roleColor(r) {
         switch (r) {
         case "success": return Theme.colors.success
@@ -25,10 +22,7 @@ T.Drawer {
         default: return Theme.colors.neutral
         }
     }
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 16
-        anchors.topMargin: 8
+    contentItem: ColumnLayout {
         spacing: 8
         // The handle and the header drag the sheet between its heights.
         ColumnLayout {
@@ -46,13 +40,6 @@ T.Drawer {
                     }
                 }
                 onTranslationChanged: drag.moveTo(translation.y, sheet.parent ? sheet.parent.height : 0)
-            }
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 4
-                radius: 2
-                color: Theme.colors.border
             }
             AppText { Layout.fillWidth: true; text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
             AppText {
