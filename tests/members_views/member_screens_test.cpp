@@ -7,7 +7,8 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQmlComponent>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -30,27 +31,48 @@ QQuickItem* findIn(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// A page placed in its window as the shell places it: beside the side menu and under
+// the sync bar, so a sheet that measures from the page instead of the window shows.
 struct Page {
-    QQuickView view;
-    Page(const char* qml, QSize size, const QVariantMap& args = {})
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    QQuickItem* screen = nullptr;
+    QString errors;
+    Page(const char* type, QSize size, const QVariantMap& args = {})
     {
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(size);
-        view.setInitialProperties({{QStringLiteral("args"), args}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/") + QLatin1String(qml)));
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvane.Members\n"
+                                         "Window { width: %1; height: %2; property alias screen: s\n"
+                                         "  %3 { id: s; x: 96; y: 48; width: parent.width - 96; height: parent.height - 48 } }")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(QLatin1String(type))
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/members-page-test.qml")));
+        root.reset(component.create());
+        errors = component.errorString();
+        window = qobject_cast<QQuickWindow*>(root.get());
+        if (!window) return;
+        screen = root->property("screen").value<QQuickItem*>();
+        if (screen && !args.isEmpty()) screen->setProperty("args", args);
     }
-    bool ready() const { return view.status() == QQuickView::Ready; }
-    QString errors() const { return view.errors().value(0).toString(); }
-    QQuickItem* find(const char* name) const { return findIn(view.contentItem(), QString::fromLatin1(name)); }
+    bool ready() const { return screen != nullptr; }
+    QQuickItem* find(const char* name) const { return findIn(window->contentItem(), QString::fromLatin1(name)); }
     template <typename T>
     T* controller(const char* property) const
     {
-        return qobject_cast<T*>(view.rootObject()->property(property).value<QObject*>());
+        return qobject_cast<T*>(screen->property(property).value<QObject*>());
+    }
+    bool show()
+    {
+        window->show();
+        return QTest::qWaitForWindowExposed(window);
     }
     void click(QQuickItem* item)
     {
-        QTest::mouseClick(&view, Qt::LeftButton, {},
+        QTest::mouseClick(window, Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 };
@@ -74,8 +96,8 @@ TEST(MembersViewsDetailScreen, DeleteConfirmationLiesInsideTheWindow)
 {
     for (const QSize size : {QSize(1024, 768), QSize(1280, 720)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
-        Page page("MemberDetailScreen.qml", size);
-        ASSERT_TRUE(page.ready()) << page.errors().toStdString();
+        Page page("MemberDetailScreen", size);
+        ASSERT_TRUE(page.ready()) << page.errors.toStdString();
         auto* detail = page.controller<MemberDetailController>("detail");
         ASSERT_NE(detail, nullptr);
         QStringList deleted;
@@ -84,14 +106,13 @@ TEST(MembersViewsDetailScreen, DeleteConfirmationLiesInsideTheWindow)
             co_return;
         };
         detail->show(rami(), english(), true, true);
-        page.view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.view));
+        ASSERT_TRUE(page.show());
 
         QQuickItem* action = page.find("member-delete");
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isVisible());
         page.click(action);
-        QObject* sheet = page.view.rootObject()->findChild<QObject*>(QStringLiteral("member-delete-sheet"));
+        QObject* sheet = page.screen->findChild<QObject*>(QStringLiteral("member-delete-sheet"));
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(test::spinUntil([&] { return sheet->property("opened").toBool(); }, 3000));
 
@@ -112,8 +133,8 @@ TEST(MembersViewsDetailScreen, DeleteConfirmationLiesInsideTheWindow)
 // holds the stored values and Save is there.
 TEST(MembersViewsFormScreen, EditShowsNoSaveBeforeTheMemberLoads)
 {
-    Page page("MemberFormScreen.qml", QSize(1024, 768), {{QStringLiteral("memberId"), QStringLiteral("m-1")}});
-    ASSERT_TRUE(page.ready()) << page.errors().toStdString();
+    Page page("MemberFormScreen", QSize(1024, 768), {{QStringLiteral("memberId"), QStringLiteral("m-1")}});
+    ASSERT_TRUE(page.ready()) << page.errors.toStdString();
     auto* form = page.controller<MemberFormController>("form");
     ASSERT_NE(form, nullptr);
     QTimer gate;  // the load waits for its timeout
@@ -130,8 +151,7 @@ TEST(MembersViewsFormScreen, EditShowsNoSaveBeforeTheMemberLoads)
     p.country = [] { return QStringLiteral("SY"); };
     p.gymContext = [] { return english(); };
     form->setPorts(std::move(p));
-    page.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.view));
+    ASSERT_TRUE(page.show());
 
     const auto activeSave = [&page] {
         QQuickItem* save = page.find("member-save");

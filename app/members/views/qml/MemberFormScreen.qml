@@ -29,9 +29,11 @@ Item {
     readonly property var t: form.texts
     // The stored values go into the fields once, when the member is in.
     property bool filled: false
+    property string filledFor
     function fillFields() {
-        if (filled || !form.loaded) return
+        if (!form.loaded || (filled && filledFor === form.memberId)) return
         filled = true
+        filledFor = form.memberId
         nameField.text = form.name
         phoneField.text = form.phone
         notesField.text = form.notes
