@@ -201,17 +201,20 @@ BottomSheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Item { Layout.fillWidth: true }
             AppButton {
                 objectName: "calendar-cancel"
-                Layout.minimumWidth: implicitWidth
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                expand: true
                 filled: false
                 label: dialog.t.cancel || ""
                 handler: function() { dialog.close() }
             }
             AppButton {
                 objectName: "calendar-ok"
-                Layout.minimumWidth: implicitWidth
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                expand: true
                 label: dialog.t.ok || ""
                 handler: function() { dialog.picked(picker.selectedIso()); dialog.close() }
             }

@@ -23,24 +23,30 @@ Item {
         }
         onCloseRequested: if (screen.app) screen.app.router.pop()
         onDuplicateFound: duplicateSheet.open()
-        onChanged: screen.fillFields()
+        onChanged: Qt.callLater(screen.fillFields)
     }
     property alias form: form
     readonly property var t: form.texts
-    // The stored values go into the fields once, when the member is in.
-    property bool filled: false
-    property string filledFor
+    // The stored values go into the fields when the member is in, until the user types.
+    property bool userEdited: false
+    property bool filling: false
+    property bool focusDone: false
     function fillFields() {
-        if (!form.loaded || (filled && filledFor === form.memberId)) return
-        filled = true
-        filledFor = form.memberId
-        nameField.text = form.name
-        phoneField.text = form.phone
-        notesField.text = form.notes
-        if (screen.args.focusPhone === true) Qt.callLater(function() { phoneField.field.forceActiveFocus() })
-        else if (!form.editing) Qt.callLater(function() { nameField.field.forceActiveFocus() })
+        if (!form.loaded) return
+        if (!userEdited) {
+            filling = true
+            if (nameField.text !== form.name) nameField.text = form.name
+            if (phoneField.text !== form.phone) phoneField.text = form.phone
+            if (notesField.text !== form.notes) notesField.text = form.notes
+            filling = false
+        }
+        if (!focusDone) {
+            focusDone = true
+            if (screen.args.focusPhone === true) phoneField.field.forceActiveFocus()
+            else if (!form.editing) nameField.field.forceActiveFocus()
+        }
     }
-    Component.onCompleted: fillFields()
+    Component.onCompleted: Qt.callLater(fillFields)
     Component.onDestruction: form.screenClosed()
 
     // The photo circle: the picked or stored photo, else an add-photo mark; a tap opens
@@ -129,7 +135,7 @@ Item {
                 label: screen.t.fullName || ""
                 errorText: form.nameError
                 field.inputMethodHints: Qt.ImhNoPredictiveText
-                field.onTextEdited: form.setName(nameField.text)
+                field.onTextEdited: { screen.userEdited = true; form.setName(nameField.text) }
                 field.onAccepted: phoneField.field.forceActiveFocus()
             }
             AppText {
@@ -166,7 +172,7 @@ Item {
                 hint: screen.t.phoneHint || ""
                 supportingText: screen.t.phoneSupport || ""
                 errorText: form.phoneError
-                onEdited: function(text) { form.setPhone(text) }
+                onEdited: function(text) { screen.userEdited = true; form.setPhone(text) }
             }
             Item {
                 objectName: "member-birth-date"
@@ -215,7 +221,7 @@ Item {
                 objectName: "member-notes"
                 Layout.fillWidth: true
                 label: screen.t.notes || ""
-                field.onTextChanged: if (screen.filled) form.setNotes(notesField.text)
+                field.onTextChanged: if (!screen.filling && form.loaded) { screen.userEdited = true; form.setNotes(notesField.text) }
             }
             AppText { visible: form.formError !== ""; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: form.formError; color: Theme.colors.danger }
             AppButton {
