@@ -1,6 +1,12 @@
 // The members list screen's rows, optional chips and body states.
 #include "app/members/views/members_list.h"
+
+#include "app/frame/frame_providers.h"
+#include "app/members/data/members_providers.h"
+#include "app/server/views/session_screens.h"
 #include "support/async_test.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +179,69 @@ TEST(MembersViewsList, FollowsWritesToTheMembersTables)
         EXPECT_EQ(loads, 2);
     }
     test::await(database->close());
+}
+
+
+// Every text the list gives the screen, the visible rows' texts included.
+QStringList shownTexts(MembersListController& list)
+{
+    QStringList out{list.noMatchText()};
+    for (const QVariant& v : list.texts()) out << v.toString();
+    for (const QVariantList& chips : {list.statusChips(), list.genderChips()}) {
+        for (const QVariant& c : chips) out << c.toMap().value("label").toString();
+    }
+    MemberTilesModel& m = list.tiles();
+    for (int r = 0; r < m.rowCount(); ++r) {
+        out << m.data(m.index(r), Qt::UserRole + 3).toString();
+        out << m.data(m.index(r), Qt::UserRole + 8).toMap().value("text").toString();
+    }
+    return out;
+}
+
+QStringList withArabic(const QStringList& texts)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
+    QStringList hits;
+    for (const QString& t : texts) {
+        if (t.contains(arabic)) hits << t;
+    }
+    return hits;
+}
+
+// The screen as the app opens it: the controller reads the app's language itself. In
+// English no Arabic text shows, before the first load, after it, and at once after a
+// language change (no reload in between).
+TEST(MembersViewsList, EnglishTextsFollowTheAppLanguageAtOnce)
+{
+    QTemporaryDir dir;
+    frame::ProviderContainer c(
+        {frame::overrideWithObject(frame::sharedPreferencesProvider,
+                                   test::await(frame::PreferencesStore::open(dir.filePath(QStringLiteral("p.ini"))))),
+         frame::overrideWithObject(frame::appDatabaseProvider,
+                                   db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
+    test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("en")));
+    members::MemberEditInput in;
+    in.name = QStringLiteral("Sara");
+    test::await(c.read(members::membersRepositoryProvider).repository().create(in));
+    QObject app;
+    sessionviews::registerContainer(&app, &c);
+    {
+        MembersListController list;
+        list.setApp(&app);
+        ASSERT_EQ(list.body(), QStringLiteral("loading"));
+        EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
+        EXPECT_EQ(list.texts().value("title").toString(), QStringLiteral("Members"));
+
+        ASSERT_TRUE(test::spinUntil([&] { return list.body() == QLatin1String("list"); }, 10000));
+        EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
+
+        test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("ar")));
+        EXPECT_EQ(list.texts().value("title").toString(), QStringLiteral("الأعضاء"));
+        EXPECT_TRUE(list.tiles().data(list.tiles().index(0), Qt::UserRole + 3).toString().startsWith(QStringLiteral("رقم ")));
+        test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("en")));
+        EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
+    }
+    test::await(c.read(frame::appDatabaseProvider).close());
 }
 
 }  // namespace

@@ -1,6 +1,56 @@
 #include "app/members/views/calendar_pick.h"
 
+#include "app/frame/frame_providers.h"
+#include "app/frame/app_localizations.h"
+#include "app/server/views/session_screens.h"
+
+#include <QLocale>
+
 namespace korvane::membersviews {
+
+namespace {
+using frame::AppText;
+constexpr AppText okText{"موافق", "OK"};
+constexpr AppText cancelText{"إلغاء", "Cancel"};
+constexpr AppText previousMonthText{"الشهر السابق", "Previous month"};
+constexpr AppText nextMonthText{"الشهر التالي", "Next month"};
+constexpr AppText chooseYearText{"اختر السنة", "Choose the year"};
+
+bool isEnglish(const QString& language) { return language == QLatin1String("en"); }
+}  // namespace
+
+QList<int> monthGridDays(int year, int month, Qt::DayOfWeek firstDay)
+{
+    const QDate first(year, month, 1);
+    const int blanks = (first.dayOfWeek() - int(firstDay) + 7) % 7;
+    QList<int> cells(kCalendarGridCells, 0);
+    for (int d = 1; d <= first.daysInMonth(); ++d) cells[blanks + d - 1] = d;
+    return cells;
+}
+
+Qt::DayOfWeek weekStart(const QString& language)
+{
+    return QLocale(isEnglish(language) ? QStringLiteral("en") : QStringLiteral("ar")).firstDayOfWeek();
+}
+
+QList<Qt::DayOfWeek> weekdayOrder(Qt::DayOfWeek firstDay)
+{
+    QList<Qt::DayOfWeek> out;
+    for (int i = 0; i < 7; ++i) out.append(Qt::DayOfWeek((int(firstDay) - 1 + i) % 7 + 1));
+    return out;
+}
+
+QVariantList weekdayHeads(const QString& language)
+{
+    const bool en = isEnglish(language);
+    const QLocale locale(en ? QStringLiteral("en") : QStringLiteral("ar"));
+    QVariantList out;
+    for (Qt::DayOfWeek d : weekdayOrder(weekStart(language))) {
+        out.append(QVariantMap{{"short", locale.standaloneDayName(d, en ? QLocale::ShortFormat : QLocale::NarrowFormat)},
+                               {"long", locale.standaloneDayName(d, QLocale::LongFormat)}});
+    }
+    return out;
+}
 
 CalendarPickRequest pickCalendarDate(const QDateTime& first, const QDateTime& initial, const QDateTime& last,
                                      const QString& helpText, CalendarEntryMode mode)
@@ -19,13 +69,90 @@ CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QStrin
         const QDate stored = QDate::fromString(*storedIsoDate, Qt::ISODate);
         if (stored.isValid()) initial = stored;
     }
-    return pickCalendarDate(QDateTime(QDate(today.year() - 100, 1, 1), QTime()), QDateTime(initial, QTime()),
-                            QDateTime(today, QTime()));
+    CalendarPickRequest r = pickCalendarDate(QDateTime(QDate(today.year() - 100, 1, 1), QTime()),
+                                             QDateTime(initial, QTime()), QDateTime(today, QTime()));
+    r.today = today;
+    return r;
 }
 
 CalendarPickerModel::CalendarPickerModel(QObject* parent) : QObject(parent)
 {
     open(birthDatePick(QDate::currentDate(), std::nullopt));
+}
+
+void CalendarPickerModel::setApp(QObject* app)
+{
+    if (app_ == app) return;
+    app_ = app;
+    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    if (!c) return;
+    auto follow = [this, c] { setContext(c->read(frame::gymContextProvider).value()); };
+    for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
+                                                                    &c->read(frame::gymContextProvider)}) {
+        connect(n, &frame::Notifier::changed, this, follow);
+    }
+    follow();
+}
+
+void CalendarPickerModel::setContext(frame::GymContext ctx)
+{
+    ctx_ = std::move(ctx);
+    emit changed();
+}
+
+QString CalendarPickerModel::title() const { return ctx_.formatMonthYear(shown_.year(), shown_.month()); }
+
+QVariantList CalendarPickerModel::weekdays() const { return weekdayHeads(ctx_.locale()); }
+
+QVariantList CalendarPickerModel::days() const
+{
+    QVariantList out;
+    const QDate now = today();
+    for (int day : monthGridDays(shown_.year(), shown_.month(), weekStart(ctx_.locale()))) {
+        if (day == 0) {
+            out.append(QVariantMap{{"day", 0}});
+            continue;
+        }
+        const QDate date(shown_.year(), shown_.month(), day);
+        out.append(QVariantMap{{"day", day},
+                               {"text", ctx_.localizeDigits(QString::number(day))},
+                               {"label", ctx_.formatCalendarDate(date)},
+                               {"selectable", selectable(date)},
+                               {"today", date == now},
+                               {"selected", date == selected_}});
+    }
+    return out;
+}
+
+QVariantList CalendarPickerModel::years() const
+{
+    QVariantList out;
+    for (int y = request_.last.year(); y >= request_.first.year(); --y) {
+        out.append(QVariantMap{{"year", y}, {"text", ctx_.localizeDigits(QString::number(y))}, {"current", y == shown_.year()}});
+    }
+    return out;
+}
+
+QVariantMap CalendarPickerModel::texts() const
+{
+    const bool en = isEnglish(ctx_.locale());
+    return {{"ok", okText.pick(en)},
+            {"cancel", cancelText.pick(en)},
+            {"previousMonth", previousMonthText.pick(en)},
+            {"nextMonth", nextMonthText.pick(en)},
+            {"chooseYear", chooseYearText.pick(en)}};
+}
+
+void CalendarPickerModel::selectDay(int day)
+{
+    if (day >= 1 && day <= shown_.daysInMonth()) select(QDate(shown_.year(), shown_.month(), day));
+}
+
+void CalendarPickerModel::showYear(int year)
+{
+    const QDate first(request_.first.year(), request_.first.month(), 1);
+    const QDate last(request_.last.year(), request_.last.month(), 1);
+    show(std::clamp(QDate(year, shown_.month(), 1), first, last));
 }
 
 void CalendarPickerModel::open(const CalendarPickRequest& request)

@@ -1,10 +1,13 @@
 #pragma once
 // The app's one date picker: the range and starting day it is opened with, and the
 // month grid's navigation. The dialog itself is CalendarDatePicker.qml.
+#include "app/frame/gym_context.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -17,8 +20,21 @@ struct CalendarPickRequest {
     QDate first, initial, last;
     QString helpText;
     CalendarEntryMode mode = CalendarEntryMode::calendar;
+    QDate today;  // marked in the grid; the device's date when not given
     bool operator==(const CalendarPickRequest&) const = default;
 };
+
+// The month grid: six weeks of seven cells starting on `firstDay`, 0 for a blank before
+// the first or after the last day of the month, else the day of the month.
+inline constexpr int kCalendarGridCells = 42;
+QList<int> monthGridDays(int year, int month, Qt::DayOfWeek firstDay);
+// The first day of the week for the app language ("ar": Saturday, "en": Sunday).
+Qt::DayOfWeek weekStart(const QString& language);
+// The seven days of the week from `firstDay` on.
+QList<Qt::DayOfWeek> weekdayOrder(Qt::DayOfWeek firstDay);
+// The grid's column heads in column order: {short, long}. Arabic heads are single
+// letters (the short Arabic names are the full ones and would not fit a column).
+QVariantList weekdayHeads(const QString& language);
 
 // The three instants cut to calendar dates (time of day dropped); the initial date is
 // kept inside [first, last] so the dialog never opens outside its range.
@@ -33,6 +49,15 @@ CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QStrin
 class CalendarPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Follows the app language and the gym's digits.
+    Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QVariantList weekdays READ weekdays NOTIFY changed)
+    // Cells of the month grid: {day (0 = blank), text, selectable, today, selected}.
+    Q_PROPERTY(QVariantList days READ days NOTIFY changed)
+    // The years that can be shown, latest first: {year, text, current}.
+    Q_PROPERTY(QVariantList years READ years NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(int year READ year NOTIFY changed)
     Q_PROPERTY(int month READ month NOTIFY changed)  // 0-11, as the month grid counts
     Q_PROPERTY(QDate selected READ selected NOTIFY changed)
@@ -41,7 +66,17 @@ class CalendarPickerModel : public QObject {
     Q_PROPERTY(QString helpText READ helpText NOTIFY changed)
 public:
     explicit CalendarPickerModel(QObject* parent = nullptr);
+    QObject* app() const { return app_; }
+    void setApp(QObject* app);
+    void setContext(frame::GymContext ctx);
     void open(const CalendarPickRequest& request);
+    QString title() const;
+    QVariantList weekdays() const;
+    QVariantList days() const;
+    QVariantList years() const;
+    QVariantMap texts() const;
+    Q_INVOKABLE void selectDay(int day);
+    Q_INVOKABLE void showYear(int year);
     Q_INVOKABLE void openBirthDate(const QString& storedIsoDate);
     int year() const { return shown_.year(); }
     int month() const { return shown_.month() - 1; }
@@ -63,6 +98,9 @@ signals:
 
 private:
     void show(QDate month);
+    QDate today() const { return request_.today.isValid() ? request_.today : QDate::currentDate(); }
+    QObject* app_ = nullptr;
+    frame::GymContext ctx_{QStringLiteral("ar"), frame::DigitSetting::western, QStringLiteral("UTC")};
     CalendarPickRequest request_;
     QDate shown_;
     QDate selected_;

@@ -96,15 +96,16 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     if (m.needsFix) {
         v.hints.append(QVariantMap{{"key", "member-needs-fix-hint"},
                                    {"text", (*m.needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english)},
-                                   {"route", edit}, {"role", "danger"}});
+                                   {"route", edit}, {"role", "danger"}, {"icon", "error-circle"}});
     }
     if (members::hasNoPhone(m)) {
         v.hints.append(QVariantMap{{"key", "member-phone-hint"},
                                    {"text", noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
-                                   {"route", edit + QStringLiteral("?focus=phone")}, {"role", "warning"}});
+                                   {"route", edit + QStringLiteral("?focus=phone")}, {"role", "warning"}, {"icon", "phone-off"}});
     }
     if (!m.gender) {
-        v.hints.append(QVariantMap{{"key", "member-gender-hint"}, {"text", addGender.pick(english)}, {"route", edit}, {"role", "warning"}});
+        v.hints.append(QVariantMap{{"key", "member-gender-hint"}, {"text", addGender.pick(english)}, {"route", edit}, {"role", "warning"},
+                                   {"icon", "edit"}});
     }
     const MembershipStatus s = d.state.status;
     if (const auto& c = d.state.subscription) {
@@ -176,6 +177,15 @@ void MemberDetailController::start()
     deleteMember = [c](QString memberId) { return c->read(members::membersRepositoryProvider).repository().deleteMember(memberId); };
     showMessage = [c](const QString& text) { c->read(frame::messengerKeyProvider).show(text); };
     QPointer<MemberDetailController> self(this);
+    // The page's texts follow the app language and the gym's digits at once.
+    for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
+                                                                    &c->read(frame::gymContextProvider)}) {
+        connect(n, &frame::Notifier::changed, this, [this, c] {
+            english_ = c->read(frame::localeProvider).state() == QLatin1String("en");
+            if (ctx_) ctx_ = c->read(frame::gymContextProvider).value();
+            emit changed();
+        });
+    }
     const auto isOwner = [c] {
         const auto& s = c->read(members::deskSessionProvider).state();
         return s && s->role == QLatin1String("owner");

@@ -15,7 +15,7 @@ struct MemberDetailView {
     QString name, number, phone, photoPath, joined;
     bool imported = false, dormant = false;
     QVariantMap chip;
-    QVariantList hints;         // {key, text, route, role}
+    QVariantList hints;         // {key, text, route, role, icon}
     QStringList summaryLines;   // the subscription card
     QString subscriptionEmpty;  // "No subscription yet." when there is none
     QString renewLabel;         // "" when no renew button

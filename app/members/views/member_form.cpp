@@ -34,6 +34,7 @@ constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? 
 constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
 constexpr AppText otherName{"شخص آخر؟ ميّز الاسم مثل إضافة اسم الأب", "Someone else? Make the name distinct, e.g. add the father's name"};
 constexpr AppText phoneLabel{"رقم الهاتف", "Phone number"};
+constexpr AppText phoneHintPrefix{"مثال: ", "e.g. "};
 constexpr AppText phoneSupport{"اختياري — يلزم لإرسال البطاقة على واتساب.", "Optional — needed to send the card on WhatsApp."};
 constexpr AppText genderLabel{"الجنس", "Gender"};
 constexpr AppText male{"ذكر", "Male"};
@@ -74,6 +75,10 @@ void MemberFormController::setApp(QObject* app)
         return c->read(members::photos::photoPickerProvider).pickToFile(members::photos::PictureSource::gallery);
     };
     setPorts(std::move(p));
+    for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
+                                                                    &c->read(frame::gymContextProvider)}) {
+        connect(n, &frame::Notifier::changed, this, &MemberFormController::changed);
+    }
     [](MemberFormController* self) -> QCoro::Task<> { co_await self->loadMembers(); }(this);
 }
 
@@ -109,7 +114,7 @@ QCoro::Task<> MemberFormController::load()
     if (!self || !shown_ || !d) co_return;
     loadedRow_ = d->member;
     name_ = d->member.name;
-    phone_ = d->member.phone.value_or(QString());
+    phone_ = members::phoneForInput(d->member.phone, country());
     notes_ = d->member.notes.value_or(QString());
     birthDate_ = d->member.birthDate;
     gender_ = d->member.gender;
@@ -201,7 +206,7 @@ std::optional<QString> MemberFormController::normalizedPhone() const
 {
     const QString t = phone_.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    return members::normalizePhoneE164(t, ports_.country ? ports_.country() : QStringLiteral("SY"));
+    return members::normalizePhoneE164(t, country());
 }
 
 void MemberFormController::setName(const QString& text)
@@ -380,6 +385,7 @@ QVariantMap MemberFormController::texts() const
     return {{"title", (editing() ? titleEdit : titleNew).pick(en)},
             {"fullName", fullName.pick(en)},
             {"phone", phoneLabel.pick(en)},
+            {"phoneHint", phoneHintPrefix.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456"))},
             {"phoneSupport", phoneSupport.pick(en)},
             {"gender", genderLabel.pick(en)},
             {"male", male.pick(en)},

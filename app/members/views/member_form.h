@@ -51,6 +51,8 @@ class MemberFormController : public QObject {
     Q_PROPERTY(bool nameFocused READ nameFocused WRITE setNameFocused NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QString photoPath READ photoPath NOTIFY changed)
+    // The gym's country: the phone field's dial code and every phone rule of the form.
+    Q_PROPERTY(QString country READ country NOTIFY changed)
 public:
     explicit MemberFormController(QObject* parent = nullptr);
     QObject* app() const { return app_; }
@@ -79,6 +81,7 @@ public:
     bool nameFocused() const { return nameFocused_; }
     void setNameFocused(bool f);
     QString photoPath() const { return photoPath_.value_or(QString()); }
+    QString country() const { return ports_.country ? ports_.country() : QStringLiteral("SY"); }
 
     QCoro::Task<> load();
     QCoro::Task<> loadMembers();

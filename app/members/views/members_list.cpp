@@ -161,6 +161,10 @@ void MembersListController::setApp(QObject* app)
     app_ = app;
     frame::ProviderContainer* c = sessionviews::containerOf(app);
     if (!c) return;
+    for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
+                                                                    &c->read(frame::gymContextProvider)}) {
+        connect(n, &frame::Notifier::changed, this, &MembersListController::refreshTexts);
+    }
     Loader loader = [c]() { return c->read(members::membersRepositoryProvider).repository().loadList(); };
     follow(
         c->read(frame::appDatabaseProvider), std::move(loader),
@@ -173,6 +177,10 @@ void MembersListController::setApp(QObject* app)
 void MembersListController::follow(db::AppDatabase& database, Loader loader, std::function<frame::GymContext()> ctx,
                                    std::function<bool()> english, std::function<bool()> syncing)
 {
+    language_ = english;
+    context_ = ctx;
+    english_ = english();
+    emit changed();
     QPointer<MembersListController> self(this);
     members::reloadOnChange<QList<members::MemberListItem>>(
         database, {QStringLiteral("members"), QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes")},
@@ -201,6 +209,13 @@ void MembersListController::setFailed(bool english)
     english_ = english;
     failed_ = true;
     emit changed();
+}
+
+void MembersListController::refreshTexts()
+{
+    english_ = english();
+    if (ctx_ && context_) ctx_ = context_();
+    refilter();  // the rows carry texts of their own
 }
 
 void MembersListController::refilter()
@@ -265,25 +280,28 @@ QString MembersListController::body() const
 
 QString MembersListController::noMatchText() const
 {
-    return noMatchPrefix.pick(english_) + shownQuery_ + noMatchSuffix.pick(english_);
+    const bool en = english();
+    return noMatchPrefix.pick(en) + shownQuery_ + noMatchSuffix.pick(en);
 }
 
 QVariantList MembersListController::statusChips() const
 {
     QVariantList out;
     int i = 0;
+    const bool en = english();
     for (const AppText* t : {&all, &active, &expiring, &expired, &frozen, &upcoming}) {
-        out.append(QVariantMap{{"value", i++}, {"label", t->pick(english_)}});
+        out.append(QVariantMap{{"value", i++}, {"label", t->pick(en)}});
     }
     return out;
 }
 
 QVariantList MembersListController::genderChips() const
 {
-    QVariantList out{QVariantMap{{"value", 0}, {"label", all.pick(english_)}},
-                     QVariantMap{{"value", 1}, {"label", men.pick(english_)}},
-                     QVariantMap{{"value", 2}, {"label", women.pick(english_)}}};
-    if (chips_.noGender) out.append(QVariantMap{{"value", 3}, {"label", noGender.pick(english_)}});
+    const bool en = english();
+    QVariantList out{QVariantMap{{"value", 0}, {"label", all.pick(en)}},
+                     QVariantMap{{"value", 1}, {"label", men.pick(en)}},
+                     QVariantMap{{"value", 2}, {"label", women.pick(en)}}};
+    if (chips_.noGender) out.append(QVariantMap{{"value", 3}, {"label", noGender.pick(en)}});
     return out;
 }
 
@@ -321,7 +339,7 @@ void MembersListController::toggleDormant()
 
 QVariantMap MembersListController::texts() const
 {
-    const bool en = english_;
+    const bool en = english();
     return {{"title", titleText.pick(en)},   {"searchHint", searchHint.pick(en)}, {"noNumber", noNumber.pick(en)},
             {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", failure.pick(en)},
             {"emptyTitle", emptyTitle.pick(en)}, {"emptyBody", emptyBody.pick(en)}, {"newMember", newMember.pick(en)},

@@ -91,7 +91,8 @@ public:
     void setApp(QObject* app);
     using Loader = std::function<QCoro::Task<QList<members::MemberListItem>>()>;
     // Loads the list now and again after writes to the members' tables, spaced out while
-    // `syncing` says a sync runs.
+    // `syncing` says a sync runs. `english` and `ctx` are read whenever a text is made, so
+    // the texts follow the app language also before the first load.
     void follow(db::AppDatabase& database, Loader loader, std::function<frame::GymContext()> ctx,
                 std::function<bool()> english, std::function<bool()> syncing = {});
     // Tests and renderings: a fixed list.
@@ -117,6 +118,8 @@ public:
     bool showDormantChip() const { return chips_.dormant; }
     QString noMatchText() const;
     QVariantMap texts() const;
+    // The app language or the gym's digits changed: every text and row again, without a reload.
+    void refreshTexts();
 
     Q_INVOKABLE void setQuery(const QString& text);
     Q_INVOKABLE void setStatus(int value);
@@ -131,8 +134,11 @@ private:
     void refilter();
     void startFiltering();
     void show(MembersListShown shown);
+    bool english() const { return language_ ? language_() : english_; }
 
     QObject* app_ = nullptr;
+    std::function<bool()> language_;
+    std::function<frame::GymContext()> context_;
     bool loaded_ = false, failed_ = false, english_ = false;
     std::optional<frame::GymContext> ctx_;
     QList<members::MemberListItem> all_;

@@ -1,69 +1,223 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
 
-// The date picker dialog: a month grid limited to the model's range.
-Popup {
+// The date picker sheet: a month grid in the reading direction (the week's first day
+// at the start side), month arrows pointing outwards, and a year list behind the
+// title. The model makes every cell and text.
+BottomSheet {
     id: dialog
     property alias model: picker
-    property string okLabel: Theme.arabic ? "موافق" : "OK"
-    property string cancelLabel: Theme.arabic ? "إلغاء" : "Cancel"
+    property alias app: picker.app
+    property bool choosingYear: false
+    readonly property var t: picker.texts
     signal picked(string isoDate)
     CalendarPickerModel { id: picker }
-    modal: true
-    anchors.centerIn: parent
-    width: 360
-    padding: 16
-    background: Rectangle { color: Theme.colors.surface; radius: 16; border.color: Theme.colors.border }
-    ColumnLayout {
-        anchors.fill: parent
+    objectName: "calendar-date-picker"
+    maxWidth: 420
+    onAboutToShow: choosingYear = false
+
+    // A month arrow: the chevron points to the start side for the previous month and
+    // to the end side for the next one, in both reading directions.
+    component MonthArrow: T.AbstractButton {
+        id: arrow
+        property bool towardsStart: false
+        property string tooltip
+        implicitWidth: 44
+        implicitHeight: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: tooltip
+        T.ToolTip.visible: hovered && tooltip !== ""
+        T.ToolTip.text: tooltip
+        T.ToolTip.delay: 600
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.colors.text
+            opacity: arrow.pressed ? 0.12 : arrow.hovered || arrow.visualFocus ? 0.08 : 0
+        }
+        contentItem: Item {
+            AppIcon {
+                anchors.centerIn: parent
+                width: 24; height: 24
+                name: "chevron"
+                // The chevron points right: flipped for "towards the start" in English
+                // and for "towards the end" in Arabic.
+                mirrored: arrow.towardsStart !== Theme.arabic
+                color: arrow.enabled ? Theme.colors.text : Theme.colors.textDisabled
+            }
+        }
+    }
+
+    contentItem: ColumnLayout {
         spacing: 8
-        AppText { visible: picker.helpText !== ""; text: picker.helpText; textStyle: Theme.text.caption }
+        AppText {
+            visible: picker.helpText !== ""
+            Layout.fillWidth: true
+            text: picker.helpText
+            textStyle: Theme.text.caption
+            color: Theme.colors.textSecondary
+        }
         RowLayout {
             Layout.fillWidth: true
-            AppButton { filled: false; label: "«"; handler: function() { picker.previousYear() } }
-            AppButton { filled: false; label: "‹"; handler: picker.canGoBack ? function() { picker.previousMonth() } : null }
-            AppText {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: Qt.locale(Theme.arabic ? "ar" : "en").standaloneMonthName(picker.month) + " " + picker.year
-                textStyle: Theme.text.label
+            spacing: 4
+            MonthArrow {
+                objectName: "calendar-previous"
+                towardsStart: true
+                tooltip: dialog.t.previousMonth || ""
+                enabled: picker.canGoBack && !dialog.choosingYear
+                onClicked: picker.previousMonth()
             }
-            AppButton { filled: false; label: "›"; handler: picker.canGoForward ? function() { picker.nextMonth() } : null }
-            AppButton { filled: false; label: "»"; handler: function() { picker.nextYear() } }
-        }
-        DayOfWeekRow { Layout.fillWidth: true; locale: grid.locale }
-        MonthGrid {
-            id: grid
-            Layout.fillWidth: true
-            year: picker.year
-            month: picker.month
-            locale: Qt.locale(Theme.arabic ? "ar" : "en")
-            delegate: Rectangle {
-                required property var model
-                readonly property bool inMonth: model.month === grid.month
-                readonly property bool chosen: model.year === picker.selected.getFullYear()
-                                               && model.month === picker.selected.getMonth()
-                                               && model.day === picker.selected.getDate()
-                implicitHeight: 36
-                radius: height / 2
-                color: chosen ? Theme.colors.primary : "transparent"
-                opacity: inMonth && picker.selectable(model.date) ? 1 : 0.3
-                AppText {
-                    anchors.centerIn: parent
-                    text: parent.model.day
-                    color: parent.chosen ? Theme.colors.onPrimary : Theme.colors.text
+            T.AbstractButton {
+                id: titleButton
+                objectName: "calendar-title"
+                Layout.fillWidth: true
+                implicitHeight: 44
+                Accessible.role: Accessible.Button
+                Accessible.name: picker.title + ", " + (dialog.t.chooseYear || "")
+                onClicked: dialog.choosingYear = !dialog.choosingYear
+                background: Rectangle {
+                    radius: height / 2
+                    color: Theme.colors.text
+                    opacity: titleButton.pressed ? 0.12 : titleButton.hovered || titleButton.visualFocus ? 0.08 : 0
+                }
+                contentItem: AppText {
+                    text: picker.title
+                    textStyle: Theme.text.label
+                    singleLine: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
             }
-            onClicked: function(date) { picker.select(date) }
+            MonthArrow {
+                objectName: "calendar-next"
+                tooltip: dialog.t.nextMonth || ""
+                enabled: picker.canGoForward && !dialog.choosingYear
+                onClicked: picker.nextMonth()
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            // Six weeks and the heads: the sheet keeps its height from month to month.
+            implicitHeight: 24 + 6 * 44 + 4
+            GridLayout {
+                id: grid
+                visible: !dialog.choosingYear
+                anchors.fill: parent
+                columns: 7
+                rowSpacing: 0
+                columnSpacing: 0
+                Repeater {
+                    model: picker.weekdays
+                    delegate: AppText {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 28
+                        text: modelData.short
+                        Accessible.name: modelData.long
+                        textStyle: Theme.text.caption
+                        color: Theme.colors.textSecondary
+                        singleLine: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+                Repeater {
+                    model: picker.days
+                    delegate: Item {
+                        id: cell
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 44
+                        T.AbstractButton {
+                            id: dayButton
+                            visible: cell.modelData.day > 0
+                            enabled: cell.modelData.selectable === true
+                            anchors.centerIn: parent
+                            width: 40; height: 40
+                            Accessible.role: Accessible.Button
+                            Accessible.name: cell.modelData.label || ""
+                            onClicked: picker.selectDay(cell.modelData.day)
+                            background: Rectangle {
+                                radius: width / 2
+                                color: cell.modelData.selected ? Theme.colors.primary
+                                       : dayButton.pressed || dayButton.hovered ? Theme.alpha(Theme.colors.text, 0.08) : "transparent"
+                                border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
+                                border.color: Theme.colors.text
+                            }
+                            contentItem: AppText {
+                                text: cell.modelData.text || ""
+                                singleLine: true
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: cell.modelData.selected ? Theme.colors.onPrimary
+                                       : dayButton.enabled ? Theme.colors.text : Theme.colors.textDisabled
+                            }
+                        }
+                    }
+                }
+            }
+            GridView {
+                id: yearList
+                objectName: "calendar-years"
+                visible: dialog.choosingYear
+                anchors.fill: parent
+                clip: true
+                cellWidth: width / 4
+                cellHeight: 48
+                model: picker.years
+                onVisibleChanged: if (visible && count > 0) positionViewAtIndex(Math.max(0, picker.years[0].year - picker.year), GridView.Center)
+                delegate: Item {
+                    id: yearCell
+                    required property var modelData
+                    width: yearList.cellWidth
+                    height: yearList.cellHeight
+                    T.AbstractButton {
+                        id: yearButton
+                        anchors.centerIn: parent
+                        width: parent.width - 8; height: 40
+                        Accessible.role: Accessible.Button
+                        Accessible.name: yearCell.modelData.text
+                        onClicked: { picker.showYear(yearCell.modelData.year); dialog.choosingYear = false }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: yearCell.modelData.current ? Theme.colors.primary
+                                   : yearButton.hovered ? Theme.alpha(Theme.colors.text, 0.08) : "transparent"
+                        }
+                        contentItem: AppText {
+                            text: yearCell.modelData.text
+                            singleLine: true
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: yearCell.modelData.current ? Theme.colors.onPrimary : Theme.colors.text
+                        }
+                    }
+                }
+            }
         }
         RowLayout {
             Layout.fillWidth: true
-            Item { Layout.fillWidth: true }
-            AppButton { filled: false; label: dialog.cancelLabel; handler: function() { dialog.close() } }
-            AppButton { label: dialog.okLabel; handler: function() { dialog.picked(picker.selectedIso()); dialog.close() } }
+            spacing: 8
+            AppButton {
+                objectName: "calendar-cancel"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                expand: true
+                filled: false
+                label: dialog.t.cancel || ""
+                handler: function() { dialog.close() }
+            }
+            AppButton {
+                objectName: "calendar-ok"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                expand: true
+                label: dialog.t.ok || ""
+                handler: function() { dialog.picked(picker.selectedIso()); dialog.close() }
+            }
         }
     }
 }

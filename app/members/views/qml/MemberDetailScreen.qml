@@ -31,29 +31,24 @@ Item {
         }
     }
 
-    RowLayout {
+    AppBar {
         id: bar
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 12
-        visible: detail.body === "detail"
-        Item { Layout.fillWidth: true }
-        AppButton {
-            expand: true
-            Layout.fillWidth: false
-            Layout.preferredWidth: 160
-            filled: false
-            label: screen.t.edit || ""
+        backHandler: function() { if (screen.app) screen.app.router.pop() }
+        IconButton {
+            objectName: "member-edit"
+            visible: detail.body === "detail"
+            iconName: "edit"
+            tooltip: screen.t.edit || ""
             handler: function() { screen.go("/members/" + detail.memberId + "/edit") }
         }
-        AppButton {
-            visible: detail.owner
-            expand: true
-            Layout.fillWidth: false
-            Layout.preferredWidth: 180
-            filled: false
-            label: screen.t.deleteMember || ""
+        IconButton {
+            objectName: "member-delete"
+            visible: detail.body === "detail" && detail.owner
+            iconName: "delete"
+            tooltip: screen.t.deleteMember || ""
             handler: function() { deleteSheet.open() }
         }
     }
@@ -75,8 +70,9 @@ Item {
         clip: true
         ColumnLayout {
             id: column
-            x: 16
-            width: parent.width - 32
+            // One centred column, as wide as the page reads well.
+            width: Math.min(parent.width - 32, 720)
+            x: (parent.width - width) / 2
             spacing: 10
             MemberAvatar {
                 Layout.alignment: Qt.AlignHCenter
@@ -111,8 +107,10 @@ Item {
                 delegate: AppButton {
                     required property var modelData
                     objectName: modelData.key
+                    Layout.fillWidth: true
                     expand: true
                     filled: false
+                    iconName: modelData.icon || ""
                     label: modelData.text
                     handler: function() { screen.go(modelData.route) }
                 }
@@ -172,23 +170,29 @@ Item {
             AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.joined || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
         }
     }
-    T.Drawer {
+    BottomSheet {
         id: deleteSheet
-        parent: screen
-        edge: Qt.BottomEdge
-        width: screen.width
-        height: sheetColumn.implicitHeight + 48
-        background: Rectangle { color: Theme.colors.surface; radius: 16 }
-        ColumnLayout {
-            id: sheetColumn
-            x: 24; y: 24
-            width: parent.width - 48
+        objectName: "member-delete-sheet"
+        contentItem: ColumnLayout {
             spacing: 12
             AppText { Layout.fillWidth: true; text: screen.t.deleteTitle || ""; textStyle: Theme.text.title; wrapMode: Text.WordWrap }
-            AppText { Layout.fillWidth: true; text: screen.t.deleteBody || ""; wrapMode: Text.WordWrap }
-            AppButton { Layout.fillWidth: true; label: screen.t.cancel || ""; handler: function() { deleteSheet.close() } }
-            AppButton {
+            AppText {
                 Layout.fillWidth: true
+                text: screen.t.deleteBody || ""
+                wrapMode: Text.WordWrap
+                color: Theme.colors.textSecondary
+            }
+            AppButton {
+                objectName: "member-delete-cancel"
+                Layout.fillWidth: true
+                expand: true
+                label: screen.t.cancel || ""
+                handler: function() { deleteSheet.close() }
+            }
+            AppButton {
+                objectName: "member-delete-confirm"
+                Layout.fillWidth: true
+                expand: true
                 filled: false
                 label: screen.t.deleteMember || ""
                 handler: function() { deleteSheet.close(); detail.confirmDelete() }

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
 
-// New and edit member; the controller checks and saves.
+// New and edit member; the controller checks and saves. The fields stand in one
+// centred column; an edited member's form shows only once the member is in.
 Item {
     id: screen
     property QtObject app
@@ -22,14 +23,30 @@ Item {
         }
         onCloseRequested: if (screen.app) screen.app.router.pop()
         onDuplicateFound: duplicateSheet.open()
-        onChanged: {
-            if (form.loaded && nameField.text === "" && form.name !== "") nameField.text = form.name
-            if (form.loaded && phoneField.text === "" && form.phone !== "") phoneField.text = form.phone
-            if (form.loaded && notesField.text === "" && form.notes !== "") notesField.text = form.notes
-        }
+        onChanged: Qt.callLater(screen.fillFields)
     }
     property alias form: form
     readonly property var t: form.texts
+    // The stored values go into the fields when the member is in, until the user types.
+    property bool userEdited: false
+    property bool filling: false
+    property bool focusDone: false
+    function fillFields() {
+        if (!form.loaded) return
+        if (!userEdited) {
+            filling = true
+            if (nameField.text !== form.name) nameField.text = form.name
+            if (phoneField.text !== form.phone) phoneField.text = form.phone
+            if (notesField.text !== form.notes) notesField.text = form.notes
+            filling = false
+        }
+        if (!focusDone) {
+            focusDone = true
+            if (screen.args.focusPhone === true) phoneField.field.forceActiveFocus()
+            else if (!form.editing) nameField.field.forceActiveFocus()
+        }
+    }
+    Component.onCompleted: Qt.callLater(fillFields)
     Component.onDestruction: form.screenClosed()
 
     // The photo circle: the picked or stored photo, else an add-photo mark; a tap opens
@@ -50,7 +67,7 @@ Item {
             border.width: 1
             border.color: Theme.colors.border
             visible: field.photoPath === ""
-            AppIcon { anchors.centerIn: parent; width: 32; height: 32; name: "plus"; color: Theme.colors.textSecondary }
+            AppIcon { anchors.centerIn: parent; width: 32; height: 32; name: "camera"; color: Theme.colors.textSecondary }
         }
         MemberAvatar {
             visible: field.photoPath !== ""
@@ -61,16 +78,41 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: field.tapped() }
     }
 
+    AppBar {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: form.loaded ? (screen.t.title || "") : ""
+        backHandler: function() { if (screen.app) screen.app.router.pop() }
+    }
+
+    T.BusyIndicator {
+        objectName: "member-form-loading"
+        visible: !form.loaded
+        running: visible
+        anchors.centerIn: parent
+        width: 32; height: 32
+        contentItem: Spinner { color: Theme.colors.textSecondary; lineWidth: 3 }
+    }
+
     Flickable {
-        anchors.fill: parent
+        id: flick
+        visible: form.loaded
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         contentHeight: column.implicitHeight + 48
         clip: true
+        T.ScrollBar.vertical: T.ScrollBar {}
         ColumnLayout {
             id: column
-            x: 24; y: 24
-            width: Math.min(parent.width - 48, 640)
+            // One centred column, as wide as a form reads well.
+            width: Math.min(flick.width - 48, 560)
+            x: (flick.width - width) / 2
+            y: 8
             spacing: 12
-            AppText { text: screen.t.title || ""; textStyle: Theme.text.headline }
             AppText {
                 objectName: "member-needs-fix"
                 visible: form.needsFixText !== ""
@@ -92,11 +134,13 @@ Item {
                 Layout.fillWidth: true
                 label: screen.t.fullName || ""
                 errorText: form.nameError
-                field.onTextEdited: form.setName(nameField.text)
-                Component.onCompleted: if (!form.editing) nameField.field.forceActiveFocus()
+                field.inputMethodHints: Qt.ImhNoPredictiveText
+                field.onTextEdited: { screen.userEdited = true; form.setName(nameField.text) }
+                field.onAccepted: phoneField.field.forceActiveFocus()
             }
             AppText {
                 visible: form.suggestions.length > 0
+                Layout.fillWidth: true
                 text: screen.t.suggestionsTitle || ""
                 textStyle: Theme.text.caption
                 color: Theme.colors.textSecondary
@@ -104,51 +148,64 @@ Item {
             Repeater {
                 model: form.suggestions
                 delegate: T.ItemDelegate {
+                    id: suggestion
                     required property var modelData
                     objectName: "member-suggestion-" + modelData.memberId
                     Layout.fillWidth: true
-                    height: 48
+                    implicitHeight: 48
                     onClicked: form.showSuggestion(modelData.memberId)
                     contentItem: RowLayout {
                         spacing: 12
-                        MemberAvatar { memberId: modelData.memberId; name: modelData.name; photoPath: modelData.photoPath; size: 32 }
-                        AppText { Layout.fillWidth: true; text: modelData.name; singleLine: true; elide: Text.ElideRight }
-                        AppText { text: modelData.number; color: Theme.colors.textSecondary; textStyle: Theme.text.caption }
-                        SubscriptionStatusChip { chip: modelData.chip }
+                        MemberAvatar { memberId: suggestion.modelData.memberId; name: suggestion.modelData.name; photoPath: suggestion.modelData.photoPath; size: 32 }
+                        AppText { Layout.fillWidth: true; text: suggestion.modelData.name; singleLine: true; elide: Text.ElideRight }
+                        AppText { text: suggestion.modelData.number; color: Theme.colors.textSecondary; textStyle: Theme.text.caption }
+                        SubscriptionStatusChip { chip: suggestion.modelData.chip }
                     }
                 }
             }
-            AppTextField {
+            PhoneField {
                 id: phoneField
                 objectName: "member-phone"
                 Layout.fillWidth: true
+                country: form.country
                 label: screen.t.phone || ""
+                hint: screen.t.phoneHint || ""
                 supportingText: screen.t.phoneSupport || ""
-                ltr: true
                 errorText: form.phoneError
-                field.onTextEdited: form.setPhone(phoneField.text)
-                Component.onCompleted: if (screen.args.focusPhone === true) phoneField.field.forceActiveFocus()
+                onEdited: function(text) { screen.userEdited = true; form.setPhone(text) }
             }
-            AppText { text: screen.t.birthDate || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
-            Rectangle {
+            Item {
                 objectName: "member-birth-date"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 48
-                radius: 10
-                color: Theme.colors.fill
-                border.width: 1
-                border.color: Theme.colors.border
-                AppText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 16
+                implicitHeight: birthField.implicitHeight
+                AppTextField {
+                    id: birthField
+                    width: parent.width
+                    label: screen.t.birthDate || ""
                     text: form.birthDateText
+                    endInset: 40
+                    field.readOnly: true
+                    field.activeFocusOnPress: false
                 }
                 MouseArea {
-                    anchors.fill: parent
-                    onClicked: { datePicker.model.openBirthDate(form.birthDate); datePicker.open() }
+                    x: birthField.field.x
+                    y: birthField.field.y
+                    width: birthField.field.width
+                    height: birthField.field.height
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screen.openDatePicker()
+                }
+                IconButton {
+                    objectName: "member-birth-date-pick"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    y: birthField.field.y + (birthField.field.height - height) / 2
+                    iconName: "calendar"
+                    tooltip: screen.t.birthDate || ""
+                    handler: screen.openDatePicker
                 }
             }
-            AppText { text: screen.t.gender || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
+            AppText { Layout.fillWidth: true; text: screen.t.gender || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
             ChoiceChipBar {
                 objectName: "member-gender"
                 Layout.fillWidth: true
@@ -158,56 +215,59 @@ Item {
                 selected: form.gender
                 onChosen: function(value) { form.chooseGender(value) }
             }
-            AppText { visible: form.genderError !== ""; text: form.genderError; color: Theme.colors.danger }
-            AppTextField {
+            AppText { visible: form.genderError !== ""; Layout.fillWidth: true; text: form.genderError; color: Theme.colors.danger; textStyle: Theme.text.caption }
+            AppTextArea {
                 id: notesField
+                objectName: "member-notes"
                 Layout.fillWidth: true
                 label: screen.t.notes || ""
-                field.onTextEdited: form.setNotes(notesField.text)
+                field.onTextChanged: if (!screen.filling && form.loaded) { screen.userEdited = true; form.setNotes(notesField.text) }
             }
             AppText { visible: form.formError !== ""; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: form.formError; color: Theme.colors.danger }
             AppButton {
+                objectName: "member-save"
                 Layout.fillWidth: true
+                Layout.topMargin: 4
                 expand: true
                 label: screen.t.save || ""
                 busy: form.saving
-                handler: function() { form.saveNow() }
+                handler: form.loaded ? function() { form.saveNow() } : null
             }
         }
     }
+    function openDatePicker() {
+        datePicker.model.openBirthDate(form.birthDate)
+        datePicker.open()
+    }
     CalendarDatePicker {
         id: datePicker
-        parent: screen
+        app: screen.app
         onPicked: function(isoDate) { form.setBirthDate(isoDate) }
     }
-    T.Drawer {
+    BottomSheet {
         id: duplicateSheet
         objectName: "member-duplicate-sheet"
-        parent: screen
-        edge: Qt.BottomEdge
-        width: screen.width
-        height: dupColumn.implicitHeight + 48
-        background: Rectangle { color: Theme.colors.surface; radius: 16 }
         readonly property var d: form.duplicate
-        onClosed: (d.field === "phone" ? phoneField : nameField).field.forceActiveFocus()
-        ColumnLayout {
-            id: dupColumn
-            x: 24; y: 24
-            width: parent.width - 48
+        onClosed: if (!form.saving) (d.field === "phone" ? phoneField : nameField).field.forceActiveFocus()
+        contentItem: ColumnLayout {
             spacing: 12
             AppText { Layout.fillWidth: true; text: duplicateSheet.d.title || ""; textStyle: Theme.text.title; wrapMode: Text.WordWrap }
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 12
                 MemberAvatar { memberId: duplicateSheet.d.memberId || ""; name: duplicateSheet.d.name || ""; photoPath: duplicateSheet.d.photoPath || ""; size: 40 }
                 ColumnLayout {
-                    AppText { text: duplicateSheet.d.name || "" }
-                    AppText { text: duplicateSheet.d.number || ""; color: Theme.colors.textSecondary }
+                    Layout.fillWidth: true
+                    spacing: 2
+                    AppText { Layout.fillWidth: true; text: duplicateSheet.d.name || ""; singleLine: true; elide: Text.ElideRight }
+                    AppText { Layout.fillWidth: true; text: duplicateSheet.d.number || ""; color: Theme.colors.textSecondary }
                 }
             }
             AppButton {
                 objectName: "member-duplicate-open"
                 Layout.fillWidth: true
                 expand: true
+                iconName: "person"
                 label: duplicateSheet.d.open || ""
                 handler: function() {
                     const id = duplicateSheet.d.memberId
@@ -227,25 +287,17 @@ Item {
             }
         }
     }
-    T.Drawer {
+    BottomSheet {
         id: photoSheet
         objectName: "member-photo-sheet"
-        parent: screen
-        edge: Qt.BottomEdge
-        width: screen.width
-        height: photoColumn.implicitHeight + 48
-        background: Rectangle { color: Theme.colors.surface; radius: 16 }
-        ColumnLayout {
-            id: photoColumn
-            x: 24; y: 24
-            width: parent.width - 48
+        contentItem: ColumnLayout {
             spacing: 12
             AppButton {
                 objectName: "member-photo-gallery"
                 Layout.fillWidth: true
                 expand: true
                 filled: false
-                iconName: "plus"
+                iconName: "camera"
                 label: screen.t.fromGallery || ""
                 handler: function() { photoSheet.close(); form.pickPhotoNow() }
             }
@@ -255,7 +307,7 @@ Item {
                 Layout.fillWidth: true
                 expand: true
                 filled: false
-                iconName: "close"
+                iconName: "delete"
                 label: screen.t.removePhoto || ""
                 handler: function() { photoSheet.close(); form.removePhoto() }
             }

@@ -15,6 +15,40 @@ Item {
     readonly property var t: list.texts
     function openNew() { if (screen.app) screen.app.router.push("/members/new") }
 
+    // A toggle chip with an icon, in the look of the choice chips beside it.
+    component FilterChip: T.AbstractButton {
+        id: chip
+        property string iconName
+        property string label
+        checkable: false
+        Layout.preferredHeight: 36
+        Layout.alignment: Qt.AlignVCenter
+        leftPadding: 12; rightPadding: 12
+        Accessible.role: Accessible.CheckBox
+        Accessible.checked: chip.checked
+        Accessible.name: chip.label
+        background: Rectangle {
+            radius: height / 2
+            color: chip.checked ? Theme.colors.fill : "transparent"
+            border.width: 1
+            border.color: chip.checked ? Theme.colors.text : Theme.colors.border
+        }
+        contentItem: RowLayout {
+            spacing: 6
+            AppIcon {
+                name: chip.iconName
+                color: chip.checked ? Theme.colors.text : Theme.colors.textSecondary
+                Layout.preferredWidth: 16; Layout.preferredHeight: 16
+            }
+            AppText {
+                text: chip.label
+                textStyle: chip.checked ? Theme.text.label : Theme.text.caption
+                color: chip.checked ? Theme.colors.text : Theme.colors.textSecondary
+                singleLine: true
+            }
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -46,23 +80,21 @@ Item {
                 selected: list.gender
                 onChosen: function(value) { list.setGender(value) }
             }
-            ChoiceChipBar {
+            FilterChip {
                 objectName: "phone-filter-none"
                 visible: list.showNoPhoneChip
-                Layout.preferredWidth: contentWidth
-                Layout.preferredHeight: 44
-                options: [{ value: true, label: screen.t.noNumber || "" }]
-                selected: list.noPhoneOnly
-                onChosen: list.toggleNoPhone()
+                iconName: "phone-off"
+                label: screen.t.noNumber || ""
+                checked: list.noPhoneOnly
+                onClicked: list.toggleNoPhone()
             }
-            ChoiceChipBar {
+            FilterChip {
                 objectName: "dormant-filter"
                 visible: list.showDormantChip
-                Layout.preferredWidth: contentWidth
-                Layout.preferredHeight: 44
-                options: [{ value: true, label: screen.t.dormant || "" }]
-                selected: list.dormantOnly
-                onChosen: list.toggleDormant()
+                iconName: "dormant"
+                label: screen.t.dormant || ""
+                checked: list.dormantOnly
+                onClicked: list.toggleDormant()
             }
             Item { Layout.fillWidth: true }
         }
@@ -106,6 +138,7 @@ Item {
                 clip: true
                 reuseItems: true
                 model: list.rows
+                // Room under the last row: the floating button never covers its chip.
                 footer: Item { width: 1; height: 96 }
                 delegate: T.ItemDelegate {
                     id: row
@@ -140,7 +173,7 @@ Item {
                         AppIcon {
                             objectName: "member-needs-fix-" + row.memberId
                             visible: row.needsFix
-                            name: "info"
+                            name: "error-circle"
                             color: Theme.colors.danger
                             Layout.preferredWidth: 16; Layout.preferredHeight: 16
                             Accessible.name: screen.t.needsFix || ""
@@ -153,7 +186,7 @@ Item {
                         AppIcon {
                             objectName: "member-no-phone-" + row.memberId
                             visible: row.noPhone
-                            name: "phone"
+                            name: "phone-off"
                             color: Theme.colors.textMuted
                             Layout.preferredWidth: 16; Layout.preferredHeight: 16
                             Accessible.name: screen.t.noPhone || ""
@@ -165,9 +198,13 @@ Item {
         }
     }
     AppButton {
+        id: newButton
+        objectName: "members-new"
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.margins: 24
+        // One line whatever the language: as wide as its icon and label.
+        width: Math.ceil(implicitWidth) + 2
         iconName: "plus"
         label: screen.t.newMember || ""
         handler: screen.openNew
