@@ -160,6 +160,7 @@ TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAl
     // The next guest, in the next opening.
     sheet.form.open();
     EXPECT_FALSE(sheet.form.saving());
+    sheet.form.chooseGender(0);
     sheet.message.clear();
     EXPECT_TRUE(test::await(sheet.form.save()));
     EXPECT_EQ(sheet.recorded.size(), 2);
@@ -170,12 +171,14 @@ TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAl
     // Closed while recording, then opened again: the old recording ends without closing
     // the new sheet or showing the snack bar, and the new sheet records on its own.
     sheet.form.open();
+    sheet.form.chooseGender(0);
     sheet.hold = true;
     sheet.message.clear();
     sheet.form.saveNow();
     EXPECT_TRUE(sheet.form.saving());
     sheet.form.closed();
     sheet.form.open();
+    sheet.form.chooseGender(0);
     EXPECT_FALSE(sheet.form.saving());
     sheet.release();
     ASSERT_TRUE(test::spinUntil([&] { return sheet.recorded.size() == 3; }, 2000));
@@ -189,6 +192,7 @@ TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAl
 
     // A recording failing after its sheet closed leaves the sheet opened since alone.
     sheet.form.open();
+    sheet.form.chooseGender(0);
     sheet.hold = true;
     sheet.failWrite = true;
     sheet.form.saveNow();
@@ -199,6 +203,36 @@ TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAl
     ASSERT_TRUE(test::spinUntil([&] { return sheet.attempts == before + 1; }, 2000));
     EXPECT_FALSE(sheet.form.saving());
     EXPECT_TRUE(sheet.form.errorText().isEmpty());
+}
+
+
+// Each opening is the next guest: the last guest's gender, name, phone and custom
+// amount must not be recorded for them.
+TEST(MembersViewsDropIn, EachOpeningStartsWithAnEmptyForm)
+{
+    Sheet sheet({plan(1, "Day", db::PlanAudience::all, 500), plan(2, "Women", db::PlanAudience::female, 400)},
+                /*customPriceAllowed=*/true);
+    sheet.form.open();
+    sheet.form.chooseGender(1);
+    sheet.form.selectPlan(2);
+    sheet.form.setAmountText(QStringLiteral("900"));
+    sheet.form.setGuestName(QStringLiteral("Last Guest"));
+    sheet.form.setGuestPhone(QStringLiteral("0944 123 456"));
+    sheet.form.closed();
+
+    sheet.form.open();
+    EXPECT_EQ(sheet.form.genderIndex(), -1);
+    EXPECT_TRUE(sheet.form.guestName().isEmpty());
+    EXPECT_TRUE(sheet.form.guestPhone().isEmpty());
+    EXPECT_EQ(sheet.form.chosenPlanId(), 1);
+    EXPECT_FALSE(test::await(sheet.form.save()));  // the gender must be chosen again
+    EXPECT_TRUE(sheet.form.genderError());
+    sheet.form.chooseGender(0);
+    EXPECT_TRUE(test::await(sheet.form.save()));
+    ASSERT_EQ(sheet.recorded.size(), 1);
+    EXPECT_EQ(sheet.recorded[0].amount, 500);
+    EXPECT_TRUE(sheet.recorded[0].name.isEmpty());
+    EXPECT_FALSE(sheet.recorded[0].phone.has_value());
 }
 
 }  // namespace

@@ -142,7 +142,17 @@ void DropInController::open()
     ++opening_;
     open_ = true;
     saving_ = false;
+    // Every opening is a new guest: nothing typed or chosen for the last one stays.
+    gender_.reset();
+    genderError_ = false;
+    chosen_.reset();
+    amountText_.clear();
+    name_.clear();
+    phone_.clear();
+    amountError_.clear();
+    phoneError_.clear();
     errorText_.clear();
+    choosePlanIfNeeded();
     emit changed();
     [](DropInController* self) -> QCoro::Task<> { co_await self->load(); }(this);
 }

@@ -42,6 +42,8 @@ class DropInController : public QObject {
     Q_PROPERTY(qint64 chosenPlanId READ chosenPlanId NOTIFY changed)
     Q_PROPERTY(bool planChosen READ planChosen NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(QString guestName READ guestName NOTIFY changed)
+    Q_PROPERTY(QString guestPhone READ guestPhone NOTIFY changed)
     Q_PROPERTY(bool amountEditable READ amountEditable NOTIFY changed)
     Q_PROPERTY(QString amountMoney READ amountMoney NOTIFY changed)
     Q_PROPERTY(QString country READ country NOTIFY changed)
@@ -66,6 +68,8 @@ public:
     qint64 chosenPlanId() const { return chosen_ ? chosen_->id : 0; }
     bool planChosen() const { return selectedPlan().has_value(); }
     QString amountText() const { return amountText_; }
+    QString guestName() const { return name_; }
+    QString guestPhone() const { return phone_; }
     bool amountEditable() const { return ports_.customPriceAllowed && ports_.customPriceAllowed(); }
     // The chosen plan's price as money, for the read-only amount; "" without a plan.
     QString amountMoney() const;

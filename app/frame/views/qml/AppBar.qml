@@ -8,6 +8,7 @@ Item {
     id: bar
     property string title
     property string subtitle
+    property string subtitleObjectName
     // A function: shows the back action when set.
     property var backHandler: null
     property string backLabel: Theme.arabic ? "رجوع" : "Back"
@@ -39,6 +40,7 @@ Item {
                 Accessible.role: Accessible.Heading
             }
             AppText {
+                objectName: bar.subtitleObjectName
                 Layout.fillWidth: true
                 visible: bar.subtitle !== ""
                 text: bar.subtitle

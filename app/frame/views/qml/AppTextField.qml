@@ -40,8 +40,9 @@ Column {
         id: field
         width: root.width
         readonly property bool mirroredField: field.LayoutMirroring.enabled
-        readonly property real startAdornment: prefix.visible ? prefix.implicitWidth : 0
-        readonly property real endAdornment: (suffix.visible ? suffix.implicitWidth : 0) + root.endInset
+        // A small gap keeps an adornment apart from the text and the hint.
+        readonly property real startAdornment: prefix.visible ? prefix.implicitWidth + 4 : 0
+        readonly property real endAdornment: (suffix.visible ? suffix.implicitWidth + 4 : 0) + root.endInset
         leftPadding: 16 + (mirroredField ? endAdornment : startAdornment)
         rightPadding: 16 + (mirroredField ? startAdornment : endAdornment)
         topPadding: 14; bottomPadding: 14

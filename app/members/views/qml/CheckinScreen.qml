@@ -53,6 +53,7 @@ Item {
         anchors.top: parent.top
         title: screen.t.title || ""
         subtitle: today.hasVisits ? today.splitText : ""
+        subtitleObjectName: "today-gender-split"
         // The check-in role has no navigation here: this is its way to settings and sign-out.
         IconButton {
             objectName: "checkin-settings"

@@ -103,6 +103,7 @@ BottomSheet {
                 AppTextField {
                     Layout.fillWidth: true
                     label: sheet.t.name || ""
+                    text: form.guestName
                     field.onTextEdited: form.setGuestName(field.text)
                 }
                 PhoneField {
@@ -110,6 +111,7 @@ BottomSheet {
                     Layout.fillWidth: true
                     country: form.country
                     label: sheet.t.phone || ""
+                    text: form.guestPhone
                     errorText: form.phoneError
                     onEdited: function(text) { form.setGuestPhone(text) }
                 }
