@@ -1,7 +1,7 @@
 import QtQuick
 import Korvane.Frame
 
-// An outlined pill with a moon and "Dormant": large on the member page, compact in
+// An outlined pill with a sleep icon and "Dormant": large on the member page, compact in
 // the list.
 Rectangle {
     id: tag
@@ -21,11 +21,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: tag.large ? 6 : 4
-        DeskGlyph {
+        AppIcon {
             width: tag.iconSize
             height: tag.iconSize
             anchors.verticalCenter: parent.verticalCenter
-            name: "moon"
+            name: "dormant"
             color: tag.tone
         }
         AppText {

@@ -51,7 +51,7 @@ Item {
                 visible: list.showNoPhoneChip
                 Layout.preferredWidth: contentWidth
                 Layout.preferredHeight: 44
-                options: [{ value: true, label: screen.t.noNumber || "" }]
+                options: [{ value: true, label: screen.t.noNumber || "", icon: "phone-off" }]
                 selected: list.noPhoneOnly
                 onChosen: list.toggleNoPhone()
             }
@@ -60,7 +60,7 @@ Item {
                 visible: list.showDormantChip
                 Layout.preferredWidth: contentWidth
                 Layout.preferredHeight: 44
-                options: [{ value: true, label: screen.t.dormant || "" }]
+                options: [{ value: true, label: screen.t.dormant || "", icon: "dormant" }]
                 selected: list.dormantOnly
                 onChosen: list.toggleDormant()
             }
@@ -140,7 +140,7 @@ Item {
                         AppIcon {
                             objectName: "member-needs-fix-" + row.memberId
                             visible: row.needsFix
-                            name: "info"
+                            name: "error-circle"
                             color: Theme.colors.danger
                             Layout.preferredWidth: 16; Layout.preferredHeight: 16
                             Accessible.name: screen.t.needsFix || ""
@@ -153,7 +153,7 @@ Item {
                         AppIcon {
                             objectName: "member-no-phone-" + row.memberId
                             visible: row.noPhone
-                            name: "phone"
+                            name: "phone-off"
                             color: Theme.colors.textMuted
                             Layout.preferredWidth: 16; Layout.preferredHeight: 16
                             Accessible.name: screen.t.noPhone || ""
