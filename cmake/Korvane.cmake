@@ -20,8 +20,10 @@ function(korvane_add_test)
     target_link_libraries(${T_NAME} PRIVATE korvane_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  # One variable only: the discovery splits the properties at every ";". The test main
+  # points KORVANE_SOURCE_DIR at the source tree.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT ${T_TIMEOUT})
 endfunction()

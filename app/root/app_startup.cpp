@@ -31,7 +31,8 @@ const std::vector<FontLicence>& fontLicences()
 {
     static const std::vector<FontLicence> list{{"Almarai", "assets/fonts/Almarai/OFL.txt"},
                                                {"DM Sans", "assets/fonts/DMSans/OFL.txt"},
-                                               {"Geist", "assets/fonts/Geist/OFL.txt"}};
+                                               {"Geist", "assets/fonts/Geist/OFL.txt"},
+                                               {"Material Symbols", "assets/icons/LICENSE.txt"}};
     return list;
 }
 

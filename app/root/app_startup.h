@@ -21,7 +21,7 @@ public:
     virtual void initBindings();
     // 2. Portrait only: there is no orientation on a desktop, so this answers at once.
     virtual QCoro::Task<> requestPortraitOrientation();
-    // 3. The fonts' licence texts, collected only when the licences page asks.
+    // 3. The licence texts of the fonts and icons, collected only when the licences page asks.
     virtual void registerFontLicences();
     // 4. The time-zone database (Qt's, from the system).
     virtual void loadTimeZones();
@@ -40,7 +40,8 @@ QString assetsRoot();
 // Runs the steps in order; returns when the root view has been handed over.
 QCoro::Task<> runMain(StartupSteps& steps);
 
-// The font licence entries, in order: Almarai, DM Sans, Geist.
+// The licence entries of the bundled fonts and icons, in order: Almarai, DM Sans,
+// Geist, Material Symbols.
 struct FontLicence
 {
     const char* family;

@@ -1,5 +1,6 @@
 // The check-in screen's rules: status chip, result panel, and the screen's road from
 // a scan to a dismissed verdict, on fake time, a fake sound output and fake check-ins.
+#include "app/frame/views/app_icon.h"
 #include "app/members/views/checkin_controller.h"
 
 #include "support/async_test.h"
@@ -54,33 +55,35 @@ frame::GymContext englishUtc() { return frame::GymContext(QStringLiteral("en"), 
 
 // ---- status chip ---------------------------------------------------------------------
 
-TEST(MembersViewsStatusChip, TextAndColourByStatus)
+TEST(MembersViewsStatusChip, TextIconAndColourByStatus)
 {
     struct Case {
         MembershipState state;
         bool english;
-        QString text, colorRole, borderRole;
+        QString text, colorRole, borderRole, icon;
     };
     MembershipState upcomingWithStart;
     upcomingWithStart.status = MembershipStatus::upcoming;
     upcomingWithStart.subscription = db::SubscriptionRow{};
     upcomingWithStart.subscription->startsAt = utc(2025, 3, 5);
     const QList<Case> cases{
-        {{MembershipStatus::active, {}, 10}, true, "Active", "success", "success"},
-        {{MembershipStatus::expiring, {}, 1}, true, "Expiring soon", "warning", "warning"},
-        {{MembershipStatus::expired, {}, {}}, true, "Expired", "danger", "dangerStrong"},
-        {{MembershipStatus::frozen, {}, {}}, true, "Frozen", "info", "info"},
-        {upcomingWithStart, true, "Starts 05/03/2025", "textSecondary", "textSecondary"},
-        {{MembershipStatus::upcoming, {}, {}}, true, "Starting soon", "textSecondary", "textSecondary"},
-        {{MembershipStatus::none, {}, {}}, true, "No subscription", "neutral", "neutral"},
-        {{MembershipStatus::none, {}, {}}, false, "بلا اشتراك", "neutral", "neutral"},
-        {{MembershipStatus::expiring, {}, 1}, false, "ينتهي قريباً", "warning", "warning"},
+        {{MembershipStatus::active, {}, 10}, true, "Active", "success", "success", "check-circle"},
+        {{MembershipStatus::expiring, {}, 1}, true, "Expiring soon", "warning", "warning", "schedule"},
+        {{MembershipStatus::expired, {}, {}}, true, "Expired", "danger", "dangerStrong", "error-circle"},
+        {{MembershipStatus::frozen, {}, {}}, true, "Frozen", "info", "info", "snowflake"},
+        {upcomingWithStart, true, "Starts 05/03/2025", "textSecondary", "textSecondary", "calendar-check"},
+        {{MembershipStatus::upcoming, {}, {}}, true, "Starting soon", "textSecondary", "textSecondary", "calendar-check"},
+        {{MembershipStatus::none, {}, {}}, true, "No subscription", "neutral", "neutral", "minus"},
+        {{MembershipStatus::none, {}, {}}, false, "بلا اشتراك", "neutral", "neutral", "minus"},
+        {{MembershipStatus::expiring, {}, 1}, false, "ينتهي قريباً", "warning", "warning", "schedule"},
     };
     for (const Case& c : cases) {
         const StatusChipView v = statusChipView(c.state, englishUtc(), c.english);
         EXPECT_EQ(v.text, c.text);
         EXPECT_EQ(v.colorRole, c.colorRole) << c.text.toStdString();
         EXPECT_EQ(v.borderRole, c.borderRole) << c.text.toStdString();
+        EXPECT_EQ(v.icon.toStdString(), c.icon.toStdString()) << c.text.toStdString();
+        EXPECT_TRUE(frame::AppIcon::known(v.icon)) << v.icon.toStdString();
     }
 }
 

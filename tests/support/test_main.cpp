@@ -17,6 +17,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Outside the engine the app reads its assets (fonts, icons, licences) from the source tree.
+    if (qEnvironmentVariableIsEmpty("KORVANE_SOURCE_DIR")) {
+        qputenv("KORVANE_SOURCE_DIR", KORVANE_TEST_SOURCE_TREE);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();

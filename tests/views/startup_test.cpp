@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace korvane;
@@ -125,10 +127,15 @@ TEST(StartupTest, FontLicencesInOrder)
     RecordingSteps steps;
     steps.root::StartupSteps::registerFontLicences();
     const auto entries = test::await(LicenceRegistry::instance().entries());
-    ASSERT_EQ(entries.size(), 3);
+    ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0].packages, QStringList{"Almarai"});
     EXPECT_EQ(entries[1].packages, QStringList{"DM Sans"});
     EXPECT_EQ(entries[2].packages, QStringList{"Geist"});
+    EXPECT_EQ(entries[3].packages, QStringList{"Material Symbols"});
+    // The icon family's text comes with its files, when they were fetched.
+    if (QFileInfo::exists(QDir(root::assetsRoot()).filePath("assets/icons"))) {
+        EXPECT_TRUE(entries[3].text.contains("Apache License")) << entries[3].text.left(200).toStdString();
+    }
 }
 
 TEST(StartupTest, ThemeModeFromPreferences)

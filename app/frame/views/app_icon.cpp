@@ -1,59 +1,113 @@
 #include "app/frame/views/app_icon.h"
 
-#include "app/frame/views/brand_mark.h"
+#include "app/frame/views/theme.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include <cmath>
 
 namespace korvane::frame {
 
 namespace {
 
-const QHash<QString, QString>& iconPaths()
+struct Symbol
 {
-    static const QHash<QString, QString> paths{
-        {QStringLiteral("qr"),
-         QStringLiteral("M3 3H10V10H3Z M14 3H21V10H14Z M3 14H10V21H3Z M14 14H17V17H14Z M18 18H21V21H18Z M18 14H21V16H18Z "
-                        "M14 19H16V21H14Z")},
-        {QStringLiteral("people"),
-         QStringLiteral("M9 4C11.2 4 12.5 5.6 12.5 7.5C12.5 9.4 11.2 11 9 11C6.8 11 5.5 9.4 5.5 7.5C5.5 5.6 6.8 4 9 4Z "
-                        "M2.5 20C2.5 15.8 5.3 13.5 9 13.5C12.7 13.5 15.5 15.8 15.5 20Z "
-                        "M16.5 5C18.2 5.3 19.2 6.6 19.2 8.2C19.2 9.8 18.2 11 16.5 11.3 "
-                        "M17.5 13.8C20 14.3 21.5 16.4 21.5 20")},
-        {QStringLiteral("wallet"),
-         QStringLiteral("M3 6.5C3 5.4 3.9 4.5 5 4.5H18V8H5C3.9 8 3 7.1 3 6.5Z M3 6.5V18C3 19.1 3.9 20 5 20H21V8H5 "
-                        "M16 12.5H21V15.5H16Z")},
-        {QStringLiteral("settings"),
-         QStringLiteral("M10.3 2H13.7L14.3 4.8L16.6 5.9L19.1 4.4L21.5 6.8L20 9.3L21.1 11.6L23.9 12.2V12.8L21.1 13.4"
-                        "L20 15.7L21.5 18.2L19.1 20.6L16.6 19.1L14.3 20.2L13.7 23H10.3L9.7 20.2L7.4 19.1L4.9 20.6L2.5 18.2"
-                        "L4 15.7L2.9 13.4L0.1 12.8V12.2L2.9 11.6L4 9.3L2.5 6.8L4.9 4.4L7.4 5.9L9.7 4.8Z "
-                        "M12 8.5C13.9 8.5 15.5 10.1 15.5 12C15.5 13.9 13.9 15.5 12 15.5C10.1 15.5 8.5 13.9 8.5 12C8.5 10.1 "
-                        "10.1 8.5 12 8.5Z")},
-        {QStringLiteral("chevron"), QStringLiteral("M9 5L16 12L9 19")},
-        {QStringLiteral("back"), QStringLiteral("M20 12H5 M11 5L4 12L11 19")},
-        {QStringLiteral("close"), QStringLiteral("M5 5L19 19 M19 5L5 19")},
-        {QStringLiteral("check"), QStringLiteral("M4 12.5L9.5 18L20 6")},
-        {QStringLiteral("plus"), QStringLiteral("M12 4V20 M4 12H20")},
-        {QStringLiteral("search"), QStringLiteral("M10.5 3.5C14.4 3.5 17.5 6.6 17.5 10.5C17.5 14.4 14.4 17.5 10.5 17.5"
-                                                  "C6.6 17.5 3.5 14.4 3.5 10.5C3.5 6.6 6.6 3.5 10.5 3.5Z M15.5 15.5L21 21")},
-        {QStringLiteral("phone"), QStringLiteral("M5 3H9L11 8L8.5 9.5C9.6 11.8 12.2 14.4 14.5 15.5L16 13L21 15V19"
-                                                 "C21 20.1 20.1 21 19 21C10.2 21 3 13.8 3 5C3 3.9 3.9 3 5 3Z")},
-        {QStringLiteral("info"), QStringLiteral("M12 2.5C17.2 2.5 21.5 6.8 21.5 12C21.5 17.2 17.2 21.5 12 21.5"
-                                                "C6.8 21.5 2.5 17.2 2.5 12C2.5 6.8 6.8 2.5 12 2.5Z M12 10.5V17 M12 7V8")},
-        {QStringLiteral("person"), QStringLiteral("M12 3.5C14.5 3.5 16 5.3 16 7.5C16 9.7 14.5 11.5 12 11.5"
-                                                  "C9.5 11.5 8 9.7 8 7.5C8 5.3 9.5 3.5 12 3.5Z M4 21C4 16.6 7.6 14 12 14"
-                                                  "C16.4 14 20 16.6 20 21Z")},
-    };
-    return paths;
+    const char* name;    // what the views ask for
+    const char* symbol;  // the Material Symbols file, without ".svg"
+    bool directional;    // flips in right-to-left layouts
+    bool hasFill;        // a "-fill" file is fetched too
+};
+
+// scripts/icons fetches exactly these files.
+constexpr Symbol kSymbols[] = {
+    {"qr", "qr_code_2", false, true},
+    {"people", "group", false, true},
+    {"wallet", "account_balance_wallet", false, true},
+    {"settings", "settings", false, true},
+    {"chevron", "chevron_right", true, false},
+    {"back", "arrow_back", true, false},
+    {"forward", "arrow_forward", true, false},
+    {"close", "close", false, false},
+    {"check", "check", false, false},
+    {"plus", "add", false, false},
+    {"minus", "remove", false, false},
+    {"search", "search", false, false},
+    {"search-off", "search_off", false, false},
+    {"phone", "call", false, false},
+    {"phone-off", "phone_disabled", false, false},
+    {"info", "info", false, false},
+    {"person", "person", false, false},
+    {"logout", "logout", true, false},
+    {"login", "login", true, false},
+    {"history", "history", false, false},
+    {"calendar", "calendar_month", false, false},
+    {"calendar-check", "event_available", false, false},
+    {"today", "today", false, false},
+    {"schedule", "schedule", false, false},
+    {"eye", "visibility", false, false},
+    {"eye-off", "visibility_off", false, false},
+    {"barcode-reader", "barcode_reader", false, false},
+    {"check-circle", "check_circle", false, false},
+    {"error-circle", "error", false, false},
+    {"warning", "warning", false, false},
+    {"block", "block", false, false},
+    {"dormant", "bedtime", false, false},
+    {"moon", "dark_mode", false, false},
+    {"snowflake", "ac_unit", false, false},
+    {"ticket", "confirmation_number", false, false},
+    {"notifications", "notifications", false, false},
+    {"edit", "edit", false, false},
+    {"delete", "delete", false, false},
+    {"send", "send", true, false},
+    {"whatsapp", "send", true, false},
+    {"sync", "sync", false, false},
+    {"refresh", "refresh", false, false},
+    {"cloud-off", "cloud_off", false, false},
+    {"cloud-done", "cloud_done", false, false},
+    {"cloud-upload", "cloud_upload", false, false},
+    {"camera", "photo_camera", false, false},
+    {"language", "language", false, false},
+    {"lock", "lock", false, false},
+    {"help", "help", false, false},
+    {"receipt", "receipt_long", false, false},
+    {"card", "badge", false, false},
+    {"payments", "payments", false, false},
+};
+
+const Symbol* findSymbol(const QString& name)
+{
+    static const QHash<QString, const Symbol*> index = [] {
+        QHash<QString, const Symbol*> h;
+        for (const Symbol& s : kSymbols) {
+            h.insert(QString::fromLatin1(s.name), &s);
+        }
+        return h;
+    }();
+    return index.value(name, nullptr);
 }
 
-// Paths are parsed once each.
-const QPainterPath& iconPath(const QString& name)
+// File contents by absolute path, read once; empty when unreadable. Painting runs
+// on the render threads, hence the lock.
+QByteArray svgData(const QString& path)
 {
-    static QHash<QString, QPainterPath> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) {
-        it = cache.insert(name, parseSvgPath(iconPaths().value(name)));
+    static QMutex mutex;
+    static QHash<QString, QByteArray> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(path);
+    if (it == cache.constEnd()) {
+        QFile f(path);
+        QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (data.isEmpty()) {
+            qWarning("icons: cannot read %s (run scripts/icons)", qPrintable(path));
+        }
+        it = cache.insert(path, data);
     }
     return *it;
 }
@@ -67,17 +121,74 @@ AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
     connect(this, &AppIcon::changed, this, [this] { update(); });
 }
 
+QStringList AppIcon::names()
+{
+    QStringList out;
+    for (const Symbol& s : kSymbols) {
+        out << QString::fromLatin1(s.name);
+    }
+    return out;
+}
+
 bool AppIcon::known(const QString& name)
 {
-    return iconPaths().contains(name);
+    return findSymbol(name) != nullptr;
+}
+
+bool AppIcon::directional(const QString& name)
+{
+    const Symbol* s = findSymbol(name);
+    return s && s->directional;
+}
+
+QString AppIcon::file(const QString& name, bool filled)
+{
+    const Symbol* s = findSymbol(name);
+    if (!s) {
+        return {};
+    }
+    return QStringLiteral("assets/icons/") + QString::fromLatin1(s->symbol) +
+           (filled && s->hasFill ? QStringLiteral("-fill.svg") : QStringLiteral(".svg"));
+}
+
+QImage AppIcon::render(const QString& assetsRoot, const QString& name, QSize pixels, const QColor& color,
+                       bool filled, bool flip)
+{
+    const QString key = file(name, filled);
+    if (key.isEmpty() || pixels.isEmpty()) {
+        return {};
+    }
+    QSvgRenderer svg(svgData(QDir(assetsRoot).filePath(key)));
+    if (!svg.isValid()) {
+        return {};
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        // The files are black: keep their coverage, take the colour.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    return flip ? image.mirrored(true, false) : image;
 }
 
 void AppIcon::setName(const QString& n)
 {
-    if (n != name_) {
-        name_ = n;
-        Q_EMIT changed();
+    if (n == name_) {
+        return;
     }
+    name_ = n;
+    if (!name_.isEmpty() && !known(name_)) {
+        static QSet<QString> reported;
+        if (!reported.contains(name_)) {
+            reported.insert(name_);
+            qWarning("icons: no icon named \"%s\"", qPrintable(name_));
+        }
+    }
+    Q_EMIT changed();
 }
 
 void AppIcon::setColor(const QColor& c)
@@ -104,29 +215,32 @@ void AppIcon::setMirrored(bool m)
     }
 }
 
+void AppIcon::setLayoutMirrored(bool m)
+{
+    if (m != layoutMirrored_) {
+        layoutMirrored_ = m;
+        Q_EMIT changed();
+    }
+}
+
 void AppIcon::paint(QPainter* painter)
 {
-    if (!known(name_) || width() <= 0 || height() <= 0) {
+    const double side = std::min(width(), height());
+    if (side <= 0) {
         return;
     }
-    painter->setRenderHint(QPainter::Antialiasing);
-    const double s = std::min(width(), height()) / 24.0;
-    painter->translate((width() - 24 * s) / 2, (height() - 24 * s) / 2);
-    if (mirrored_) {
-        painter->translate(24 * s, 0);
-        painter->scale(-1, 1);
+    // Drawn at device pixels and placed on whole device pixels, so it stays sharp.
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int px = static_cast<int>(std::ceil(side * dpr));
+    QImage image = render(Theme::instance()->assetsRoot(), name_, QSize(px, px), color_, filled_,
+                          mirrored_ || (layoutMirrored_ && directional(name_)));
+    if (image.isNull()) {
+        return;
     }
-    painter->scale(s, s);
-    const QPainterPath& path = iconPath(name_);
-    const bool lineOnly = name_ == QLatin1String("chevron") || name_ == QLatin1String("back") ||
-                          name_ == QLatin1String("close") || name_ == QLatin1String("check") ||
-                          name_ == QLatin1String("plus");
-    if (filled_ && !lineOnly) {
-        painter->fillPath(path, color_);
-    } else {
-        QPen pen(color_, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter->strokePath(path, pen);
-    }
+    image.setDevicePixelRatio(dpr);
+    const double x = std::round((width() - side) / 2 * dpr) / dpr;
+    const double y = std::round((height() - side) / 2 * dpr) / dpr;
+    painter->drawImage(QPointF(x, y), image);
 }
 
 }  // namespace korvane::frame

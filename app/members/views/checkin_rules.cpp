@@ -24,25 +24,25 @@ StatusChipView statusChipView(const members::MembershipState& state, const frame
     StatusChipView v;
     switch (state.status) {
     case MembershipStatus::active:
-        v = {pick(texts::chipActive, english), "check", "success", ""};
+        v = {pick(texts::chipActive, english), "check-circle", "success", ""};
         break;
     case MembershipStatus::expiring:
-        v = {pick(texts::chipExpiring, english), "info", "warning", ""};
+        v = {pick(texts::chipExpiring, english), "schedule", "warning", ""};
         break;
     case MembershipStatus::expired:
-        v = {pick(texts::chipExpired, english), "close", "danger", "dangerStrong"};
+        v = {pick(texts::chipExpired, english), "error-circle", "danger", "dangerStrong"};
         break;
     case MembershipStatus::frozen:
-        v = {pick(texts::chipFrozen, english), "info", "info", ""};
+        v = {pick(texts::chipFrozen, english), "snowflake", "info", ""};
         break;
     case MembershipStatus::upcoming:
         v = {state.subscription
                  ? pick(texts::chipStartsPrefix, english) + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
                  : pick(texts::chipStartingSoon, english),
-             "info", "textSecondary", ""};
+             "calendar-check", "textSecondary", ""};
         break;
     case MembershipStatus::none:
-        v = {pick(texts::chipNone, english), "", "neutral", ""};
+        v = {pick(texts::chipNone, english), "minus", "neutral", ""};
         break;
     }
     if (v.borderRole.isEmpty()) v.borderRole = v.colorRole;

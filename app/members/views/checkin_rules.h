@@ -15,7 +15,7 @@
 
 namespace korvane::membersviews {
 
-// Icons are the frame's line icons nearest each status. Colour roles name members of the theme's colours; "textSecondary" for upcoming.
+// Icons name the frame's icons. Colour roles name members of the theme's colours; "textSecondary" for upcoming.
 struct StatusChipView {
     QString text;
     QString icon;

@@ -56,7 +56,6 @@ T.Button {
             AppIcon {
                 visible: root.iconName !== ""
                 name: root.iconName
-                mirrored: Theme.arabic && (root.iconName === "back" || root.iconName === "chevron")
                 implicitWidth: 20; implicitHeight: 20
                 color: labelText.color
             }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import Korvane.Frame
 
-// A scrolling row of choice chips. `options` is a list of {value, label}; tapping
-// any chip, the selected one too, emits `chosen(value)`.
+// A scrolling row of choice chips. `options` is a list of {value, label}, with an
+// optional leading `icon` name; tapping any chip, the selected one too, emits
+// `chosen(value)`.
 ListView {
     id: root
     property var options: []
@@ -27,12 +28,24 @@ ListView {
             border.width: 1
             border.color: chip.isSelected ? Theme.colors.text : Theme.colors.border
         }
-        contentItem: AppText {
-            text: modelData.label
-            textStyle: chip.isSelected ? Theme.text.label : Theme.text.caption
-            color: chip.isSelected ? Theme.colors.text : Theme.colors.textSecondary
-            singleLine: true
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Row {
+            spacing: 6
+            AppIcon {
+                visible: !!modelData.icon
+                name: modelData.icon || ""
+                width: 18; height: 18
+                anchors.verticalCenter: parent.verticalCenter
+                color: chipText.color
+            }
+            AppText {
+                id: chipText
+                anchors.verticalCenter: parent.verticalCenter
+                text: modelData.label
+                textStyle: chip.isSelected ? Theme.text.label : Theme.text.caption
+                color: chip.isSelected ? Theme.colors.text : Theme.colors.textSecondary
+                singleLine: true
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

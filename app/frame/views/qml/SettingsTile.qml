@@ -29,7 +29,7 @@ T.ItemDelegate {
         Loader { active: root.trailing !== null; sourceComponent: root.trailing; visible: active }
         AppIcon {
             visible: root.trailing === null && root.handler !== null
-            name: "chevron"; mirrored: Theme.arabic
+            name: "chevron"
             implicitWidth: 20; implicitHeight: 20
             color: Theme.colors.textMuted
         }

@@ -82,7 +82,7 @@ BottomSheet {
                 Item {
                     visible: dropIn
                     Layout.preferredWidth: 40; Layout.preferredHeight: 40
-                    DeskGlyph { anchors.centerIn: parent; width: 20; height: 20; name: "ticket"; color: Theme.colors.textSecondary }
+                    AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "ticket"; color: Theme.colors.textSecondary }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

@@ -28,7 +28,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 8
-        SyncStatusIcon {
+        AppIcon {
             name: ctl.icon
             color: bar.tone
             Layout.preferredWidth: 16
