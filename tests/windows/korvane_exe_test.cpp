@@ -214,6 +214,8 @@ TEST_P(KorvaneExeArgumentsTest, ReachTheEngineAsUtf8)
     Start(c.commandLine);
     HWND window = WaitForWindow();
     ASSERT_NE(window, nullptr);
+    // The window exists a moment before the engine that it creates.
+    ASSERT_TRUE(WaitUntil([&] { return LogHas("force-redraw"); }, 20000));
     EXPECT_EQ(LogOf({"arg "}), c.expected);
     EXPECT_EQ(LogOf({"engine-create"}).size(), 1u);
     CloseAndExpectZero(window);
