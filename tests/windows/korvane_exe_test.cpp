@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ protected:
         DeleteFileW(logPath_.c_str());
     }
 
-    void Start(const std::wstring& arguments)
+    // Starts korvane.exe; its standard error goes to `errorFile` when one is given.
+    void Start(const std::wstring& arguments, const std::wstring& errorFile = {})
     {
         std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
         if (!arguments.empty()) {
@@ -103,8 +105,24 @@ protected:
         }
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        ASSERT_TRUE(CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   ProgramFolder().c_str(), &startup, &process_));
+        HANDLE error = INVALID_HANDLE_VALUE;
+        if (!errorFile.empty()) {
+            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+            error = CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(error, INVALID_HANDLE_VALUE);
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+            startup.hStdOutput = error;
+            startup.hStdError = error;
+        }
+        const BOOL started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr,
+                                            error != INVALID_HANDLE_VALUE, 0, nullptr, ProgramFolder().c_str(),
+                                            &startup, &process_);
+        if (error != INVALID_HANDLE_VALUE) {
+            CloseHandle(error);
+        }
+        ASSERT_TRUE(started);
     }
 
     // The exit code, or 259 (still active) when the program does not end in time.
@@ -270,7 +288,8 @@ TEST_F(KorvaneExeTest, StaysHiddenUntilTheFirstFrameThenOpensMaximised)
 TEST_F(KorvaneExeTest, WithoutAFirstFrameOpensMaximisedAfterTenSeconds)
 {
     SetEnvironmentVariableW(L"KORVANE_TEST_FIRST_FRAME_MS", L"never");
-    Start(L"");
+    const std::wstring errors = logPath_ + L".err";
+    Start(L"", errors);
     HWND window = WaitForWindow();
     ASSERT_NE(window, nullptr);
     const ULONGLONG found = GetTickCount64();
@@ -279,6 +298,13 @@ TEST_F(KorvaneExeTest, WithoutAFirstFrameOpensMaximisedAfterTenSeconds)
     EXPECT_TRUE(IsZoomed(window));
     EXPECT_EQ(LogOf({"first-frame", "window-shown"}), (std::vector<std::string>{"window-shown"}));
     CloseAndExpectZero(window);
+
+    // The fact is logged.
+    std::ifstream in(errors.c_str());
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileW(errors.c_str());
+    EXPECT_NE(written.find("no first frame after 10000 ms"), std::string::npos) << written;
 }
 
 // The resources, read back from the built program.
