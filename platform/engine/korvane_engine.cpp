@@ -277,6 +277,11 @@ unsigned KorvaneDesktopGetDpiForMonitor(void* monitor)
     return static_cast<unsigned>(screen->logicalDotsPerInch() * screen->devicePixelRatio() + 0.5);
 }
 
+void KorvaneDesktopResyncOutputStreams(void)
+{
+    // Qt writes through the C runtime's streams, which already follow the process's.
+}
+
 KorvanePluginRegistrarRef KorvaneEngineGetPluginRegistrarForName(KorvaneEngineRef engine, const char* plugin_name)
 {
     if (!engine || !plugin_name) {

@@ -6,7 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(_WIN32)
 #if defined(KORVANE_ENGINE_IMPLEMENTATION)
+#define KORVANE_ENGINE_EXPORT __declspec(dllexport)
+#else
+#define KORVANE_ENGINE_EXPORT __declspec(dllimport)
+#endif
+#elif defined(KORVANE_ENGINE_IMPLEMENTATION)
 #define KORVANE_ENGINE_EXPORT __attribute__((visibility("default")))
 #else
 #define KORVANE_ENGINE_EXPORT
@@ -51,12 +57,19 @@ KORVANE_ENGINE_EXPORT KorvaneEngineRef KorvaneViewControllerGetEngine(KorvaneVie
 KORVANE_ENGINE_EXPORT KorvaneViewRef KorvaneViewControllerGetView(KorvaneViewControllerRef controller);
 KORVANE_ENGINE_EXPORT void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller);
 
-// Offers an event of the top-level window (a QEvent*) to the engine first. True
-// when the engine consumed it; *result then holds its answer.
+// Offers an event of the top-level window (a QEvent*; on Windows a
+// KorvaneWindowMessage*) to the engine first. True when the engine consumed it;
+// *result then holds its answer.
+typedef struct {
+    void* window;  // HWND
+    unsigned message;
+    uintptr_t wparam;
+    intptr_t lparam;
+} KorvaneWindowMessage;
 KORVANE_ENGINE_EXPORT bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller,
                                                                           void* event, intptr_t* result);
 
-// The view's native window (a QWindow*).
+// The view's native window (a QWindow*; on Windows an HWND).
 KORVANE_ENGINE_EXPORT void* KorvaneViewGetNativeWindow(KorvaneViewRef view);
 
 KORVANE_ENGINE_EXPORT void KorvaneEngineReloadSystemFonts(KorvaneEngineRef engine);
@@ -67,8 +80,13 @@ typedef void (*KorvaneFrameCallback)(void* user_data);
 KORVANE_ENGINE_EXPORT void KorvaneEngineSetNextFrameCallback(KorvaneEngineRef engine, KorvaneFrameCallback callback,
                                                              void* user_data);
 
-// Dots per inch of a monitor (a QScreen*); null means the primary screen.
+// Dots per inch of a monitor (a QScreen*; on Windows an HMONITOR); null means the
+// primary screen.
 KORVANE_ENGINE_EXPORT unsigned KorvaneDesktopGetDpiForMonitor(void* monitor);
+
+// Points the engine's own output streams at the process's standard output and
+// error again, after the host attached or opened a console.
+KORVANE_ENGINE_EXPORT void KorvaneDesktopResyncOutputStreams(void);
 
 KORVANE_ENGINE_EXPORT KorvanePluginRegistrarRef KorvaneEngineGetPluginRegistrarForName(KorvaneEngineRef engine,
                                                                                        const char* plugin_name);

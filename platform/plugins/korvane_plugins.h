@@ -4,7 +4,13 @@
 // publishes its service through the registrar for the app to look up by name.
 #include "platform/engine/korvane_engine.h"
 
+#if defined(_WIN32) && defined(KORVANE_PLUGIN_IMPLEMENTATION)
+#define KORVANE_PLUGIN_EXPORT __declspec(dllexport)
+#elif defined(_WIN32)
+#define KORVANE_PLUGIN_EXPORT __declspec(dllimport)
+#else
 #define KORVANE_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -246,6 +246,14 @@ TEST(FrameDeviceInfo, VersionTextSplitsAtPlusAndPlatformIsWindows)
     EXPECT_FALSE(loaded.appVersion.isEmpty());
 }
 
+// The Windows program's version block is made from the same text.
+TEST(FrameDeviceInfo, ProgramReportsTheReleaseVersion)
+{
+    const AppDeviceInfo loaded = test::await(AppDeviceInfo::load());
+    EXPECT_EQ(loaded.appVersion, "0.9.3");
+    EXPECT_EQ(loaded.buildNumber, "15");
+}
+
 TEST(FramePreferences, ValuesSurviveReopeningAndDefaultToTheProfileDir)
 {
     QTemporaryDir dir;

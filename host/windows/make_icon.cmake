@@ -1,0 +1,35 @@
+# Makes the program icon from the brand mark: the mark centred on a square canvas,
+# drawn at each icon size (rsvg-convert) and packed as 32-bit images (icotool).
+# cmake -DMARK=<svg> -DOUT=<ico> -DWORK=<dir> -P make_icon.cmake
+file(READ "${MARK}" svg)
+string(REGEX MATCH "viewBox=\"([-0-9.]+) ([-0-9.]+) ([0-9.]+) ([0-9.]+)\"" box "${svg}")
+set(x ${CMAKE_MATCH_1})
+set(y ${CMAKE_MATCH_2})
+set(w ${CMAKE_MATCH_3})
+set(h ${CMAKE_MATCH_4})
+if(w GREATER h)
+  set(side ${w})
+else()
+  set(side ${h})
+endif()
+math(EXPR x "${x} - (${side} - ${w}) / 2")
+math(EXPR y "${y} - (${side} - ${h}) / 2")
+string(REGEX REPLACE "viewBox=\"[^\"]*\" width=\"[^\"]*\" height=\"[^\"]*\""
+       "viewBox=\"${x} ${y} ${side} ${side}\" width=\"${side}\" height=\"${side}\"" svg "${svg}")
+file(MAKE_DIRECTORY "${WORK}")
+file(WRITE "${WORK}/mark-square.svg" "${svg}")
+
+set(images)
+foreach(size 16 24 32 48 64 128 256)
+  set(png "${WORK}/mark-${size}.png")
+  execute_process(COMMAND rsvg-convert -w ${size} -h ${size} -o "${png}" "${WORK}/mark-square.svg"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "rsvg-convert failed for ${size} px")
+  endif()
+  list(APPEND images "${png}")
+endforeach()
+execute_process(COMMAND icotool -c -o "${OUT}" ${images} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "icotool failed")
+endif()

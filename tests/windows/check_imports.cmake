@@ -1,0 +1,27 @@
+# Fails when korvane.exe needs a mingw runtime DLL or misses one of its own.
+cmake_policy(VERSION 3.25)
+# cmake -DOBJDUMP=<objdump> -DEXE=<korvane.exe> -P check_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump failed on ${EXE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REPLACE "DLL Name: " "" name "${line}")
+  string(TOLOWER "${name}" name)
+  list(APPEND names ${name})
+endforeach()
+message(STATUS "imports: ${names}")
+foreach(name IN LISTS names)
+  if(name MATCHES "^lib|^api-ms-win-crt")
+    message(FATAL_ERROR "korvane.exe needs the runtime DLL ${name}")
+  endif()
+endforeach()
+foreach(own korvane_engine.dll korvane_plugin_audio_player.dll korvane_plugin_connectivity.dll
+            korvane_plugin_file_selector.dll korvane_plugin_secure_store.dll korvane_plugin_share.dll
+            korvane_plugin_url_launcher.dll)
+  if(NOT own IN_LIST names)
+    message(FATAL_ERROR "korvane.exe does not import ${own}")
+  endif()
+endforeach()
