@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -218,6 +219,28 @@ TEST_F(DevServerTest, RestartsTakeNoMembershipNumber)
     EXPECT_EQ(seeded->value("membership_number").toString().toStdString(), "1001");
 }
 
+// A second server never shares a port: it would take half of the first one's requests.
+TEST_F(DevServerTest, ASecondServerCannotTakeAPortInUseButARestartCan)
+{
+    start();
+    // Requests the server closes first, so its side of the port lingers after the stop.
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client plain("127.0.0.1", port);
+        plain.set_keep_alive(false);
+        ASSERT_TRUE(plain.Get("/api/v1/me"));
+    }
+    const QTemporaryDir other;
+    korvane::devserver::DevServer second(demoConfig(), other.filePath("dev.sqlite").toStdString());
+    EXPECT_EQ(second.bind("127.0.0.1", port), -1);
+
+    client.reset();
+    server->stop();
+    thread.join();
+    server.reset();
+    korvane::devserver::DevServer restarted(demoConfig(), dbPath());
+    EXPECT_EQ(restarted.bind("127.0.0.1", port), port);
+}
+
 TEST(DevServerConfig, ParsesAccountsAndRefusesBadOnes)
 {
     QTemporaryDir dir;
@@ -283,3 +306,25 @@ TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
     EXPECT_FALSE(errors.contains(token));
 }
 
+TEST(DevServerCommand, RefusesAPortInUseWithAClearMessage)
+{
+    QTemporaryDir dir;
+    QProcess first;
+    const QString line = launchDevserver(first, dir.filePath("a.sqlite"), "0");
+    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
+    const QString port = QString::number(QUrl(line.section(' ', -1)).port());
+
+    QProcess second;
+    const QString secondLine = launchDevserver(second, dir.filePath("b.sqlite"), port);
+    ASSERT_FALSE(secondLine.contains(QStringLiteral("listening"))) << secondLine.toStdString();
+    if (!second.waitForFinished(10000)) second.kill();
+    second.waitForFinished();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral("devserver: 127.0.0.1:%1 is already in use").arg(port)));
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
