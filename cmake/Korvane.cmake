@@ -1,5 +1,15 @@
 # Shared build helpers.
 
+# Qt warns "XDG_RUNTIME_DIR not set" in every test of a session without one; such
+# sessions give the tests a private folder (0700, as Qt requires) in the build tree.
+set(KORVANE_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+if("$ENV{XDG_RUNTIME_DIR}" STREQUAL "")
+  set(_korvane_runtime "${CMAKE_BINARY_DIR}/test-runtime")
+  file(MAKE_DIRECTORY "${_korvane_runtime}")
+  file(CHMOD "${_korvane_runtime}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  list(APPEND KORVANE_TEST_ENVIRONMENT "XDG_RUNTIME_DIR=${_korvane_runtime}")
+endif()
+
 # korvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
 # One GoogleTest executable; every case becomes a ctest entry. GUI tests get a
 # QGuiApplication (offscreen unless a display is set), others a QCoreApplication.
@@ -22,6 +32,6 @@ function(korvane_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "${KORVANE_TEST_ENVIRONMENT}"
                TIMEOUT ${T_TIMEOUT})
 endfunction()
