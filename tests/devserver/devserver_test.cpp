@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -37,10 +39,11 @@ korvane::devserver::DevConfig demoConfig(bool versions = false)
 
 class DevServerTest : public ::testing::Test {
 protected:
-    void start(bool versions = false)
+    std::string dbPath() const { return dir.filePath("dev.sqlite").toStdString(); }
+
+    void start(korvane::devserver::DevConfig config = demoConfig())
     {
-        server = std::make_unique<korvane::devserver::DevServer>(demoConfig(versions),
-                                                                 dir.filePath("dev.sqlite").toStdString());
+        server = std::make_unique<korvane::devserver::DevServer>(std::move(config), dbPath());
         server->setLogSink([this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log.push_back(line);
@@ -160,7 +163,7 @@ TEST_F(DevServerTest, RepeatedWrongPasswordsAreRateLimited)
 
 TEST_F(DevServerTest, TemporaryPasswordIsFlaggedAndVersionHeadersAreSent)
 {
-    start(true);
+    start(demoConfig(true));
     const LoginResponse login = wait(client->login(device, "door-pass-1", "+963944000003"));
     EXPECT_EQ(login.user.role, UserRole::checkin);
     wait(tokens.write(login.token));
@@ -188,6 +191,56 @@ TEST_F(DevServerTest, LogsCarryNoSecrets)
     EXPECT_EQ(log.front(), "POST /api/v1/auth/login 200");
 }
 
+TEST_F(DevServerTest, RestartsTakeNoMembershipNumber)
+{
+    auto config = demoConfig();
+    config.seeds.push_back({"members", {{"id", "seed-m1"}, {"name", "Rami"}}});
+    // Two earlier runs on the same file, then this one: each seeds again.
+    for (int run = 0; run < 2; ++run) korvane::devserver::DevServer(config, dbPath());
+    start(config);
+    wait(tokens.write(wait(client->login(device, kOwnerPassword, kOwnerPhone)).token));
+
+    SyncOp op;
+    op.opId = QStringLiteral("5d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e5f");
+    op.type = QStringLiteral("member.create");
+    op.deviceTime = QDateTime::currentDateTimeUtc();
+    op.performedBy = 1;
+    op.payload = QJsonObject{{"id", "m-new"}, {"name", "Nour"}};
+    const PushResponse pushed = wait(client->pushOps(device.id, {op}, QDateTime::currentDateTimeUtc()));
+    ASSERT_EQ(pushed.results.size(), 1);
+    ASSERT_TRUE(pushed.results[0].adjusted.has_value());
+    EXPECT_EQ(pushed.results[0].adjusted->value("membership_number").toString().toStdString(), "1002");
+
+    const PullResponse pulled = wait(client->pullChanges(std::nullopt));
+    const auto members = pulled.data.value(QStringLiteral("members"));
+    const auto seeded = std::find_if(members.begin(), members.end(),
+                                     [](const QJsonObject& m) { return m.value("id").toString() == "seed-m1"; });
+    ASSERT_NE(seeded, members.end());
+    EXPECT_EQ(seeded->value("membership_number").toString().toStdString(), "1001");
+}
+
+// A second server never shares a port: it would take half of the first one's requests.
+TEST_F(DevServerTest, ASecondServerCannotTakeAPortInUseButARestartCan)
+{
+    start();
+    // Requests the server closes first, so its side of the port lingers after the stop.
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client plain("127.0.0.1", port);
+        plain.set_keep_alive(false);
+        ASSERT_TRUE(plain.Get("/api/v1/me"));
+    }
+    const QTemporaryDir other;
+    korvane::devserver::DevServer second(demoConfig(), other.filePath("dev.sqlite").toStdString());
+    EXPECT_EQ(second.bind("127.0.0.1", port), -1);
+
+    client.reset();
+    server->stop();
+    thread.join();
+    server.reset();
+    korvane::devserver::DevServer restarted(demoConfig(), dbPath());
+    EXPECT_EQ(restarted.bind("127.0.0.1", port), port);
+}
+
 TEST(DevServerConfig, ParsesAccountsAndRefusesBadOnes)
 {
     QTemporaryDir dir;
@@ -211,18 +264,24 @@ TEST(DevServerConfig, ParsesAccountsAndRefusesBadOnes)
     EXPECT_THROW(korvane::devserver::loadConfig(path), std::runtime_error);
 }
 
+// Starts the command and returns its first line of output (empty if it printed none
+// within 15 s).
+QString launchDevserver(QProcess& process, const QString& db, const QString& port)
+{
+    process.setProgram(QStringLiteral(KORVANE_DEVSERVER_BIN));
+    process.setArguments({"--config", QStringLiteral(KORVANE_DEVSERVER_CONFIG), "--db", db, "--port", port});
+    process.start();
+    if (!process.waitForStarted()) return {};
+    for (int i = 0; i < 150 && !process.canReadLine() && process.state() == QProcess::Running; ++i)
+        process.waitForReadyRead(100);
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
 TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
 {
     QTemporaryDir dir;
     QProcess process;
-    process.setProgram(QStringLiteral(KORVANE_DEVSERVER_BIN));
-    process.setArguments({"--config", QStringLiteral(KORVANE_DEVSERVER_CONFIG), "--db", dir.filePath("d.sqlite"),
-                          "--port", "0"});
-    process.start();
-    ASSERT_TRUE(process.waitForStarted());
-    QString line;
-    for (int i = 0; i < 150 && !process.canReadLine(); ++i) process.waitForReadyRead(100);
-    line = QString::fromUtf8(process.readLine()).trimmed();
+    const QString line = launchDevserver(process, dir.filePath("d.sqlite"), "0");
     ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
     const QUrl origin(line.section(' ', -1));
 
@@ -245,4 +304,27 @@ TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("POST /api/v1/auth/login 200")));
     EXPECT_FALSE(errors.contains(token));
+}
+
+TEST(DevServerCommand, RefusesAPortInUseWithAClearMessage)
+{
+    QTemporaryDir dir;
+    QProcess first;
+    const QString line = launchDevserver(first, dir.filePath("a.sqlite"), "0");
+    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
+    const QString port = QString::number(QUrl(line.section(' ', -1)).port());
+
+    QProcess second;
+    const QString secondLine = launchDevserver(second, dir.filePath("b.sqlite"), port);
+    ASSERT_FALSE(secondLine.contains(QStringLiteral("listening"))) << secondLine.toStdString();
+    if (!second.waitForFinished(10000)) second.kill();
+    second.waitForFinished();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral("devserver: 127.0.0.1:%1 is already in use").arg(port)));
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
 }

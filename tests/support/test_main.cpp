@@ -2,6 +2,9 @@
 // and await coroutines.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #ifdef KORVANE_TEST_GUI
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
@@ -20,6 +23,14 @@ int main(int argc, char** argv)
     // Outside the engine the app reads its assets (fonts, icons, licences) from the source tree.
     if (qEnvironmentVariableIsEmpty("KORVANE_SOURCE_DIR")) {
         qputenv("KORVANE_SOURCE_DIR", KORVANE_TEST_SOURCE_TREE);
+    }
+    // Qt warns in every test of a session without a runtime folder; such sessions get a
+    // private one (0700, as Qt requires) in the build tree.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStringLiteral(KORVANE_TEST_RUNTIME_DIR);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace korvane::devserver {
 
@@ -112,6 +113,13 @@ std::optional<json> parseBody(const httplib::Request& req, httplib::Response& re
 DevServer::DevServer(DevConfig config, const std::string& dbPath)
     : m_config(std::move(config)), m_http(std::make_unique<httplib::Server>())
 {
+    // Not the library's default SO_REUSEPORT: with it a second server binds the same
+    // port and the two split the requests. SO_REUSEADDR still lets a restart bind while
+    // the last run's connections linger.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     if (sqlite3_open(dbPath.c_str(), &m_db) != SQLITE_OK)
         throw std::runtime_error("cannot open database " + dbPath);
     exec("PRAGMA journal_mode=WAL");
@@ -182,9 +190,11 @@ void DevServer::seed()
     m_sync->seed(m_config.seeds);
 }
 
+bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
+
 int DevServer::bind(const std::string& host, int port)
 {
-    if (host != "127.0.0.1" && host != "::1" && host != "localhost") return -1;
+    if (!isLoopbackHost(host)) return -1;
     const int bound = port == 0 ? m_http->bind_to_any_port(host) : (m_http->bind_to_port(host, port) ? port : -1);
     if (bound > 0) {
         m_host = host;

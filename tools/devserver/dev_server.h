@@ -19,6 +19,9 @@ struct Response;
 
 namespace korvane::devserver {
 
+// The only hosts the server listens on.
+bool isLoopbackHost(const std::string& host);
+
 class DevServer {
 public:
     DevServer(DevConfig config, const std::string& dbPath);
@@ -26,7 +29,8 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Binds on a loopback host; port 0 picks a free one. Returns the port, or -1.
+    // Binds on a loopback host; port 0 picks a free one. Returns the port, or -1 (not a
+    // loopback host, or the port is taken: by another server too, never shared).
     int bind(const std::string& host, int port);
     // Serves until stop(); call from the thread that should run the server.
     bool listen();

@@ -132,14 +132,16 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
             json data = json::object();
             for (const auto& [key, value] : s.fields) data[key] = seedValue(key, value);
             if (s.table == "plans") data["id"] = std::stoll(s.fields.at("id"));
+            const std::string id = idOf(data["id"]);
+            Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
+            exists.bind(1, s.table).bind(2, id);
+            if (exists.step()) continue;
+            // Numbered only when added, so a restart takes no number.
             if (s.table == "members" && !data.contains("membership_number")) {
                 data["membership_number"] = std::to_string(1000 + next("member_number"));
             }
             data["updated_at"] = nowIso();
-            const std::string id = idOf(data["id"]);
-            Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
-            exists.bind(1, s.table).bind(2, id);
-            if (!exists.step()) put(s.table, id, data);
+            put(s.table, id, data);
         }
         // The gym's accounts as the pull's users rows.
         Stmt users(m_db, "SELECT id, name, phone, role, is_active, updated_at FROM users");

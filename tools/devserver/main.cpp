@@ -59,9 +59,14 @@ int main(int argc, char** argv)
         if (port < 0) port = config.port;
         DevServer server(config, dbPath);
         server.setLogSink([](const std::string& line) { std::cerr << "devserver: " << line << std::endl; });
+        if (!isLoopbackHost(host)) {
+            std::cerr << "devserver: cannot listen on " << host << " (loopback hosts only)\n";
+            return 1;
+        }
         const int bound = server.bind(host, port);
         if (bound < 0) {
-            std::cerr << "devserver: cannot listen on " << host << ":" << port << " (loopback hosts only)\n";
+            std::cerr << "devserver: " << host << ":" << port
+                      << " is already in use (another korvane-devserver?); stop it or pass another --port\n";
             return 1;
         }
         std::thread waiter([&server, signals] {
