@@ -73,6 +73,37 @@ TEST_F(ComponentsTest, ButtonIsDisabledWhileBusyOrWithoutAction)
     }
 }
 
+// A button sized by its label, in a row with room to spare, keeps its label on one line.
+TEST_F(ComponentsTest, AButtonSizedByItsLabelKeepsItOnOneLine)
+{
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Layouts
+import Korvane.Frame
+RowLayout {
+    width: 800
+    property alias button: button
+    property string text
+    AppText { Layout.fillWidth: true; text: "Check-in" }
+    AppButton { id: button; filled: false; iconName: "history"; label: parent.text; handler: function() {} }
+})", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    // The label arrives after the first layout, as a controller's texts do.
+    korvane::test::spinUntil([] { return false; }, 50);
+    obj->setProperty("text", QStringLiteral("People today: 6"));
+    korvane::test::spinUntil([] { return false; }, 100);
+    auto* button = obj->property("button").value<QQuickItem*>();
+    ASSERT_TRUE(button);
+    QQuickItem* label = nullptr;
+    for (QQuickItem* i : button->findChildren<QQuickItem*>()) {
+        if (i->property("text").toString() == QLatin1String("People today: 6")) label = i;
+    }
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("lineCount").toInt(), 1);
+    EXPECT_GE(button->width(), label->implicitWidth() + 20 + 8);
+}
+
 TEST_F(ComponentsTest, SkeletonStaysAtHalfOpacityWithoutMotion)
 {
     korvane::frame::Theme::instance()->setReduceMotion(true);

@@ -62,7 +62,10 @@ T.Button {
             AppText {
                 id: labelText
                 Layout.fillWidth: true
-                Layout.maximumWidth: root.availableWidth - (root.iconName !== "" ? 28 : 0)
+                // Only a button whose width is set from outside wraps its label; one sized
+                // by its content would otherwise shrink with its own label.
+                Layout.maximumWidth: root.expand ? root.availableWidth - (root.iconName !== "" ? 28 : 0)
+                                                 : Number.POSITIVE_INFINITY
                 text: root.label
                 textStyle: Theme.text.label
                 // Even leading, but long labels still wrap inside the button.
