@@ -101,7 +101,7 @@ void prepareRendering()
 
 QString qmlTypeName(const QObject* object)
 {
-    static const QRegularExpression suffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    static const QRegularExpression suffix(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
     QString name = QString::fromLatin1(object->metaObject()->className());
     name.remove(suffix);
     return name;

@@ -52,9 +52,6 @@ bool isDeskLocation(const QString& location)
     return desk.contains(location);
 }
 
-const QList<QSize> deskSizes{wideSize, deskLandscapeSize, narrowSize};
-const QList<SceneTheme> bothThemes{SceneTheme::dark, SceneTheme::light};
-
 }  // namespace
 
 QString Shot::stem() const
@@ -67,6 +64,8 @@ QString Shot::stem() const
 
 QList<Scene> screenScenes()
 {
+    const QList<QSize> deskSizes{wideSize, deskLandscapeSize, narrowSize};
+    const QList<SceneTheme> bothThemes{SceneTheme::dark, SceneTheme::light};
     QList<Scene> scenes;
     for (const frame::RouteEntry& route : frame::routeTable()) {
         const QString location = sampleLocation(route.location);
