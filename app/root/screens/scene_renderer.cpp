@@ -68,6 +68,8 @@ void settle(Rendering& r, int minimumMs)
                 return;
             }
             previous = std::move(grab);
+        } else {
+            previous = QImage();
         }
         if (clock.elapsed() >= settleCapMs) {
             r.unsettled = loading ? QStringLiteral("a loading placeholder still showed after %1 ms").arg(settleCapMs)
