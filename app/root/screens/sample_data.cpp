@@ -2,12 +2,15 @@
 
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
+#include "app/server/server_providers.h"
+#include "app/server/session/session_repository.h"
 
 namespace korvane::root::screens {
 
-QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
+namespace {
+
+void addSampleRows(const db::AppDatabase& database, db::Batch& b)
 {
-    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
     const db::DateTime now = db::DateTime::nowUtc();
     struct Sample {
         const char* id;
@@ -31,13 +34,13 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
         row.gender = s.gender;
         if (*s.phone) row.phone = QString::fromLatin1(s.phone);
         if (QLatin1String(s.id) == QLatin1String("sample-m3")) row.activity = QStringLiteral("dormant");
-        co_await database.insert(database.members(), row);
+        b.insert(database.members(), row);
         minutes += 7;
         const db::CheckinResult result = minutes == 21 ? db::CheckinResult::expired : db::CheckinResult::allowed;
         const db::CheckinsCompanion visit =
             db::CheckinsCompanion::insert(QStringLiteral("sample-c%1").arg(minutes), QString::fromLatin1(s.id),
                                           now.addMicros(-qint64(minutes) * 60'000'000LL), db::CheckinMethod::qr, result, 1);
-        co_await database.insert(database.checkins(), visit);
+        b.insert(database.checkins(), visit);
     }
     // A monthly plan and a running subscription for the member the member routes show.
     db::PlansCompanion month;
@@ -48,7 +51,7 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     month.price = 300000;
     month.currency = std::optional<QString>(QStringLiteral("SYP"));
     month.audience = db::PlanAudience::all;
-    co_await database.insert(database.plans(), month);
+    b.insert(database.plans(), month);
     db::SubscriptionsCompanion running;
     running.id = QStringLiteral("sample-s1");
     running.memberId = QStringLiteral("17");
@@ -59,21 +62,21 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     running.endsAt = now.addSecs(20LL * 24 * 3600);
     running.status = db::SubscriptionStatus::active;
     running.performedBy = 1;
-    co_await database.insert(database.subscriptions(), running);
+    b.insert(database.subscriptions(), running);
 
     // A running subscription for a member with a phone, an ended one for another:
     // the allowed and the expired results of a scan.
     db::SubscriptionsCompanion rami = running;
     rami.id = QStringLiteral("sample-s2");
     rami.memberId = QStringLiteral("sample-m1");
-    co_await database.insert(database.subscriptions(), rami);
+    b.insert(database.subscriptions(), rami);
     db::SubscriptionsCompanion ended = running;
     ended.id = QStringLiteral("sample-s3");
     ended.memberId = QStringLiteral("sample-m2");
     ended.startsAt = now.addSecs(-35LL * 24 * 3600);
     ended.endsAt = now.addSecs(-5LL * 24 * 3600);
     ended.status = db::SubscriptionStatus::expired;
-    co_await database.insert(database.subscriptions(), ended);
+    b.insert(database.subscriptions(), ended);
 
     // A day pass for drop-in guests.
     db::PlansCompanion day;
@@ -84,12 +87,45 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     day.price = 25000;
     day.currency = std::optional<QString>(QStringLiteral("SYP"));
     day.audience = db::PlanAudience::all;
-    co_await database.insert(database.plans(), day);
+    b.insert(database.plans(), day);
 
     db::DailyEntriesCompanion guest =
         db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 1, 500000, now.addMicros(-3 * 60'000'000LL), 1);
     guest.guestName = QStringLiteral("Guest Visitor");
-    co_await database.insert(database.dailyEntries(), guest);
+    b.insert(database.dailyEntries(), guest);
+}
+
+}  // namespace
+
+QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
+{
+    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
+    // One transaction: a write of its own for each row would make every rendering
+    // wait on the disk a score of times.
+    std::function<void(db::Batch&)> rows = [&database](db::Batch& b) { addSampleRows(database, b); };
+    co_await database.batch(rows);
+}
+
+QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword)
+{
+    session::Session s;
+    s.user.id = 1;
+    s.user.name = QStringLiteral("Sample Desk");
+    s.user.phone = QStringLiteral("+963944000001");
+    s.user.role = static_cast<server::UserRole>(static_cast<int>(role));
+    s.gym.id = 1;
+    s.gym.name = QStringLiteral("Al Nour Gym");
+    s.gym.slug = QStringLiteral("al-nour");
+    s.gym.country = QStringLiteral("SY");
+    s.gym.city = QStringLiteral("Damascus");
+    s.gym.timezone = QStringLiteral("Asia/Damascus");
+    s.gym.currency = QStringLiteral("SYP");
+    s.gym.locale = QStringLiteral("ar");
+    s.mustChangePassword = mustChangePassword;
+    s.support.whatsapp = QStringLiteral("+963944000100");
+    s.support.phone = QStringLiteral("+963114000100");
+    co_await session::SessionRepository(container.read(frame::appDatabaseProvider)).save(s);
+    co_await container.read(server::secureTokenStoreProvider).write(QStringLiteral("sample-token"));
 }
 
 }  // namespace korvane::root::screens

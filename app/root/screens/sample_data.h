@@ -2,6 +2,7 @@
 // Sample data for the screen renderings: each subsystem adds what its screens
 // show, so every location renders with something in it.
 #include "app/frame/provider.h"
+#include "app/frame/session_state.h"
 
 #include <QCoroTask>
 
@@ -10,5 +11,10 @@ namespace korvane::root::screens {
 // Runs once per rendering profile, after the container is made and before the
 // first location is shown.
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container);
+
+// A signed-in session of `role` kept on the device as after a sign-in (the token and
+// the stored copy), so that the session's own restore brings it back. Runs before
+// the session is first read.
+QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword);
 
 }  // namespace korvane::root::screens

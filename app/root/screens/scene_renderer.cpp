@@ -1,0 +1,235 @@
+#include "app/root/screens/scene_renderer.h"
+
+#include "app/database/db_error.h"
+#include "app/frame/frame_providers.h"
+#include "app/frame/views/theme.h"
+#include "app/root/app_startup.h"
+#include "app/root/screens/sample_data.h"
+#include "app/root/service_bindings.h"
+#include "app/server/server_providers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+namespace korvane::root::screens {
+
+using namespace frame;
+
+namespace {
+
+// The gym's server is out of reach: every request fails as a network failure would,
+// at once, so no rendering waits on a connection.
+class UnreachableServer final : public server::ApiClient
+{
+public:
+    QCoro::Task<QJsonObject> apiRequest(QByteArray, QString, server::ApiBody, server::Query) override
+    {
+        throw server::ApiException(server::ApiErrorCode::network);
+        co_return QJsonObject();
+    }
+    QCoro::Task<> download(QUrl, QString) override
+    {
+        throw server::ApiException(server::ApiErrorCode::network);
+        co_return;
+    }
+};
+
+// Pulsing or not, a placeholder on screen means the data has not arrived yet. One
+// scrolled out of sight or below the window's edge is not in the picture.
+bool showsPlaceholder(QQuickItem* item)
+{
+    if (!item->isVisible() || item->opacity() <= 0) return false;
+    if (qmlTypeName(item).startsWith(QLatin1String("Skeleton")) && !shownRect(item).isEmpty()) return true;
+    for (QQuickItem* child : item->childItems()) {
+        if (showsPlaceholder(child)) return true;
+    }
+    return false;
+}
+
+// Takes the picture once the screen stops changing: no loading placeholder shown and
+// two grabs a moment apart alike, after at least `minimumMs`.
+void settle(Rendering& r, int minimumMs)
+{
+    constexpr int interval = 150;
+    QElapsedTimer clock;
+    clock.start();
+    spin(minimumMs);
+    QImage previous;
+    while (true) {
+        const bool loading = showsPlaceholder(r.view->contentItem());
+        if (!loading) {
+            QImage grab = r.view->grabWindow();
+            if (!previous.isNull() && grab == previous) {
+                r.image = std::move(grab);
+                return;
+            }
+            previous = std::move(grab);
+        } else {
+            previous = QImage();
+        }
+        if (clock.elapsed() >= settleCapMs) {
+            r.unsettled = loading ? QStringLiteral("a loading placeholder still showed after %1 ms").arg(settleCapMs)
+                                  : QStringLiteral("the picture still changed after %1 ms").arg(settleCapMs);
+            r.image = previous.isNull() ? r.view->grabWindow() : previous;
+            return;
+        }
+        spin(loading ? 50 : interval);
+    }
+}
+
+}  // namespace
+
+Rendering::~Rendering()
+{
+    view.reset();
+    app.reset();
+    spin(20);
+}
+
+void prepareRendering()
+{
+    qputenv("KORVANE_REDUCE_MOTION", "1");
+    struct Steps final : StartupSteps
+    {
+        void runApp(std::unique_ptr<ProviderContainer>) override {}
+    } steps;
+    steps.initBindings();
+    Theme::instance()->setReduceMotion(true);
+}
+
+QString qmlTypeName(const QObject* object)
+{
+    static const QRegularExpression suffix(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    name.remove(suffix);
+    return name;
+}
+
+QRectF shownRect(const QQuickItem* item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (const QQuickWindow* window = item->window()) {
+        rect &= QRectF(0, 0, window->width(), window->height());
+    }
+    for (const QQuickItem* above = item->parentItem(); above && !rect.isEmpty(); above = above->parentItem()) {
+        if (above->clip()) rect &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+    }
+    return rect;
+}
+
+QObject* findNamed(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (QObject* o = item->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
+    for (QQuickItem* child : item->childItems()) {
+        if (QObject* o = findNamed(child, name)) return o;
+    }
+    return nullptr;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+std::unique_ptr<Rendering> renderShot(const Shot& shot)
+{
+    auto r = std::make_unique<Rendering>();
+    const Profile& profile = shot.scene.profile;
+    qputenv("KORVANE_PROFILE_DIR", r->profileDir.path().toLocal8Bit());
+
+    auto prefs = QCoro::waitFor(PreferencesStore::open());
+    QCoro::waitFor(prefs->setString(prefkeys::locale, shot.arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+    QCoro::waitFor(prefs->setString(prefkeys::themeMode, shot.theme == SceneTheme::dark ? QStringLiteral("dark")
+                                                                                          : QStringLiteral("light")));
+    QCoro::waitFor(prefs->setBool(prefkeys::onboardingSeen, profile.onboardingSeen));
+
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(overrideWithObject(sharedPreferencesProvider, std::move(prefs)));
+    overrides.push_back(overrideWithValue(
+        platformInfoProvider, AppDeviceInfo::fromVersionText(AppDeviceInfo::programVersionText(), "screens")));
+    for (auto& b : startupBindings()) overrides.push_back(std::move(b));
+    // The app's own session code restores the sample session (sampleSession below) from
+    // the device's copy, as at a real start-up, so every screen and controller that
+    // reads the session sees the scene's role.
+    for (auto& b : appServiceBindings()) overrides.push_back(std::move(b));
+    overrides.push_back(overrideWith(server::secureStoreProvider, [](ProviderContainer&) {
+        return std::unique_ptr<server::SecureStore>(std::make_unique<server::FakeSecureStore>());
+    }));
+    overrides.push_back(overrideWith(server::apiClientProvider, [](ProviderContainer&) {
+        return std::unique_ptr<server::ApiClient>(std::make_unique<UnreachableServer>());
+    }));
+    if (profile.databaseFails) {
+        const QString file = r->profileDir.filePath(QStringLiteral("plovest.sqlite"));
+        overrides.push_back(overrideWith(databaseWarmUpProvider, [file](ProviderContainer&) {
+            return std::make_unique<DatabaseWarmUp>([file]() -> QCoro::Task<> {
+                throw db::DbUnusable(db::DbUnusable::Reason::newerVersion,
+                                     db::DbError(db::DbError::Kind::State,
+                                                 QStringLiteral("the database file has schema version 12; "
+                                                                "this app knows 9")),
+                                     file);
+                co_return;
+            });
+        }));
+    }
+    if (!profile.bootstrapDone && !profile.databaseFails) {
+        // Virtual time that never moves: the splash stays on screen.
+        overrides.push_back(overrideWith(timerServiceProvider, [](ProviderContainer&) {
+            return std::unique_ptr<TimerService>(std::make_unique<FakeTimerService>());
+        }));
+    }
+    auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+    if (profile.role) {
+        QCoro::waitFor(seedSampleSession(*container, *profile.role, profile.mustChangePassword));
+    }
+    QCoro::waitFor(seedSampleData(*container));
+    QCoro::waitFor(container->read(sessionProvider).future());
+    container->read(bootstrapDoneProvider).setState(profile.bootstrapDone);
+    if (profile.updateRequired) {
+        container->read(updateStatusProvider).setState(AppUpdateStatus::required);
+    }
+
+    r->view = std::make_unique<QQuickView>();
+    r->view->resize(shot.size);
+    r->app = showAppRoot(*r->view, std::move(container), shot.scene.location);
+    if (r->view->status() != QQuickView::Ready) {
+        r->problems << QStringLiteral("the root view did not load");
+        return r;
+    }
+    r->view->show();
+    QQuickItem* top = r->view->contentItem();
+    if (profile.signOutCount >= 0) {
+        spin(200);
+        if (QObject* sheet = findNamed(top, QStringLiteral("signout-sheet"))) {
+            QMetaObject::invokeMethod(sheet, "showCount", Q_ARG(QVariant, profile.signOutCount));
+        } else {
+            r->problems << QStringLiteral("no sign-out sheet");
+        }
+    }
+    if (!profile.typed.isEmpty()) {
+        spin(400);
+        for (const QChar ch : profile.typed) QTest::keyClick(r->view.get(), ch.toLatin1());
+        QTest::keyClick(r->view.get(), Qt::Key_Return);
+    }
+    if (!profile.clicked.isEmpty()) {
+        spin(400);
+        if (auto* item = qobject_cast<QQuickItem*>(findNamed(top, profile.clicked))) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
+        } else {
+            r->problems << QStringLiteral("no %1").arg(profile.clicked);
+        }
+    }
+    settle(*r, profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
+    return r;
+}
+
+}  // namespace korvane::root::screens

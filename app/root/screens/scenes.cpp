@@ -1,0 +1,139 @@
+#include "app/root/screens/scenes.h"
+
+#include "app/frame/routes.h"
+
+namespace korvane::root::screens {
+
+using frame::UserRole;
+
+namespace {
+
+QString sampleLocation(const QString& pattern)
+{
+    QString loc = pattern;
+    loc.replace(QStringLiteral("/settings/plans/:id"), QStringLiteral("/settings/plans/12"));
+    loc.replace(QStringLiteral(":paymentId"), QStringLiteral("42"));
+    loc.replace(QStringLiteral(":id"), QStringLiteral("17"));
+    return loc;
+}
+
+QString fileStem(const QString& location)
+{
+    QString s = location.mid(1);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return s.isEmpty() ? QStringLiteral("root") : s;
+}
+
+Profile profileFor(const QString& pattern)
+{
+    Profile p;
+    if (pattern == QLatin1String("/splash")) {
+        p.bootstrapDone = false;
+    } else if (pattern == QLatin1String("/onboarding")) {
+        p.onboardingSeen = false;
+        p.role.reset();
+    } else if (pattern == QLatin1String("/login") || pattern.startsWith(QLatin1String("/legal/"))) {
+        p.role.reset();
+    } else if (pattern == QLatin1String("/change-password")) {
+        p.mustChangePassword = true;
+    } else if (pattern == QLatin1String("/update-required")) {
+        p.updateRequired = true;
+    }
+    return p;
+}
+
+// The screens the front desk works with all day: shown in both themes and at the
+// desk's window sizes, not only wide and dark.
+bool isDeskLocation(const QString& location)
+{
+    static const QStringList desk{QStringLiteral("/checkin"), QStringLiteral("/members"),
+                                  QStringLiteral("/members/17"), QStringLiteral("/members/17/edit"),
+                                  QStringLiteral("/members/new")};
+    return desk.contains(location);
+}
+
+}  // namespace
+
+QString Shot::stem() const
+{
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(scene.name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+             theme == SceneTheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+        .arg(size.width());
+}
+
+QList<Scene> screenScenes()
+{
+    const QList<QSize> deskSizes{wideSize, deskLandscapeSize, narrowSize};
+    const QList<SceneTheme> bothThemes{SceneTheme::dark, SceneTheme::light};
+    QList<Scene> scenes;
+    for (const frame::RouteEntry& route : frame::routeTable()) {
+        const QString location = sampleLocation(route.location);
+        const bool desk = isDeskLocation(location);
+        scenes.append({fileStem(location), location, profileFor(route.location),
+                       desk ? deskSizes : QList<QSize>{wideSize}, desk ? bothThemes : QList<SceneTheme>{SceneTheme::dark}});
+    }
+    // The shell of each role, wide (side menu) and narrow (bottom bar).
+    const std::pair<UserRole, const char*> roles[] = {
+        {UserRole::owner, "owner"}, {UserRole::staff, "staff"}, {UserRole::checkin, "checkin"}};
+    for (const auto& [role, name] : roles) {
+        Profile p;
+        p.role = role;
+        const QString location = role == UserRole::checkin ? QStringLiteral("/settings") : QStringLiteral("/members");
+        scenes.append({QStringLiteral("shell-%1").arg(QLatin1String(name)), location, p, {wideSize, narrowSize},
+                       {SceneTheme::light}});
+    }
+    // The sign-out sheet with no, one, two and eleven unsent operations.
+    for (const int count : {0, 1, 2, 11}) {
+        Profile p;
+        p.signOutCount = count;
+        scenes.append({QStringLiteral("sign-out-%1").arg(count), QStringLiteral("/settings"), p, {wideSize},
+                       {SceneTheme::dark}});
+    }
+    // The check-in desk at work, as staff: results of scans (allowed, allowed without a
+    // phone number, expired), today's visits and the drop-in sheet; then the check-in
+    // role's kiosk, bare and with a refused scan (no renew or member-page buttons).
+    struct DeskScene {
+        const char* name;
+        UserRole role;
+        const char* typed;
+        const char* clicked;
+    };
+    const DeskScene desk[] = {{"checkin-allowed", UserRole::staff, "101", ""},
+                              {"checkin-add-phone", UserRole::staff, "117", ""},
+                              {"checkin-expired", UserRole::staff, "102", ""},
+                              {"checkin-today-sheet", UserRole::staff, "", "today-button"},
+                              {"checkin-dropin-sheet", UserRole::staff, "", "checkin-dropin"},
+                              {"shell-checkin-kiosk", UserRole::checkin, "", ""},
+                              {"checkin-kiosk-expired", UserRole::checkin, "102", ""}};
+    for (const DeskScene& d : desk) {
+        Profile p;
+        p.role = d.role;
+        p.typed = QString::fromLatin1(d.typed);
+        p.clicked = QString::fromLatin1(d.clicked);
+        scenes.append({QString::fromLatin1(d.name), QStringLiteral("/checkin"), p, deskSizes, bothThemes});
+    }
+    // The message when the database cannot be used.
+    Profile failing;
+    failing.bootstrapDone = false;
+    failing.databaseFails = true;
+    scenes.append({QStringLiteral("startup-failure"), QStringLiteral("/splash"), failing, {wideSize}, {SceneTheme::dark}});
+    return scenes;
+}
+
+QList<Shot> screenShots()
+{
+    QList<Shot> shots;
+    for (const Scene& scene : screenScenes()) {
+        for (const SceneTheme theme : scene.themes) {
+            for (const QSize size : scene.sizes) {
+                for (const bool arabic : {true, false}) {
+                    shots.append({scene, arabic, theme, size});
+                }
+            }
+        }
+    }
+    return shots;
+}
+
+}  // namespace korvane::root::screens
