@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 
 #include <algorithm>
@@ -86,7 +87,11 @@ void collect(QQuickItem* item, const QString& path, bool mirroredAbove, int pare
     const bool draws = item->flags().testFlag(QQuickItem::ItemHasContents);
     const bool holds = std::any_of(item->childItems().cbegin(), item->childItems().cend(),
                                    [](const QQuickItem* c) { return c->isVisible() && c->opacity() > 0; });
-    if ((draws || holds) && item->width() > 0 && item->height() > 0 && !root::screens::shownRect(item).isEmpty()) {
+    // A plane wider than the window is what a view scrolls (pages side by side): its
+    // place follows the scrolling, not the layout; what it holds is compared.
+    const bool scrollPlane = item->window() && item->width() > item->window()->width() + 1;
+    if ((draws || holds) && !scrollPlane && item->width() > 0 && item->height() > 0 &&
+        !root::screens::shownRect(item).isEmpty()) {
         const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         out.append({path, root::screens::qmlTypeName(item), item->objectName(), shownText(item), box.left(),
                     box.right(), box.top(), box.bottom(), parent});

@@ -18,26 +18,7 @@ namespace {
 // Scenes ("<scene>_<width>") whose Arabic layout does not mirror the English one yet.
 // They are rendered and checked all the same, then skipped with what still fails;
 // take a scene off the list once its screen is fixed.
-const QStringList knownMirrorFailures{
-    "onboarding_1280", "login_1280", "legal-privacy_1280", "legal-terms_1280", "cards-17_1280",
-    "receipts-42_1280", "change-password_1280", "checkin_1280", "checkin_1024", "checkin_600",
-    "members-new_1280", "members-new_1024", "members-new_600", "members-17-edit_1280", "members-17-edit_1024",
-    "members-17-edit_600", "members-17-subscribe_1280", "accounts-expenses_1280", "accounts-expiring_1280",
-    "accounts-inactive_1280", "accounts-guests_1280", "accounts-custom-prices_1280", "accounts-cash-book_1280",
-    "settings_1280", "settings-gym_1280", "settings-plans_1280", "settings-plans-12-history_1280",
-    "settings-staff_1280", "settings-reminders_1280", "settings-cards_1280", "settings-whatsapp_1280",
-    "settings-notifications_1280", "settings-notifications-preferences_1280", "settings-password_1280",
-    "settings-delete-account_1280", "settings-guide_1280", "settings-faq_1280", "settings-contact_1280",
-    "settings-about_1280", "settings-whats-new_1280", "settings-privacy_1280", "settings-terms_1280",
-    "settings-licenses_1280", "shell-checkin_1280", "shell-checkin_600", "sign-out-0_1280", "sign-out-1_1280",
-    "sign-out-2_1280", "sign-out-11_1280", "checkin-allowed_1280", "checkin-allowed_1024",
-    "checkin-allowed_600", "checkin-add-phone_1280", "checkin-add-phone_1024", "checkin-add-phone_600",
-    "checkin-expired_1280", "checkin-expired_1024", "checkin-expired_600", "checkin-today-sheet_1280",
-    "checkin-today-sheet_1024", "checkin-today-sheet_600", "checkin-dropin-sheet_1280",
-    "checkin-dropin-sheet_1024", "checkin-dropin-sheet_600", "shell-checkin-kiosk_1280",
-    "shell-checkin-kiosk_1024", "shell-checkin-kiosk_600", "checkin-kiosk-expired_1280",
-    "checkin-kiosk-expired_1024", "checkin-kiosk-expired_600",
-};
+const QStringList knownMirrorFailures{};
 
 struct MirrorCase
 {

@@ -80,13 +80,18 @@ TEST_F(ComponentsTest, AButtonSizedByItsLabelKeepsItOnOneLine)
     auto obj = createQml(engine, R"(
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 import Korvane.Frame
-RowLayout {
-    width: 800
+Window {
+    id: win
+    width: 800; height: 200; visible: true
     property alias button: button
     property string text
-    AppText { Layout.fillWidth: true; text: "Check-in" }
-    AppButton { id: button; filled: false; iconName: "history"; label: parent.text; handler: function() {} }
+    RowLayout {
+        width: 800
+        AppText { Layout.fillWidth: true; text: "Check-in" }
+        AppButton { id: button; filled: false; iconName: "history"; label: win.text; handler: function() {} }
+    }
 })", &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     // The label arrives after the first layout, as a controller's texts do.

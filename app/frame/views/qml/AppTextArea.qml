@@ -33,6 +33,8 @@ Column {
         height: Math.max(root.minimumLines, Math.min(root.maximumLines, area.lineCount)) * root.lineHeight
                 + area.topPadding + area.bottomPadding
         T.ScrollBar.horizontal.policy: T.ScrollBar.AlwaysOff
+        // Lines wrap: the scrolled plane is as wide as the box.
+        contentWidth: availableWidth
         background: Rectangle {
             radius: 10
             color: Theme.colors.fill
@@ -42,6 +44,8 @@ Column {
         }
         T.TextArea {
             id: area
+            // As wide as the box, so lines wrap there and the text starts at its start side.
+            width: scroller.availableWidth
             leftPadding: 16; rightPadding: 16
             topPadding: 14; bottomPadding: 14
             wrapMode: TextEdit.Wrap
