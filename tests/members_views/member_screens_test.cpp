@@ -165,7 +165,10 @@ TEST(MembersViewsFormScreen, EditShowsNoSaveBeforeTheMemberLoads)
     ASSERT_TRUE(test::spinUntil(activeSave, 2000));
     QQuickItem* name = page.find("member-name");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Rami Haddad"));
+    // The fields are filled on the next turn of the event loop after the member is in.
+    EXPECT_TRUE(test::spinUntil([&] { return name->property("text").toString() == QStringLiteral("Rami Haddad"); },
+                                2000))
+        << name->property("text").toString().toStdString();
 }
 
 }  // namespace
