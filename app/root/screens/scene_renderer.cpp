@@ -221,7 +221,14 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
     }
     if (!profile.clicked.isEmpty()) {
         spin(400);
-        if (auto* item = qobject_cast<QQuickItem*>(findNamed(top, profile.clicked))) {
+        // A screen still loading has its buttons hidden or disabled: wait for the target.
+        const auto target = [&] { return qobject_cast<QQuickItem*>(findNamed(top, profile.clicked)); };
+        for (int waited = 0; waited < 3000; waited += 50) {
+            const QQuickItem* item = target();
+            if (item && item->isVisible() && item->isEnabled()) break;
+            spin(50);
+        }
+        if (auto* item = target()) {
             const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
             QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
         } else {

@@ -113,6 +113,16 @@ QList<Scene> screenScenes()
         p.clicked = QString::fromLatin1(d.clicked);
         scenes.append({QString::fromLatin1(d.name), QStringLiteral("/checkin"), p, deskSizes, bothThemes});
     }
+    // The member screens' sheets: the delete confirmation (owner) and the birth-date picker.
+    const std::pair<const char*, const char*> memberSheets[] = {{"member-delete-sheet", "member-delete"},
+                                                                {"member-birth-date-sheet", "member-birth-date-pick"}};
+    for (const auto& [name, clicked] : memberSheets) {
+        Profile p;
+        p.clicked = QString::fromLatin1(clicked);
+        const QString location =
+            QLatin1String(name) == QLatin1String("member-delete-sheet") ? QStringLiteral("/members/17") : QStringLiteral("/members/17/edit");
+        scenes.append({QString::fromLatin1(name), location, p, {wideSize, deskLandscapeSize}, {SceneTheme::dark}});
+    }
     // The message when the database cannot be used.
     Profile failing;
     failing.bootstrapDone = false;

@@ -42,9 +42,9 @@ BottomSheet {
                 anchors.centerIn: parent
                 width: 24; height: 24
                 name: "chevron"
-                // The chevron points right: flipped for "towards the start" in English
-                // and for "towards the end" in Arabic.
-                mirrored: arrow.towardsStart !== Theme.arabic
+                // The chevron points to the end side and turns with the layout; the
+                // arrow towards the start is the same chevron turned round.
+                rotation: arrow.towardsStart ? 180 : 0
                 color: arrow.enabled ? Theme.colors.text : Theme.colors.textDisabled
             }
         }
