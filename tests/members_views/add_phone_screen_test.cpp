@@ -5,6 +5,7 @@
 #include "app/members/views/checkin_controller.h"
 
 #include "support/async_test.h"
+#include "support/quick_items.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -67,16 +68,7 @@ struct Desk {
         screen->setPorts(std::move(p));
         view.show();
     }
-    // Through the visual tree: items a Repeater makes are not QObject children.
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* hit = findIn(child, name)) return hit;
-        }
-        return nullptr;
-    }
-    QQuickItem* find(const char* name) const { return findIn(view.rootObject(), QString::fromLatin1(name)); }
+    QQuickItem* find(const char* name) const { return test::findItemNamed(view.rootObject(), QString::fromLatin1(name)); }
     bool shown(const char* name) const
     {
         QQuickItem* item = find(name);
@@ -161,7 +153,7 @@ TEST(MembersViewsVisitsSheetView, DragResizesAndDragDownCloses)
 
     auto* content = sheet->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
-    QQuickItem* handle = Desk::findIn(content, QStringLiteral("today-sheet-handle"));
+    QQuickItem* handle = test::findItemNamed(content, QStringLiteral("today-sheet-handle"));
     ASSERT_NE(handle, nullptr);
     const auto dragBy = [&](int dy) {
         const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, 8)).toPoint();

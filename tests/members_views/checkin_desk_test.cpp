@@ -4,6 +4,7 @@
 #include "app/members/views/checkin_controller.h"
 
 #include "support/async_test.h"
+#include "support/quick_items.h"
 
 #include <QImage>
 #include <QQmlEngine>
@@ -70,16 +71,7 @@ struct ReaderDesk {
         view.show();
     }
 
-    // Items of loaders, repeaters and popups are found through the visual tree.
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* hit = findIn(child, name)) return hit;
-        }
-        return nullptr;
-    }
-    QQuickItem* find(const char* name) const { return findIn(view.contentItem(), QString::fromLatin1(name)); }
+    QQuickItem* find(const char* name) const { return test::findItemNamed(view.contentItem(), QString::fromLatin1(name)); }
     bool shown(const char* name) const
     {
         QQuickItem* item = find(name);

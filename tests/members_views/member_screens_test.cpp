@@ -4,6 +4,7 @@
 #include "app/members/views/member_form.h"
 
 #include "support/async_test.h"
+#include "support/quick_items.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,14 +23,7 @@ frame::GymContext english() { return frame::GymContext(QStringLiteral("en"), fra
 
 // Through the visual tree, the window's overlay (sheets) included: items a Repeater or
 // a popup makes are not QObject children of the screen.
-QQuickItem* findIn(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* hit = findIn(child, name)) return hit;
-    }
-    return nullptr;
-}
+using test::findItemNamed;
 
 // A page placed in its window as the shell places it: beside the side menu and under
 // the sync bar, so a sheet that measures from the page instead of the window shows.
@@ -59,7 +53,7 @@ struct Page {
         if (screen && !args.isEmpty()) screen->setProperty("args", args);
     }
     bool ready() const { return screen != nullptr; }
-    QQuickItem* find(const char* name) const { return findIn(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem* find(const char* name) const { return findItemNamed(window->contentItem(), QString::fromLatin1(name)); }
     template <typename T>
     T* controller(const char* property) const
     {
