@@ -28,7 +28,6 @@ T.AbstractButton {
             anchors.centerIn: parent
             width: 24; height: 24
             name: root.iconName
-            mirrored: Theme.arabic && (root.iconName === "back" || root.iconName === "chevron")
             color: root.enabled ? root.color : Theme.colors.textDisabled
         }
     }

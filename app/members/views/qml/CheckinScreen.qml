@@ -291,7 +291,6 @@ Item {
                             name: "login"
                             color: Theme.colors.textSecondary
                             Layout.preferredWidth: 20; Layout.preferredHeight: 20
-                            mirrored: Theme.arabic
                             Accessible.name: screen.t.recordVisit || ""
                         }
                     }

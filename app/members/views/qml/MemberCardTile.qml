@@ -45,7 +45,6 @@ T.AbstractButton {
         }
         AppIcon {
             name: "chevron"
-            mirrored: Theme.arabic
             color: Theme.colors.textMuted
             Layout.preferredWidth: 20; Layout.preferredHeight: 20
         }
