@@ -65,14 +65,7 @@ public:
         QDir().mkpath(dir.filePath(QStringLiteral("desk")));
         database = db::AppDatabase::open(dir.filePath(QStringLiteral("desk/plovest.sqlite")));
 
-        server::ApiClientConfig c;
-        c.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
-        c.deviceId = [] { return ready(QStringLiteral("desk-1")); };
-        c.appVersion = QStringLiteral("1.0.0");
-        c.languageCode = [] { return QStringLiteral("en"); };
-        c.token = [this] { return ready(token); };
-        c.onUnauthorized = [] {};
-        client = std::make_unique<server::HttpApiClient>(std::move(c));
+        client = makeClient();
         const server::DeviceInfo info{QStringLiteral("desk-1"), QStringLiteral("DESK"), QStringLiteral("windows"),
                                       QStringLiteral("1.0.0")};
         token = await(client->login(info, QStringLiteral("owner-pass-1"), QStringLiteral("+963944000001"))).token;
@@ -92,6 +85,30 @@ public:
         engine.reset();
         if (database) await(database->close());
         client.reset();
+        stopServer();
+    }
+
+    std::unique_ptr<server::HttpApiClient> makeClient()
+    {
+        server::ApiClientConfig c;
+        c.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        c.deviceId = [] { return ready(QStringLiteral("desk-1")); };
+        c.appVersion = QStringLiteral("1.0.0");
+        c.languageCode = [] { return QStringLiteral("en"); };
+        c.token = [this] { return ready(token); };
+        c.onUnauthorized = [] {};
+        return std::make_unique<server::HttpApiClient>(std::move(c));
+    }
+
+    // Stops the server while the desk stays: the desk's client is made anew first, since
+    // the server's stop would wait out the keep-alive time of the old one's open connection.
+    void stopServerUnderTheDesk()
+    {
+        uploader.reset();
+        engine.reset();
+        client = makeClient();
+        uploader = std::make_unique<PhotoUploader>(*database, *client,
+                                                   PhotoUploaderFolders{[this] { return cache; }, [this] { return picked; }});
         stopServer();
     }
 
@@ -356,7 +373,7 @@ TEST_F(MembersPhotosRun, ANetworkFailureEndsTheRunWithoutCounting)
     const QString stale = QDir(cache).filePath(QStringLiteral("seed-m2-7.jpg"));
     writeFile(stale, "old");
     insertMember(QStringLiteral("seed-m2"), std::nullopt, std::nullopt, std::nullopt, stale);
-    stopServer();
+    stopServerUnderTheDesk();
 
     EXPECT_NO_THROW(await(uploader->run()));
     const std::optional<db::PhotoUploadRow> row = queued(QStringLiteral("seed-m1"));
