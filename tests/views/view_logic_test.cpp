@@ -91,11 +91,19 @@ TEST(ViewLogicTest, SplashMarkTiming)
 
 TEST(ViewLogicTest, BrandMarkPaintsNothingWhenEmptyAndCentresTheArtboard)
 {
-    QImage none(1, 1, QImage::Format_ARGB32);
-    none.fill(Qt::transparent);
-    QPainter p0(&none);
-    paintBrandMark(p0, QSizeF(0, 100), 1);  // must not fail
-    p0.end();
+    // An empty or negative box paints nothing (a negative one would scale the mark inside out).
+    for (const QSizeF empty : {QSizeF(0, 100), QSizeF(100, 0), QSizeF(-50, 100), QSizeF(100, -50)}) {
+        QImage none(200, 200, QImage::Format_ARGB32);
+        none.fill(Qt::transparent);
+        QPainter p0(&none);
+        p0.translate(100, 100);
+        paintBrandMark(p0, empty, 1);
+        p0.end();
+        bool painted = false;
+        for (int y = 0; y < none.height() && !painted; ++y)
+            for (int x = 0; x < none.width() && !painted; ++x) painted = qAlpha(none.pixel(x, y)) > 0;
+        EXPECT_FALSE(painted) << empty.width() << " x " << empty.height();
+    }
 
     // Much wider than the artboard: scaled by the height, centred horizontally.
     QImage img(848 * 3, 848, QImage::Format_ARGB32);
