@@ -3,6 +3,7 @@
 // saved, and only then does the panel close on its own. "Later" lets it close too;
 // the check-in role never sees the form.
 #include "app/members/views/checkin_controller.h"
+#include "tests/members_views/checkin_device.h"
 
 #include "support/async_test.h"
 #include "support/quick_items.h"
@@ -19,19 +20,13 @@ namespace {
 
 using members::CheckinOutcome;
 
-struct Desk {
-    QTemporaryDir dir;
-    frame::PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    BoolPreference readerMode{prefs, QStringLiteral("checkin.reader_mode"), false};
-    BoolPreference sound{prefs, QStringLiteral("checkin.expired_sound"), false};
-    frame::FakeTimerService timers;
-    CheckinSoundPlayer player{[] { return std::unique_ptr<SoundOutput>(); }};
+struct Desk : CheckinDevice {
     QList<std::pair<QString, members::MemberEditInput>> updates;
     QStringList messages;
     QQuickView view;
     CheckinController* screen = nullptr;
 
-    explicit Desk(bool deskRole)
+    explicit Desk(bool deskRole) : CheckinDevice(false)
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -39,23 +34,12 @@ struct Desk {
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
         if (view.status() != QQuickView::Ready) return;
         screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
-        CheckinPorts p;
+        CheckinPorts p = ports();
         p.checkIn = [](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
-            CheckinOutcome o;
-            o.result = db::CheckinResult::allowed;
-            o.member = members::MemberDetail{};
-            o.member->member.id = code;
-            o.member->member.name = QStringLiteral("Lina Saleh");
+            CheckinOutcome o = allowedOutcome(code, QStringLiteral("Lina Saleh"));
             o.member->member.gender = db::Gender::f;
-            o.member->state.status = members::MembershipStatus::active;
             co_return o;
         };
-        p.timers = &timers;
-        p.readerMode = &readerMode;
-        p.expiredSound = &sound;
-        p.sound = &player;
-        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
-        p.language = [] { return QStringLiteral("en"); };
         p.notCheckinRole = [deskRole] { return deskRole; };
         p.showMessage = [this](const QString& m) { messages.append(m); };
         p.addPhone.update = [this](QString id, members::MemberEditInput in) -> QCoro::Task<void> {

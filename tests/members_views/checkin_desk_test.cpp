@@ -2,6 +2,7 @@
 // prompt and result closes; the result panel fits a landscape window and hides the
 // screen below it.
 #include "app/members/views/checkin_controller.h"
+#include "tests/members_views/checkin_device.h"
 
 #include "support/async_test.h"
 #include "support/quick_items.h"
@@ -22,18 +23,12 @@ using members::CheckinOutcome;
 
 // The screen alone in a window, reader mode on, signed in as the desk; every scan
 // lets the member in, with or without a phone number on file.
-struct ReaderDesk {
-    QTemporaryDir dir;
-    frame::PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    BoolPreference readerMode{prefs, QStringLiteral("checkin.reader_mode"), true};
-    BoolPreference sound{prefs, QStringLiteral("checkin.expired_sound"), false};
-    frame::FakeTimerService timers;
-    CheckinSoundPlayer player{[] { return std::unique_ptr<SoundOutput>(); }};
+struct ReaderDesk : CheckinDevice {
     QStringList codes;
     QQuickView view;
     CheckinController* screen = nullptr;
 
-    ReaderDesk(QSize size, bool withPhone)
+    ReaderDesk(QSize size, bool withPhone) : CheckinDevice(true)
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -44,26 +39,15 @@ struct ReaderDesk {
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
         if (view.status() != QQuickView::Ready) return;
         screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
-        CheckinPorts p;
+        CheckinPorts p = ports();
         p.checkIn = [this, withPhone](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
             codes.append(code);
-            CheckinOutcome o;
-            o.result = db::CheckinResult::allowed;
-            o.member = members::MemberDetail{};
-            o.member->member.id = code;
-            o.member->member.name = QStringLiteral("Lina Saleh");
+            CheckinOutcome o = allowedOutcome(code, QStringLiteral("Lina Saleh"),
+                                                    withPhone ? std::optional<QString>(QStringLiteral("+963944123456"))
+                                                              : std::nullopt);
             o.member->member.membershipNumber = QStringLiteral("117");
-            if (withPhone) o.member->member.phone = QStringLiteral("+963944123456");
-            o.member->state.status = members::MembershipStatus::active;
             co_return o;
         };
-        p.timers = &timers;
-        p.readerMode = &readerMode;
-        p.expiredSound = &sound;
-        p.sound = &player;
-        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
-        p.language = [] { return QStringLiteral("en"); };
-        p.notCheckinRole = [] { return true; };
         p.addPhone.update = [](QString, members::MemberEditInput) -> QCoro::Task<void> { co_return; };
         p.addPhone.country = [] { return QStringLiteral("SY"); };
         p.addPhone.language = p.language;

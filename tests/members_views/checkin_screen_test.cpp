@@ -1,6 +1,7 @@
 // The check-in screen as the desk uses it: a keyboard-wedge reader types into the
 // hidden field and presses Enter; the verdict panel appears and closes on its own.
 #include "app/members/views/checkin_controller.h"
+#include "tests/members_views/checkin_device.h"
 
 #include "support/async_test.h"
 
@@ -19,12 +20,7 @@ using members::CheckinOutcome;
 
 TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
 {
-    QTemporaryDir dir;
-    frame::PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
-    BoolPreference readerMode(prefs, QStringLiteral("checkin.reader_mode"), true);
-    BoolPreference sound(prefs, QStringLiteral("checkin.expired_sound"), false);
-    frame::FakeTimerService timers;
-    CheckinSoundPlayer player([] { return std::unique_ptr<SoundOutput>(); });
+    CheckinDevice device(true);
     QList<QString> codes;
 
     QQuickView view;
@@ -36,25 +32,11 @@ TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
     auto* screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
     ASSERT_NE(screen, nullptr);
 
-    CheckinPorts p;
+    CheckinPorts p = device.ports();
     p.checkIn = [&codes](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
         codes.append(code);
-        CheckinOutcome o;
-        o.result = db::CheckinResult::allowed;
-        o.member = members::MemberDetail{};
-        o.member->member.id = code;
-        o.member->member.name = QStringLiteral("Rami Haddad");
-        o.member->member.phone = QStringLiteral("+963944123456");
-        o.member->state.status = members::MembershipStatus::active;
-        co_return o;
+        co_return allowedOutcome(code, QStringLiteral("Rami Haddad"), QStringLiteral("+963944123456"));
     };
-    p.timers = &timers;
-    p.readerMode = &readerMode;
-    p.expiredSound = &sound;
-    p.sound = &player;
-    p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
-    p.language = [] { return QStringLiteral("en"); };
-    p.notCheckinRole = [] { return true; };
     screen->setPorts(std::move(p));
 
     view.show();
@@ -76,7 +58,7 @@ TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
     }, 2000));
     EXPECT_EQ(verdict->property("text").toString(), QStringLiteral("Welcome — entry allowed"));
 
-    timers.advance(4000);
+    device.timers.advance(4000);
     EXPECT_FALSE(screen->hasOutcome());
     // The field has the focus again and is empty for the next card.
     ASSERT_TRUE(test::spinUntil([&] { return reader->hasActiveFocus(); }, 2000));
