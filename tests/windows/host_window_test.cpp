@@ -3,6 +3,8 @@
 #include "host/windows/engine_window.h"
 #include "host/windows/win32_window.h"
 
+#include "tests/windows/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -96,15 +98,7 @@ protected:
         DeleteFileW(logPath_.c_str());
     }
 
-    std::vector<std::string> Log() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(logPath_.c_str());
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Log() const { return korvane::wintest::ReadLogLines(logPath_); }
 
     // Lines of the log from the first one that starts with `from` on.
     std::vector<std::string> LogFrom(const std::string& from) const
@@ -121,16 +115,7 @@ protected:
     // The log's lines that start with one of `prefixes`, in order.
     std::vector<std::string> LogOf(std::initializer_list<const char*> prefixes) const
     {
-        std::vector<std::string> picked;
-        for (const auto& line : Log()) {
-            for (const char* prefix : prefixes) {
-                if (line.rfind(prefix, 0) == 0) {
-                    picked.push_back(line);
-                    break;
-                }
-            }
-        }
-        return picked;
+        return korvane::wintest::LinesStartingWith(Log(), prefixes);
     }
 
     static bool Contains(const std::vector<std::string>& lines, const std::string& prefix)

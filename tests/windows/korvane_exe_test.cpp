@@ -2,6 +2,8 @@
 // it: start, window, plug-ins, arguments, exit codes, and the resources it carries.
 #include <windows.h>
 
+#include "tests/windows/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,15 +143,7 @@ protected:
         return window;
     }
 
-    std::vector<std::string> Log() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(logPath_.c_str());
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Log() const { return korvane::wintest::ReadLogLines(logPath_); }
 
     bool LogHas(const std::string& line) const
     {
@@ -160,16 +154,7 @@ protected:
     // The log's lines that start with one of `prefixes`, in order.
     std::vector<std::string> LogOf(std::initializer_list<const char*> prefixes) const
     {
-        std::vector<std::string> picked;
-        for (const auto& line : Log()) {
-            for (const char* prefix : prefixes) {
-                if (line.rfind(prefix, 0) == 0) {
-                    picked.push_back(line);
-                    break;
-                }
-            }
-        }
-        return picked;
+        return korvane::wintest::LinesStartingWith(Log(), prefixes);
     }
 
     void CloseAndExpectZero(HWND window)
