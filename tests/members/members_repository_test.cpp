@@ -445,6 +445,31 @@ TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
     EXPECT_EQ(list[2].state.status, members::MembershipStatus::frozen);
 }
 
+// A desk PC with one or two cores has a pool of one or two threads. The list's work runs in
+// pool tasks that share it out in slices; they must never wait for threads the pool does not
+// have (the first load and the reload that reuses the subscriptions, with both tasks at once).
+TEST_F(MembersRepo, ListLoadsWithAPoolOfOneOrTwoThreads)
+{
+    for (int i = 0; i < 40; ++i) {
+        addMember(QStringLiteral("m%1").arg(i), QString::number(i + 1), QStringLiteral("Member %1").arg(i));
+    }
+    addSubscription(QStringLiteral("s"), QStringLiteral("m3"), now().addMicros(-kDay), now().addMicros(10 * kDay));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (const int max : {2, 1}) {
+        SCOPED_TRACE(max);
+        pool->setMaxThreadCount(max);
+        members::MembersRepository fresh(*database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
+        EXPECT_EQ(await(fresh.loadList()).size(), 40);
+        const QList<members::MemberListItem> again = await(fresh.loadList());
+        ASSERT_EQ(again.size(), 40);
+        const auto m3 = std::find_if(again.begin(), again.end(), [](const auto& item) { return item.member.id == "m3"; });
+        ASSERT_NE(m3, again.end());
+        EXPECT_EQ(m3->state.status, members::MembershipStatus::active);
+    }
+    pool->setMaxThreadCount(threads);
+}
+
 // A reload reuses what it read before where nothing it shows has been written since: after
 // every kind of write, and as time passes, it must give exactly what a first load gives.
 TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)

@@ -6,12 +6,14 @@
 
 #include <QCoroFuture>
 #include <QHash>
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
@@ -811,14 +813,60 @@ struct ListScratch {
     QHash<QByteArrayView, qsizetype> previousRowOf;  // keys point into previousMembers
 };
 
-// Runs `work(from, to)` over [0, total) in slices on the pool, from a pool task; a slice
-// that throws leaves its failure in `failure`.
+// Slices shared between a pool task and the helpers it called in. The caller takes slices
+// too and waits only for helpers already at work: a blocking map from a pool task would wait
+// for threads that may never come (with two cores, the two tasks that use this hold the
+// whole pool and wait for each other's maps).
+struct SliceRun {
+    QList<std::pair<qsizetype, qsizetype>> slices;
+    std::atomic<qsizetype> next{0};
+    std::mutex mutex;
+    std::condition_variable idle;
+    int working = 0;
+    bool closed = false;  // the caller has left: late helpers must not touch its work
+    const std::function<void(const std::pair<qsizetype, qsizetype>&)>* run = nullptr;
+
+    void takeSlices()
+    {
+        for (qsizetype i = next++; i < slices.size(); i = next++) {
+            (*run)(slices[i]);
+        }
+    }
+};
+
+// Runs `work(from, to)` over [0, total) in slices, on this thread and on idle pool threads; a
+// slice that throws leaves its failure in `failure`.
 template <typename F>
 void inSlices(qsizetype total, TaskFailure& failure, F work)
 {
-    QtConcurrent::blockingMap(slicesOf(total), [&failure, &work](const std::pair<qsizetype, qsizetype>& r) {
-        failure.run([&] { work(r.first, r.second); });
-    });
+    const std::function<void(const std::pair<qsizetype, qsizetype>&)> runSlice =
+        [&failure, &work](const std::pair<qsizetype, qsizetype>& r) { failure.run([&] { work(r.first, r.second); }); };
+    auto state = std::make_shared<SliceRun>();
+    state->slices = slicesOf(total);
+    state->run = &runSlice;
+    for (qsizetype i = 1; i < state->slices.size(); ++i) {
+        const bool started = QThreadPool::globalInstance()->tryStart([state] {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->closed) {
+                    return;
+                }
+                ++state->working;
+            }
+            state->takeSlices();
+            std::lock_guard lock(state->mutex);
+            if (--state->working == 0) {
+                state->idle.notify_all();
+            }
+        });
+        if (!started) {
+            break;  // no idle thread: this one does the rest
+        }
+    }
+    state->takeSlices();
+    std::unique_lock lock(state->mutex);
+    state->closed = true;
+    state->idle.wait(lock, [&] { return state->working == 0; });
 }
 
 QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
