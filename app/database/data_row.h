@@ -15,9 +15,31 @@
 
 namespace korvane::db {
 
+// The fields in column order; kFieldNames is the same list as written ("a, b, c").
 #define KORVANE_FIELDS(...)                                       \
+    static constexpr const char* kFieldNames = #__VA_ARGS__;      \
     auto fields() const { return std::tie(__VA_ARGS__); }         \
     auto fields() { return std::tie(__VA_ARGS__); }
+
+// How many fields a row type or value set lists.
+template <typename T>
+constexpr std::size_t fieldCount = std::tuple_size_v<decltype(std::declval<const T&>().fields())>;
+
+// The table of a row type (kTable) or of a value set (its RowType's).
+template <typename T>
+constexpr TableId tableOf()
+{
+    if constexpr (requires { T::kTable; }) {
+        return T::kTable;
+    } else {
+        return T::RowType::kTable;
+    }
+}
+
+// Fields pair with the schema's columns by position; rows.h and companions.h assert
+// this for every type, so a field added on one side only stops the build.
+template <typename T>
+constexpr bool fieldsMatchColumns = fieldCount<T> == columnCount(tableOf<T>());
 
 // A JSON object that keeps its keys in field order.
 using OrderedJson = QList<std::pair<QString, QJsonValue>>;
