@@ -43,9 +43,14 @@ constexpr bool fieldsMatchColumns = fieldCount<T> == columnCount(tableOf<T>());
 
 // A JSON object that keeps its keys in field order.
 using OrderedJson = QList<std::pair<QString, QJsonValue>>;
+// The same with each value already written as JSON text (nested ordered objects).
+using OrderedJsonTexts = QList<std::pair<QString, QString>>;
 
-// Compact JSON text of an ordered object.
+// Compact JSON text of one value, as QJsonDocument writes it.
+QString compactJsonText(const QJsonValue& value);
+// Compact JSON text of an ordered object (QJsonObject would sort the keys).
 QString orderedJsonText(const OrderedJson& object);
+QString orderedJsonText(const OrderedJsonTexts& object);
 
 template <typename F>
 void forEachIndexed(auto&& tuple, F&& f)
