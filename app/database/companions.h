@@ -352,4 +352,20 @@ struct SyncStateCompanion : ValueSet<SyncStateCompanion> {
     }
 };
 
+static_assert(fieldsMatchColumns<GymsCompanion>);
+static_assert(fieldsMatchColumns<UsersCompanion>);
+static_assert(fieldsMatchColumns<PlansCompanion>);
+static_assert(fieldsMatchColumns<MembersCompanion>);
+static_assert(fieldsMatchColumns<SubscriptionsCompanion>);
+static_assert(fieldsMatchColumns<SubscriptionFreezesCompanion>);
+static_assert(fieldsMatchColumns<PaymentsCompanion>);
+static_assert(fieldsMatchColumns<DailyEntriesCompanion>);
+static_assert(fieldsMatchColumns<CheckinsCompanion>);
+static_assert(fieldsMatchColumns<ExpensesCompanion>);
+static_assert(fieldsMatchColumns<CardTemplatesCompanion>);
+static_assert(fieldsMatchColumns<PhotoUploadsCompanion>);
+static_assert(fieldsMatchColumns<UserNotificationsCompanion>);
+static_assert(fieldsMatchColumns<PendingOpsCompanion>);
+static_assert(fieldsMatchColumns<SyncStateCompanion>);
+
 }  // namespace korvane::db

@@ -15,15 +15,42 @@
 
 namespace korvane::db {
 
+// The fields in column order; kFieldNames is the same list as written ("a, b, c").
 #define KORVANE_FIELDS(...)                                       \
+    static constexpr const char* kFieldNames = #__VA_ARGS__;      \
     auto fields() const { return std::tie(__VA_ARGS__); }         \
     auto fields() { return std::tie(__VA_ARGS__); }
 
+// How many fields a row type or value set lists.
+template <typename T>
+constexpr std::size_t fieldCount = std::tuple_size_v<decltype(std::declval<const T&>().fields())>;
+
+// The table of a row type (kTable) or of a value set (its RowType's).
+template <typename T>
+constexpr TableId tableOf()
+{
+    if constexpr (requires { T::kTable; }) {
+        return T::kTable;
+    } else {
+        return T::RowType::kTable;
+    }
+}
+
+// Fields pair with the schema's columns by position; rows.h and companions.h assert
+// this for every type, so a field added on one side only stops the build.
+template <typename T>
+constexpr bool fieldsMatchColumns = fieldCount<T> == columnCount(tableOf<T>());
+
 // A JSON object that keeps its keys in field order.
 using OrderedJson = QList<std::pair<QString, QJsonValue>>;
+// The same with each value already written as JSON text (nested ordered objects).
+using OrderedJsonTexts = QList<std::pair<QString, QString>>;
 
-// Compact JSON text of an ordered object.
+// Compact JSON text of one value, as QJsonDocument writes it.
+QString compactJsonText(const QJsonValue& value);
+// Compact JSON text of an ordered object (QJsonObject would sort the keys).
 QString orderedJsonText(const OrderedJson& object);
+QString orderedJsonText(const OrderedJsonTexts& object);
 
 template <typename F>
 void forEachIndexed(auto&& tuple, F&& f)

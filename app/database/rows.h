@@ -235,4 +235,21 @@ struct SyncStateRow : DataRow<SyncStateRow> {
     KORVANE_FIELDS(key, value)
 };
 
+static_assert(fieldsMatchColumns<GymRow>);
+static_assert(fieldsMatchColumns<UserRow>);
+static_assert(fieldsMatchColumns<PlanRow>);
+static_assert(fieldsMatchColumns<PlanPriceHistoryRow>);
+static_assert(fieldsMatchColumns<MemberRow>);
+static_assert(fieldsMatchColumns<SubscriptionRow>);
+static_assert(fieldsMatchColumns<SubscriptionFreezeRow>);
+static_assert(fieldsMatchColumns<PaymentRow>);
+static_assert(fieldsMatchColumns<DailyEntryRow>);
+static_assert(fieldsMatchColumns<CheckinRow>);
+static_assert(fieldsMatchColumns<ExpenseRow>);
+static_assert(fieldsMatchColumns<CardTemplateRow>);
+static_assert(fieldsMatchColumns<PhotoUploadRow>);
+static_assert(fieldsMatchColumns<UserNotificationRow>);
+static_assert(fieldsMatchColumns<PendingOpRow>);
+static_assert(fieldsMatchColumns<SyncStateRow>);
+
 }  // namespace korvane::db

@@ -5,142 +5,31 @@
 namespace korvane::db {
 namespace {
 
-using K = ColumnKind;
-
-ColumnDef text(const char* n, const char* f, bool nullable = false, const char* def = nullptr, int since = 1)
+template <std::size_t K>
+QList<ColumnDef> listOf(const std::array<ColumnDef, K>& cols)
 {
-    return {n, f, "TEXT", nullable, def, K::Text, since};
+    return QList<ColumnDef>(cols.begin(), cols.end());
 }
-ColumnDef integer(const char* n, const char* f, bool nullable = false, const char* def = nullptr, int since = 1)
-{
-    return {n, f, "INTEGER", nullable, def, K::Integer, since};
-}
-ColumnDef boolean(const char* n, const char* f, const char* def)
-{
-    return {n, f, "INTEGER", false, def, K::Boolean, 1};
-}
-ColumnDef dateTime(const char* n, const char* f, bool nullable = false, int since = 1)
-{
-    return {n, f, "TEXT", nullable, nullptr, K::DateTime, since};
-}
-ColumnDef json(const char* n, const char* f, const char* def, int since = 1)
-{
-    return {n, f, "TEXT", false, def, K::Json, since};
-}
-ColumnDef enumeration(const char* n, const char* f, bool nullable = false, const char* def = nullptr, int since = 1)
-{
-    return {n, f, "TEXT", nullable, def, K::Enum, since};
-}
-
-QList<ColumnDef> withMeta(QList<ColumnDef> cols)
-{
-    QList<ColumnDef> all{dateTime("created_at", "createdAt", true), dateTime("updated_at", "updatedAt", true),
-                         dateTime("synced_at", "syncedAt", true)};
-    all.append(cols);
-    return all;
-}
-
-constexpr bool N = true;  // nullable
 
 QList<TableDef> buildTables()
 {
     return {
-        {TableId::gyms, "gyms",
-         withMeta({integer("id", "id"), text("name", "name"), text("slug", "slug"), text("phone", "phone", N),
-                   text("country", "country"), text("city", "city", N), text("timezone", "timezone"),
-                   text("currency", "currency"), text("locale", "locale"), text("logo_url", "logoUrl", N),
-                   json("settings", "settings", "'{}'"), json("whatsapp", "whatsapp", "'{}'", 4),
-                   enumeration("status", "status")}),
-         "id"},
-        {TableId::users, "users",
-         withMeta({integer("id", "id"), text("name", "name"), text("phone", "phone"), enumeration("role", "role"),
-                   boolean("is_active", "isActive", "1"), dateTime("deleted_at", "deletedAt", N)}),
-         "id"},
-        {TableId::plans, "plans",
-         withMeta({integer("id", "id"), text("name", "name"), enumeration("type", "type"),
-                   integer("duration_days", "durationDays"), integer("price", "price"),
-                   text("currency", "currency", N, nullptr, 2), boolean("is_active", "isActive", "1"),
-                   integer("sort_order", "sortOrder", false, "0"),
-                   enumeration("audience", "audience", false, "'all'", 6), dateTime("deleted_at", "deletedAt", N)}),
-         "id"},
-        {TableId::planPriceHistory, "plan_price_history",
-         withMeta({integer("id", "id"), integer("plan_id", "planId"), integer("old_price", "oldPrice"),
-                   integer("new_price", "newPrice"), integer("changed_by", "changedBy"),
-                   dateTime("changed_at", "changedAt")}),
-         "id"},
-        {TableId::members, "members",
-         withMeta({text("id", "id"), text("membership_number", "membershipNumber"),
-                   boolean("is_provisional_number", "isProvisionalNumber", "0"), text("name", "name"),
-                   text("phone", "phone", N), text("birth_date", "birthDate", N), enumeration("gender", "gender", N),
-                   text("photo_url", "photoUrl", N), text("photo_local_path", "photoLocalPath", N),
-                   text("notes", "notes", N), dateTime("joined_at", "joinedAt"),
-                   enumeration("card_status", "cardStatus", false, "'none'"), dateTime("card_sent_at", "cardSentAt", N),
-                   text("card_error", "cardError", N, nullptr, 5), text("source", "source", false, "'app'", 7),
-                   dateTime("photo_updated_at", "photoUpdatedAt", N, 8),
-                   text("photo_cached_path", "photoCachedPath", N, nullptr, 8),
-                   text("activity", "activity", false, "'active'", 8), text("needs_fix", "needsFix", N, nullptr, 8),
-                   text("duplicate_of_id", "duplicateOfId", N, nullptr, 8), dateTime("deleted_at", "deletedAt", N)}),
-         "id"},
-        {TableId::subscriptions, "subscriptions",
-         withMeta({text("id", "id"), text("member_id", "memberId"), integer("plan_id", "planId"),
-                   integer("price_paid", "pricePaid"), integer("list_price", "listPrice"),
-                   boolean("is_custom_price", "isCustomPrice", "0"), text("currency", "currency", N, nullptr, 2),
-                   dateTime("starts_at", "startsAt"), dateTime("ends_at", "endsAt"), enumeration("status", "status"),
-                   integer("frozen_days_total", "frozenDaysTotal", false, "0"),
-                   text("source", "source", false, "'app'", 7), integer("performed_by", "performedBy")}),
-         "id"},
-        {TableId::subscriptionFreezes, "subscription_freezes",
-         withMeta({text("id", "id"), text("subscription_id", "subscriptionId"), dateTime("frozen_at", "frozenAt"),
-                   dateTime("resumed_at", "resumedAt", N), integer("days", "days", N), text("reason", "reason", N),
-                   integer("performed_by", "performedBy")}),
-         "id"},
-        {TableId::payments, "payments",
-         withMeta({text("id", "id"), text("member_id", "memberId", N), text("subscription_id", "subscriptionId", N),
-                   text("daily_entry_id", "dailyEntryId", N), integer("amount", "amount"),
-                   enumeration("method", "method", false, "'cash'"), text("currency", "currency", N, nullptr, 2),
-                   dateTime("paid_at", "paidAt"), integer("performed_by", "performedBy"),
-                   text("reversed_by_payment_id", "reversedByPaymentId", N),
-                   text("reverses_payment_id", "reversesPaymentId", N, nullptr, 3),
-                   text("reversal_reason", "reversalReason", N), text("source", "source", false, "'app'", 7)}),
-         "id"},
-        {TableId::dailyEntries, "daily_entries",
-         withMeta({text("id", "id"), integer("plan_id", "planId"), integer("amount", "amount"),
-                   text("currency", "currency", N, nullptr, 2), dateTime("entered_at", "enteredAt"),
-                   text("guest_name", "guestName", N), text("guest_phone", "guestPhone", N),
-                   enumeration("guest_gender", "guestGender", N, nullptr, 6), integer("performed_by", "performedBy")}),
-         "id"},
-        {TableId::checkins, "checkins",
-         withMeta({text("id", "id"), text("member_id", "memberId"), text("subscription_id", "subscriptionId", N),
-                   dateTime("checked_in_at", "checkedInAt"), enumeration("method", "method"),
-                   enumeration("result", "result"), text("override_reason", "overrideReason", N, nullptr, 9),
-                   integer("performed_by", "performedBy")}),
-         "id"},
-        {TableId::expenses, "expenses",
-         withMeta({text("id", "id"), integer("amount", "amount"), enumeration("category", "category"),
-                   text("currency", "currency", N, nullptr, 2), text("note", "note", N),
-                   dateTime("spent_at", "spentAt"), integer("performed_by", "performedBy")}),
-         "id"},
-        {TableId::cardTemplates, "card_templates",
-         withMeta({text("id", "id"), text("name", "name"), json("definition", "definition", "'{}'"),
-                   text("preview_url", "previewUrl", N), boolean("is_default", "isDefault", "0"),
-                   text("scope", "scope", false, "'global'")}),
-         "id"},
-        {TableId::photoUploads, "photo_uploads",
-         {text("member_id", "memberId"), text("local_path", "localPath", N),
-          integer("attempts", "attempts", false, "0"), text("last_error", "lastError", N),
-          dateTime("created_at", "createdAt")},
-         "member_id", 8},
-        {TableId::userNotifications, "user_notifications",
-         {integer("id", "id"), text("type", "type"), text("title", "title"), text("body", "body"),
-          json("data", "data", "'{}'"), dateTime("read_at", "readAt", N), dateTime("created_at", "createdAt")},
-         "id", 8},
-        {TableId::pendingOps, "pending_ops",
-         {text("op_id", "opId"), text("type", "type"), json("payload", "payload", nullptr),
-          dateTime("device_time", "deviceTime"), integer("performed_by", "performedBy"),
-          dateTime("created_at", "createdAt"), integer("attempts", "attempts", false, "0"),
-          text("last_error", "lastError", N), enumeration("state", "state", false, "'pending'")},
-         "op_id"},
-        {TableId::syncState, "sync_state", {text("key", "key"), text("value", "value")}, "key"},
+        {TableId::gyms, "gyms", listOf(columns::gyms), "id"},
+        {TableId::users, "users", listOf(columns::users), "id"},
+        {TableId::plans, "plans", listOf(columns::plans), "id"},
+        {TableId::planPriceHistory, "plan_price_history", listOf(columns::planPriceHistory), "id"},
+        {TableId::members, "members", listOf(columns::members), "id"},
+        {TableId::subscriptions, "subscriptions", listOf(columns::subscriptions), "id"},
+        {TableId::subscriptionFreezes, "subscription_freezes", listOf(columns::subscriptionFreezes), "id"},
+        {TableId::payments, "payments", listOf(columns::payments), "id"},
+        {TableId::dailyEntries, "daily_entries", listOf(columns::dailyEntries), "id"},
+        {TableId::checkins, "checkins", listOf(columns::checkins), "id"},
+        {TableId::expenses, "expenses", listOf(columns::expenses), "id"},
+        {TableId::cardTemplates, "card_templates", listOf(columns::cardTemplates), "id"},
+        {TableId::photoUploads, "photo_uploads", listOf(columns::photoUploads), "member_id", 8},
+        {TableId::userNotifications, "user_notifications", listOf(columns::userNotifications), "id", 8},
+        {TableId::pendingOps, "pending_ops", listOf(columns::pendingOps), "op_id"},
+        {TableId::syncState, "sync_state", listOf(columns::syncState), "key"},
     };
 }
 

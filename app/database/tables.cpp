@@ -2,21 +2,33 @@
 
 namespace korvane::db {
 
-QString orderedJsonText(const OrderedJson& object)
+QString compactJsonText(const QJsonValue& value)
 {
-    // QJsonObject sorts its keys, so the object is written by hand, each value compactly.
+    // A lone value is written as the only element of an array, brackets cut off.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QString orderedJsonText(const OrderedJsonTexts& object)
+{
     QString out = QStringLiteral("{");
-    bool first = true;
-    for (const auto& [key, value] : object) {
-        if (!first) {
+    for (qsizetype i = 0; i < object.size(); ++i) {
+        if (i > 0) {
             out += QLatin1Char(',');
         }
-        first = false;
-        const QByteArray k = QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact);
-        const QByteArray v = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        out += QString::fromUtf8(k.mid(1, k.size() - 2)) + QLatin1Char(':') + QString::fromUtf8(v.mid(1, v.size() - 2));
+        out += compactJsonText(QJsonValue(object[i].first)) + QLatin1Char(':') + object[i].second;
     }
     return out + QLatin1Char('}');
+}
+
+QString orderedJsonText(const OrderedJson& object)
+{
+    OrderedJsonTexts texts;
+    texts.reserve(object.size());
+    for (const auto& [key, value] : object) {
+        texts.append({key, compactJsonText(value)});
+    }
+    return orderedJsonText(texts);
 }
 
 const ColumnDef* TableObject::column(QStringView fieldName) const

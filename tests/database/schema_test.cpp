@@ -151,6 +151,65 @@ struct DbSchemaTest : ::testing::Test {
 
 }  // namespace
 
+QStringList namesIn(const char* list)
+{
+    QStringList out;
+    for (const QString& name : QString::fromLatin1(list).split(u',')) {
+        out << name.trimmed();
+    }
+    return out;
+}
+
+QStringList columnFields(TableId id)
+{
+    QStringList out;
+    for (const ColumnDef& c : tableDef(id).columns) {
+        out << c.fieldName();
+    }
+    return out;
+}
+
+template <typename... T>
+void expectFieldsNameTheColumns()
+{
+    (
+        [] {
+            SCOPED_TRACE(T::kTypeName);
+            EXPECT_EQ(namesIn(T::kFieldNames), columnFields(tableOf<T>()));
+        }(),
+        ...);
+}
+
+// Rows and value sets meet the schema only by position: each must list the columns of
+// its table by the same names in the same order, and each column's field name must be
+// its SQL name in lowerCamelCase.
+TEST(DbSchemaDescriptions, RowsAndValueSetsListTheColumnsOfTheirTableInOrder)
+{
+    expectFieldsNameTheColumns<GymRow, UserRow, PlanRow, PlanPriceHistoryRow, MemberRow, SubscriptionRow,
+                               SubscriptionFreezeRow, PaymentRow, DailyEntryRow, CheckinRow, ExpenseRow,
+                               CardTemplateRow, PhotoUploadRow, UserNotificationRow, PendingOpRow, SyncStateRow>();
+    expectFieldsNameTheColumns<GymsCompanion, UsersCompanion, PlansCompanion, MembersCompanion,
+                               SubscriptionsCompanion, SubscriptionFreezesCompanion, PaymentsCompanion,
+                               DailyEntriesCompanion, CheckinsCompanion, ExpensesCompanion, CardTemplatesCompanion,
+                               PhotoUploadsCompanion, UserNotificationsCompanion, PendingOpsCompanion,
+                               SyncStateCompanion>();
+    for (const TableDef& t : schemaTables()) {
+        for (const ColumnDef& c : t.columns) {
+            QString camel;
+            bool upper = false;
+            for (QChar ch : c.sqlName()) {
+                if (ch == u'_') {
+                    upper = true;
+                    continue;
+                }
+                camel += upper ? ch.toUpper() : ch;
+                upper = false;
+            }
+            EXPECT_EQ(c.fieldName(), camel) << t.name;
+        }
+    }
+}
+
 TEST_F(DbSchemaTest, NewFileHoldsExactlyTheSchemaAtVersion9)
 {
     StatementLog::instance().clear();

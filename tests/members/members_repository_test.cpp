@@ -335,6 +335,34 @@ TEST_F(MembersRepo, OutboxLookupsMatchTheMemberIdExactly)
     EXPECT_TRUE(await(members->rejectedOps(QStringLiteral("mX1"), QStringLiteral("member.update"))).isEmpty());
 }
 
+// An operation is the member's through its payload's own "id"; the same id elsewhere in
+// the payload (another object's id, a note quoting it) belongs to someone else.
+TEST_F(MembersRepo, OutboxLookupsIgnoreTheIdInsideOtherFields)
+{
+    addMember(QStringLiteral("mX1"), QStringLiteral("1"), QStringLiteral("A"));
+    sync::OutboxPayload payment;
+    payment.add(QStringLiteral("id"), QStringLiteral("mX1"));
+    sync::OutboxPayload nested;
+    nested.add(QStringLiteral("id"), QStringLiteral("mY2"));
+    nested.addObject(QStringLiteral("payment"), payment);
+    sync::OutboxPayload quoted;
+    quoted.add(QStringLiteral("id"), QStringLiteral("mY2"));
+    quoted.add(QStringLiteral("notes"), QStringLiteral(R"(see "id":"mX1" and mX1)"));
+    for (const sync::OutboxPayload& payload : {nested, quoted}) {
+        SCOPED_TRACE(payload.toJsonText().toStdString());
+        const QString opId = await(database->transaction([&](db::DbExecutor& tx) -> QCoro::Task<QString> {
+            co_return co_await sync::appendOutboxOp(tx, payload, 7, sync::op::memberUpdate);
+        }));
+        EXPECT_FALSE(await(members->hasPendingOps(QStringLiteral("mX1"))));
+        EXPECT_TRUE(await(members->hasPendingOps(QStringLiteral("mY2"))));
+        rejectOp(opId);
+        EXPECT_TRUE(await(members->rejectedOps(QStringLiteral("mX1"), sync::op::memberUpdate)).isEmpty());
+        EXPECT_EQ(await(members->rejectedOps(QStringLiteral("mY2"), sync::op::memberUpdate)).size(), 1);
+        // Done with: the next payload starts from an empty outbox.
+        await(database->customUpdate(QStringLiteral("DELETE FROM pending_ops"), {}, {QStringLiteral("pending_ops")}));
+    }
+}
+
 TEST_F(MembersRepo, DeleteIsSoftAndHidesTheMember)
 {
     const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));

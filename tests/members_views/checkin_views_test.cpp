@@ -5,6 +5,7 @@
 
 #include "support/async_test.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QPromise>
 #include <QTemporaryDir>
@@ -181,6 +182,7 @@ struct Desk {
     bool checkinRole = false;
     int successes = 0, refusals = 0;
     QString message;
+    QList<members::MemberListItem> roster;  // what the name search loads
     CheckinController screen;
 
     Desk() { open(); }
@@ -213,6 +215,7 @@ struct Desk {
         p.showMessage = [this](const QString& m) { message = m; };
         p.success = [this] { ++successes; };
         p.refusal = [this] { ++refusals; };
+        p.loadMembers = [this]() -> QCoro::Task<QList<members::MemberListItem>> { co_return roster; };
         screen.setPorts(std::move(p));
     }
     void scan(const QString& text)
@@ -344,6 +347,52 @@ TEST(MembersViewsCheckinScreen, TypedNumbersAndTheManualRoad)
     EXPECT_FALSE(desk.screen.panel().value("showPhonePrompt").toBool());
     desk.timers.advance(4000);
     EXPECT_FALSE(desk.screen.hasOutcome());
+}
+
+QStringList matchIds(CheckinController& screen)
+{
+    QStringList ids;
+    const MemberMatchModel& m = screen.matchModel();
+    for (int r = 0; r < m.rowCount(); ++r) ids << m.data(m.index(r), MemberMatchModel::MemberIdRole).toString();
+    return ids;
+}
+
+// The name search's matches follow the typed text once the members are loaded, and a
+// check-in from the list empties them.
+TEST(MembersViewsCheckinScreen, NameSearchMatchesFollowTheQueryAndClearAfterACheckin)
+{
+    Desk desk;
+    QAbstractItemModelTester checks(&desk.screen.matchModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const char* name : {"Sara Ali", "Samir", "Rami"}) {
+        members::MemberListItem item;
+        item.member.id = QString::fromLatin1(name).left(3).toLower();
+        item.member.name = QString::fromLatin1(name);
+        item.member.membershipNumber = QStringLiteral("7");
+        desk.roster.append(item);
+    }
+    desk.answer = [](const QString&) { return outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::active)); };
+    desk.screen.setMode(int(CheckinMode::name));
+    desk.screen.setNameQuery(QStringLiteral("sa"));
+    ASSERT_TRUE(test::spinUntil([&] { return desk.screen.matchModel().rowCount() > 0; }));
+    EXPECT_EQ(matchIds(desk.screen), (QStringList{"sar", "sam"}));
+    const MemberMatchModel& m = desk.screen.matchModel();
+    EXPECT_EQ(m.data(m.index(0), MemberMatchModel::NameRole).toString(), QStringLiteral("Sara Ali"));
+    EXPECT_TRUE(m.data(m.index(0), MemberMatchModel::NumberRole).toString().contains(QStringLiteral("7")));
+
+    desk.screen.setNameQuery(QStringLiteral("sam"));
+    EXPECT_EQ(matchIds(desk.screen), (QStringList{"sam"}));
+    desk.screen.setNameQuery(QStringLiteral("zz"));
+    EXPECT_TRUE(matchIds(desk.screen).isEmpty());
+    EXPECT_FALSE(desk.screen.nameMessage().isEmpty());
+
+    desk.screen.setNameQuery(QStringLiteral("ram"));
+    EXPECT_EQ(matchIds(desk.screen), (QStringList{"ram"}));
+    desk.screen.submitMember(QStringLiteral("ram"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(desk.calls.size(), 1);
+    EXPECT_EQ(desk.calls[0].first, QStringLiteral("ram"));
+    EXPECT_TRUE(matchIds(desk.screen).isEmpty());
+    EXPECT_TRUE(desk.screen.nameQuery().isEmpty());
 }
 
 TEST(MembersViewsCheckinScreen, AllowExceptionTurnsUpcomingIntoAllowed)

@@ -6,6 +6,7 @@
 #include "app/server/views/session_screens.h"
 #include "support/async_test.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(MembersViewsList, OptionalChipsFollowTheListAndStayWhileSelected)
 TEST(MembersViewsList, BodyStates)
 {
     MembersListController list;
+    QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(list.body(), QStringLiteral("loading"));
     list.setList({}, en(), true);
     EXPECT_EQ(list.body(), QStringLiteral("empty"));
@@ -85,6 +87,7 @@ TEST(MembersViewsList, BodyStates)
 TEST(MembersViewsList, RolesGiveTheTileOfTheFilteredRow)
 {
     MembersListController list;
+    QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto dormant = item("Huda", "8", members::MembershipStatus::expiring, 2);
     dormant.member.activity = QStringLiteral("dormant");
     dormant.member.needsFix = QStringLiteral("phone");
@@ -105,7 +108,7 @@ QStringList shownIds(MembersListController& list)
 {
     QStringList ids;
     MemberTilesModel& m = list.tiles();
-    for (int r = 0; r < m.rowCount(); ++r) ids << m.data(m.index(r), Qt::UserRole + 1).toString();
+    for (int r = 0; r < m.rowCount(); ++r) ids << m.data(m.index(r), MemberTilesModel::MemberIdRole).toString();
     return ids;
 }
 
@@ -119,6 +122,7 @@ bool settle(MembersListController& list)
 TEST(MembersViewsList, LongListsShowOnlyTheNewestResult)
 {
     MembersListController list;
+    QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setInlineLimit(0);
     const QList<members::MemberListItem> first{item("Zaid", "1", members::MembershipStatus::active),
                                                item("adam", "2", members::MembershipStatus::none),
@@ -161,6 +165,7 @@ TEST(MembersViewsList, FollowsWritesToTheMembersTables)
         members::Clock clock = [] { return db::DateTime::nowUtc(); };
         members::MembersRepository repo(*database, [] { return qint64(1); }, clock, 7, {});
         MembersListController list;
+        QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         list.setInlineLimit(0);
         int loads = 0;
         list.follow(
@@ -175,7 +180,7 @@ TEST(MembersViewsList, FollowsWritesToTheMembersTables)
         in.name = QStringLiteral("Sara");
         test::await(repo.create(in));
         ASSERT_TRUE(test::spinUntil([&] { return list.body() == QLatin1String("list"); }, 10000));
-        EXPECT_EQ(list.tiles().data(list.tiles().index(0), Qt::UserRole + 2).toString(), QStringLiteral("Sara"));
+        EXPECT_EQ(list.tiles().data(list.tiles().index(0), MemberTilesModel::NameRole).toString(), QStringLiteral("Sara"));
         EXPECT_EQ(loads, 2);
     }
     test::await(database->close());
@@ -192,8 +197,8 @@ QStringList shownTexts(MembersListController& list)
     }
     MemberTilesModel& m = list.tiles();
     for (int r = 0; r < m.rowCount(); ++r) {
-        out << m.data(m.index(r), Qt::UserRole + 3).toString();
-        out << m.data(m.index(r), Qt::UserRole + 8).toMap().value("text").toString();
+        out << m.data(m.index(r), MemberTilesModel::SubtitleRole).toString();
+        out << m.data(m.index(r), MemberTilesModel::ChipRole).toMap().value("text").toString();
     }
     return out;
 }
@@ -227,6 +232,7 @@ TEST(MembersViewsList, EnglishTextsFollowTheAppLanguageAtOnce)
     sessionviews::registerContainer(&app, &c);
     {
         MembersListController list;
+        QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         list.setApp(&app);
         ASSERT_EQ(list.body(), QStringLiteral("loading"));
         EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
@@ -237,7 +243,7 @@ TEST(MembersViewsList, EnglishTextsFollowTheAppLanguageAtOnce)
 
         test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("ar")));
         EXPECT_EQ(list.texts().value("title").toString(), QStringLiteral("الأعضاء"));
-        EXPECT_TRUE(list.tiles().data(list.tiles().index(0), Qt::UserRole + 3).toString().startsWith(QStringLiteral("رقم ")));
+        EXPECT_TRUE(list.tiles().data(list.tiles().index(0), MemberTilesModel::SubtitleRole).toString().startsWith(QStringLiteral("رقم ")));
         test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("en")));
         EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
     }

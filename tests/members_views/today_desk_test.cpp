@@ -1,6 +1,7 @@
 // Today at the desk: counts, the gender line and the merged visit list.
 #include "app/members/views/today_desk.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace korvane::membersviews {
@@ -60,6 +61,41 @@ TEST(MembersViewsToday, EntriesMergedNewestFirstWithGuestFallbacks)
     EXPECT_EQ(rows[2].title, QStringLiteral("\u2066+963944123456\u2069"));
     EXPECT_EQ(rows[3].resultLabel, QStringLiteral("Expired"));
     EXPECT_FALSE(rows[3].exception);
+}
+
+// The screen reads the entries through the controller's list model, one role per text.
+TEST(MembersViewsToday, ControllerListsTheEntriesThroughItsModel)
+{
+    TodayController today;
+    auto* model = qobject_cast<TodayEntriesModel*>(today.entries());
+    ASSERT_TRUE(model);
+    QAbstractItemModelTester checks(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    members::TodayCheckin visit;
+    visit.checkin.checkedInAt = at(8, 0);
+    visit.checkin.result = db::CheckinResult::expired;
+    visit.memberName = QStringLiteral("Rami");
+    db::DailyEntryRow guest;
+    guest.enteredAt = at(10, 5);
+    guest.amount = 500000;
+    const auto en = ctxOf("en", frame::DigitSetting::western);
+    today.show({visit}, {guest}, en, true, QStringLiteral("SYP"));
+    ASSERT_EQ(model->rowCount(), 2);
+    const QList<TodayEntry> want = todayEntries({visit}, {guest}, en, true, QStringLiteral("SYP"));
+    const QHash<int, QByteArray> roles = model->roleNames();
+    for (int row = 0; row < 2; ++row) {
+        const QVariantMap map = want[row].toMap();
+        for (auto it = roles.begin(); it != roles.end(); ++it) {
+            SCOPED_TRACE(it.value().toStdString());
+            EXPECT_EQ(model->data(model->index(row), it.key()), map.value(QString::fromLatin1(it.value())));
+        }
+    }
+    EXPECT_TRUE(model->data(model->index(0), TodayEntriesModel::DropInRole).toBool());
+    EXPECT_EQ(model->data(model->index(1), TodayEntriesModel::ResultLabelRole).toString(), QStringLiteral("Expired"));
+
+    today.show({}, {}, en, true, QStringLiteral("SYP"));
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_FALSE(today.hasVisits());
 }
 
 }  // namespace

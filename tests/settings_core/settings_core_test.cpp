@@ -32,10 +32,10 @@ INSTANTIATE_TEST_SUITE_P(Update, VersionCompare,
 
 TEST(AppUpdate, ParsesPieces)
 {
-    EXPECT_EQ(parseAppVersion("1.2.3+15"), (QList<qint64>{1, 2, 3}));
-    EXPECT_EQ(parseAppVersion("4"), (QList<qint64>{4, 0, 0}));
-    EXPECT_EQ(parseAppVersion("1.2.3.4"), (QList<qint64>{1, 2, 3, 4}));
-    EXPECT_EQ(parseAppVersion("1.a.3"), (QList<qint64>{1, 0, 3}));
+    EXPECT_EQ(parseAppVersion("1.2.3+15"), QVersionNumber(1, 2, 3));
+    EXPECT_EQ(parseAppVersion("4"), QVersionNumber(4, 0, 0));
+    EXPECT_EQ(parseAppVersion("1.2.3.4"), QVersionNumber({1, 2, 3, 4}));
+    EXPECT_EQ(parseAppVersion("1.a.3"), QVersionNumber(1, 0, 3));
 }
 
 TEST(AppUpdate, StatusOfTheRunningVersion)

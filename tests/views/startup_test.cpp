@@ -2,6 +2,7 @@
 // opening the database; the splash then hands over to the guard.
 #include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/timers.h"
 #include "app/root/app_root.h"
 #include "app/root/app_startup.h"
 #include "app/server/views/splash_sequence.h"
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QTemporaryDir>
 
 using namespace korvane;
@@ -91,33 +94,54 @@ TEST(StartupTest, StepsRunInOrderAndNoDatabaseBeforeTheSplash)
     EXPECT_TRUE(test::spinUntil([&] { return app.router()->location() == "/login"; }));
 }
 
+// The database fails only after the intro has ended, so the failure is what ends the
+// splash: the message must be there before the guard would be asked, and the guard must
+// not move the app on from the splash then or later. Fake time decides when the intro
+// ends; the warm-up waits for the test to let it fail.
 TEST(StartupTest, UnusableDatabaseStopsWithAMessageAndGoesNoFurther)
 {
     QTemporaryDir dir;
-    // The database's first statement fails: the file is from a newer version.
-    ProviderContainer failing({overrideWithObject(sharedPreferencesProvider,
-                                                  test::await(PreferencesStore::open(dir.filePath("f.ini")))),
-                               overrideWith(databaseWarmUpProvider, [](ProviderContainer&) {
-                                   return std::make_unique<DatabaseWarmUp>([]() -> QCoro::Task<> {
-                                       throw db::DbUnusable(
-                                           db::DbUnusable::Reason::newerVersion,
-                                           db::DbError(db::DbError::Kind::State, "schema version 12 is newer"),
-                                           "/desk/plovest.sqlite");
-                                       co_return;
-                                   });
-                               })});
+    auto failNow = std::make_shared<QPromise<void>>();
+    failNow->start();
+    FakeTimerService* timers = nullptr;
+    bool warmUpStarted = false;
+    ProviderContainer failing(
+        {overrideWithObject(sharedPreferencesProvider, test::await(PreferencesStore::open(dir.filePath("f.ini")))),
+         overrideWith(timerServiceProvider,
+                      [&timers](ProviderContainer&) {
+                          auto t = std::make_unique<FakeTimerService>();
+                          timers = t.get();
+                          return std::unique_ptr<TimerService>(std::move(t));
+                      }),
+         overrideWith(databaseWarmUpProvider, [failNow, &warmUpStarted](ProviderContainer&) {
+             return std::make_unique<DatabaseWarmUp>([failNow, &warmUpStarted]() -> QCoro::Task<> {
+                 warmUpStarted = true;
+                 co_await failNow->future();
+                 // The database's first statement fails: the file is from a newer version.
+                 throw db::DbUnusable(db::DbUnusable::Reason::newerVersion,
+                                      db::DbError(db::DbError::Kind::State, "schema version 12 is newer"),
+                                      "/desk/plovest.sqlite");
+             });
+         })});
     root::AppRootController app(failing);
     app.start();
     sessionviews::SplashController splash;
     splash.setApp(&app);
     splash.startIntro(true);
-    EXPECT_TRUE(test::spinUntil([&] { return !app.startupFailure().isEmpty(); }));
+    ASSERT_TRUE(timers);
+    ASSERT_TRUE(test::spinUntil([&] { return warmUpStarted; }));
+    timers->advance(sessionviews::SplashSequence::kReducedIntroMs);
+    EXPECT_FALSE(failing.read(bootstrapDoneProvider).state());  // the start-up work still runs
+
+    failNow->finish();
+    // The splash ends with the failure (not at its 6 s cap), and the guard is not asked where to go.
+    EXPECT_TRUE(test::spinUntil([&] { return failing.read(bootstrapDoneProvider).state(); }));
     EXPECT_TRUE(app.startupFailure().contains("The local database could not be opened"));
     EXPECT_TRUE(app.startupFailure().contains("The data file was saved by a newer version of korvane."));
     EXPECT_TRUE(app.startupFailure().contains("/desk/plovest.sqlite"));
-    // The splash ends as usual, and the guard is not asked where to go.
-    EXPECT_TRUE(test::spinUntil([&] { return failing.read(bootstrapDoneProvider).state(); }));
-    test::spinFor(100);
+    EXPECT_EQ(app.router()->location(), "/splash");
+    timers->advance(sessionviews::SplashSequence::kCapMs);
+    QCoreApplication::processEvents();
     EXPECT_EQ(app.router()->location(), "/splash");
 }
 

@@ -91,12 +91,12 @@ sync::OutboxPayload memberPayload(const QString& id, const QString& membershipNu
     return p;
 }
 
-QString memberPayloadFragment(const QString& memberId)
+QString memberOpCondition()
 {
-    sync::OutboxPayload p;
-    p.add(QStringLiteral("id"), memberId);
-    const QString t = p.toJsonText();
-    return t.mid(1, t.size() - 2);  // without the braces
+    // The payload's own top-level "id" (memberPayload and the update and delete payloads
+    // put the member id there); an id inside a nested object or a text never matches.
+    // Non-JSON payloads are left out instead of failing the whole statement.
+    return QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.id') END = ?");
 }
 
 MembersRepository::MembersRepository(db::AppDatabase& database, UserIdSource currentUserId, Clock clock,
@@ -359,13 +359,12 @@ QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(QString memb
 QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(db::DbExecutor& ex, QString memberId, QString type)
 {
     const auto keep = frame::keepAlive(this);
-    // The member id travels as a bound value; instr() needs no escaping of LIKE wildcards.
     const QString sql = QStringLiteral(
-        "SELECT * FROM pending_ops WHERE state = 'rejected' AND type = ? AND instr(payload, ?) > 0 "
-        "ORDER BY created_at");
+        "SELECT * FROM pending_ops WHERE state = 'rejected' AND type = ? AND ") + memberOpCondition() +
+        QStringLiteral(" ORDER BY created_at");
     QList<SqlValue> args;
     args.append(text(type));
-    args.append(text(memberPayloadFragment(memberId)));
+    args.append(text(memberId));
     co_return readRows<db::PendingOpRow>(co_await ex.customSelect(sql, args));
 }
 
@@ -373,9 +372,10 @@ QCoro::Task<bool> MembersRepository::hasPendingOps(QString memberId)
 {
     const auto keep = frame::keepAlive(this);
     const QString sql =
-        QStringLiteral("SELECT 1 FROM pending_ops WHERE state = 'pending' AND instr(payload, ?) > 0 LIMIT 1");
+        QStringLiteral("SELECT 1 FROM pending_ops WHERE state = 'pending' AND ") + memberOpCondition() +
+        QStringLiteral(" LIMIT 1");
     QList<SqlValue> args;
-    args.append(text(memberPayloadFragment(memberId)));
+    args.append(text(memberId));
     const QList<db::ResultRow> rows = co_await db_->customSelect(sql, args);
     co_return !rows.isEmpty();
 }

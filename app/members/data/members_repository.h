@@ -71,8 +71,9 @@ std::optional<QString> normalizedNotes(const std::optional<QString>& notes);
 // The payload of "member.create".
 sync::OutboxPayload memberPayload(const QString& id, const QString& membershipNumber, const MemberEditInput& input,
                                   const db::DateTime& joinedAt);
-// The payload text that marks an operation as one of this member's: "id":"<member id>".
-QString memberPayloadFragment(const QString& memberId);
+// The SQL condition on pending_ops that picks one member's operations: the payload's
+// "id" equals the member id, bound as the condition's one argument.
+QString memberOpCondition();
 
 // The detail of a member row already read, inside a unit of work on the database worker;
 // the state is taken at `now`.

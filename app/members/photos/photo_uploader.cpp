@@ -101,11 +101,10 @@ QCoro::Task<> PhotoUploader::enqueue()
 QCoro::Task<bool> PhotoUploader::hasMemberOps(QString memberId)
 {
     const auto keep = frame::keepAlive(this);
-    // The id travels as a bound value; instr() needs no escaping of LIKE wildcards.
     const QString sql = QStringLiteral(
-        "SELECT 1 FROM pending_ops WHERE state IN ('pending', 'rejected') AND substr(type, 1, 7) = 'member.' "
-        "AND instr(payload, ?) > 0 LIMIT 1");
-    QList<SqlValue> args{text(memberPayloadFragment(memberId))};
+        "SELECT 1 FROM pending_ops WHERE state IN ('pending', 'rejected') AND substr(type, 1, 7) = 'member.' AND ") +
+        memberOpCondition() + QStringLiteral(" LIMIT 1");
+    QList<SqlValue> args{text(memberId)};
     const QList<db::ResultRow> rows = co_await db_->customSelect(sql, args);
     co_return !rows.isEmpty();
 }

@@ -117,23 +117,23 @@ QVariant MemberTilesModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rows_.shown.size()) return {};
     const MemberTileView v = tile(index.row());
     switch (role) {
-    case Qt::UserRole + 1: return v.id;
-    case Qt::UserRole + 2: return v.name;
-    case Qt::UserRole + 3: return v.subtitle;
-    case Qt::UserRole + 4: return v.photoPath;
-    case Qt::UserRole + 5: return v.needsFix;
-    case Qt::UserRole + 6: return v.dormant;
-    case Qt::UserRole + 7: return v.noPhone;
-    case Qt::UserRole + 8: return v.chip;
+    case MemberIdRole: return v.id;
+    case NameRole: return v.name;
+    case SubtitleRole: return v.subtitle;
+    case PhotoPathRole: return v.photoPath;
+    case NeedsFixRole: return v.needsFix;
+    case DormantRole: return v.dormant;
+    case NoPhoneRole: return v.noPhone;
+    case ChipRole: return v.chip;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> MemberTilesModel::roleNames() const
 {
-    return {{Qt::UserRole + 1, "memberId"}, {Qt::UserRole + 2, "name"},     {Qt::UserRole + 3, "subtitle"},
-            {Qt::UserRole + 4, "photoPath"}, {Qt::UserRole + 5, "needsFix"}, {Qt::UserRole + 6, "dormant"},
-            {Qt::UserRole + 7, "noPhone"},   {Qt::UserRole + 8, "chip"}};
+    return {{MemberIdRole, "memberId"},   {NameRole, "name"},       {SubtitleRole, "subtitle"},
+            {PhotoPathRole, "photoPath"}, {NeedsFixRole, "needsFix"}, {DormantRole, "dormant"},
+            {NoPhoneRole, "noPhone"},     {ChipRole, "chip"}};
 }
 
 MemberRows MemberTilesModel::reset(MemberRows rows)

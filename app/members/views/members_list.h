@@ -51,6 +51,16 @@ class MemberTilesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
+    enum Role {
+        MemberIdRole = Qt::UserRole + 1,
+        NameRole,
+        SubtitleRole,
+        PhotoPathRole,
+        NeedsFixRole,
+        DormantRole,
+        NoPhoneRole,
+        ChipRole,
+    };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

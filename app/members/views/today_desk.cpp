@@ -90,9 +90,10 @@ QVariant TodayEntriesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TodayEntriesModel::roleNames() const
 {
-    return {{Qt::UserRole + 1, "dropIn"},     {Qt::UserRole + 2, "name"},        {Qt::UserRole + 3, "title"},
-            {Qt::UserRole + 4, "subtitle"},   {Qt::UserRole + 5, "trailing"},    {Qt::UserRole + 6, "resultLabel"},
-            {Qt::UserRole + 7, "resultRole"}, {Qt::UserRole + 8, "exception"}};
+    return {{DropInRole, "dropIn"},          {NameRole, "name"},
+            {TitleRole, "title"},            {SubtitleRole, "subtitle"},
+            {TrailingRole, "trailing"},      {ResultLabelRole, "resultLabel"},
+            {ResultColorRole, "resultRole"}, {ExceptionRole, "exception"}};
 }
 
 void TodayEntriesModel::reset(const QList<TodayEntry>& rows)

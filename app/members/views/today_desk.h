@@ -32,6 +32,16 @@ class TodayEntriesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
+    enum Role {
+        DropInRole = Qt::UserRole + 1,
+        NameRole,
+        TitleRole,
+        SubtitleRole,
+        TrailingRole,
+        ResultLabelRole,
+        ResultColorRole,  // "resultRole": the theme colour role of the result
+        ExceptionRole,
+    };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

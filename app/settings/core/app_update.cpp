@@ -13,29 +13,31 @@ UpdateInfo UpdateInfo::copyWith(const QString& latest, const QString& min) const
     return copy;
 }
 
-QList<qint64> parseAppVersion(const QString& text)
+QVersionNumber parseAppVersion(const QString& text)
 {
+    // QVersionNumber::fromString stops at the first piece that is not a number; a
+    // version text keeps its later numbers ("1.a.3" is 1.0.3), so the pieces are read
+    // one by one and only the build or pre-release suffix is cut.
     QString core = text.trimmed();
     const qsizetype cut = core.indexOf(QRegularExpression(QStringLiteral("[+-]")));
     if (cut >= 0) core.truncate(cut);
-    QList<qint64> numbers;
+    QList<int> numbers;
     for (const QString& piece : core.split(QLatin1Char('.'))) {
         bool ok = false;
-        const qint64 n = piece.trimmed().toLongLong(&ok, 10);
+        const int n = piece.trimmed().toInt(&ok, 10);
         numbers << (ok ? n : 0);
     }
     while (numbers.size() < 3) numbers << 0;
-    return numbers;
+    return QVersionNumber(std::move(numbers));
 }
 
 int compareAppVersion(const QString& a, const QString& b)
 {
-    const QList<qint64> x = parseAppVersion(a);
-    const QList<qint64> y = parseAppVersion(b);
-    for (int i = 0; i < 3; ++i) {
-        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-    }
-    return 0;
+    const auto compared = [](const QString& text) {
+        const QVersionNumber v = parseAppVersion(text);
+        return QVersionNumber(v.segmentAt(0), v.segmentAt(1), v.segmentAt(2));
+    };
+    return QVersionNumber::compare(compared(a), compared(b));
 }
 
 AppUpdateStatus updateStatusOf(const std::optional<UpdateInfo>& info, const QString& runningVersion)

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVersionNumber>
 #include <functional>
 #include <optional>
 
@@ -44,7 +45,7 @@ inline const QString dismissedAt = QStringLiteral("app_update.dismissed_at");
 }  // namespace prefkeys
 
 // Three numbers (more pieces are kept but never compared); non-numeric pieces are 0.
-QList<qint64> parseAppVersion(const QString& text);
+QVersionNumber parseAppVersion(const QString& text);
 int compareAppVersion(const QString& a, const QString& b);
 AppUpdateStatus updateStatusOf(const std::optional<UpdateInfo>& info, const QString& runningVersion);
 

@@ -1,18 +1,10 @@
 #include "app/sync/core/outbox.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 
 namespace korvane::sync {
 
 namespace {
-QString encodeValue(const QJsonValue& value)
-{
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
 DeviceClock& deviceClock()
 {
     static DeviceClock clock;
@@ -22,7 +14,7 @@ DeviceClock& deviceClock()
 
 OutboxPayload& OutboxPayload::add(const QString& key, const QJsonValue& value)
 {
-    entries_.append({encodeValue(QJsonValue(key)), encodeValue(value)});
+    entries_.append({key, db::compactJsonText(value)});
     return *this;
 }
 
@@ -33,20 +25,13 @@ OutboxPayload& OutboxPayload::addText(const QString& key, const std::optional<QS
 
 OutboxPayload& OutboxPayload::addObject(const QString& key, const OutboxPayload& object)
 {
-    entries_.append({encodeValue(QJsonValue(key)), object.toJsonText()});
+    entries_.append({key, object.toJsonText()});
     return *this;
 }
 
 QString OutboxPayload::toJsonText() const
 {
-    QString out = QStringLiteral("{");
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        if (i > 0) {
-            out += QLatin1Char(',');
-        }
-        out += entries_[i].first + QLatin1Char(':') + entries_[i].second;
-    }
-    return out + QLatin1Char('}');
+    return db::orderedJsonText(entries_);
 }
 
 QString instantText(const db::DateTime& instant)

@@ -29,7 +29,7 @@ public:
     qsizetype size() const { return entries_.size(); }
 
 private:
-    QList<std::pair<QString, QString>> entries_;  // key, encoded value
+    db::OrderedJsonTexts entries_;  // key, value as JSON text
 };
 
 // The form every instant takes in a payload and in a bound query argument: UTC,
