@@ -2,7 +2,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/frame/app_localizations.h"
-#include "app/server/views/session_screens.h"
+#include "app/frame/views/app_scope.h"
 
 #include <QLocale>
 
@@ -84,7 +84,7 @@ void CalendarPickerModel::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     auto follow = [this, c] { setContext(c->read(frame::gymContextProvider).value()); };
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),

@@ -2,13 +2,13 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
 #include "app/server/session/session_controller.h"
-#include "app/server/views/session_screens.h"
 
 #include <QPointer>
 
@@ -61,7 +61,7 @@ void DropInController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     DropInPorts p;
     // Not a coroutine itself: the query is handed over by value, so nothing of this

@@ -2,11 +2,11 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
-#include "app/server/views/session_screens.h"
 
 namespace korvane::membersviews {
 
@@ -167,7 +167,7 @@ void MemberDetailController::setMemberId(const QString& id)
 
 void MemberDetailController::start()
 {
-    frame::ProviderContainer* c = sessionviews::containerOf(app_);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app_);
     if (!c || id_.isEmpty() || started_) return;
     started_ = true;
     const QString id = id_;

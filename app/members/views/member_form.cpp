@@ -3,13 +3,13 @@
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/name_rules.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/photos/photo_picker.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
-#include "app/server/views/session_screens.h"
 
 #include <QPointer>
 
@@ -56,7 +56,7 @@ void MemberFormController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     MemberFormPorts p;
     auto repo = [c]() -> members::MembersRepository& { return c->read(members::membersRepositoryProvider).repository(); };

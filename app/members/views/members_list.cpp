@@ -2,9 +2,9 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
-#include "app/server/views/session_screens.h"
 #include "app/sync/core/sync_providers.h"
 
 #include <QFutureWatcher>
@@ -159,7 +159,7 @@ void MembersListController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
                                                                     &c->read(frame::gymContextProvider)}) {

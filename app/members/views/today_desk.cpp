@@ -2,10 +2,10 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
-#include "app/server/views/session_screens.h"
 #include "app/sync/core/sync_providers.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ void TodayController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     reload_ = [this, c] {
         const auto& session = c->read(members::deskSessionProvider).state();

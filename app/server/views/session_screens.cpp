@@ -1,6 +1,7 @@
 #include "app/server/views/session_screens.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/phone_number.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
@@ -8,18 +9,11 @@
 #include "app/settings/core/update_providers.h"
 
 #include <QDesktopServices>
-#include <QHash>
 #include <QPointer>
 
 namespace korvane::sessionviews {
 
 namespace {
-
-QHash<QObject*, frame::ProviderContainer*>& registry()
-{
-    static QHash<QObject*, frame::ProviderContainer*> r;
-    return r;
-}
 
 QString pick(const QString& language, const char* en, const char* ar)
 {
@@ -40,18 +34,6 @@ const QString kWhatsAppChat = QStringLiteral("https://wa.me");
 
 }  // namespace
 
-void registerContainer(QObject* app, frame::ProviderContainer* container)
-{
-    registry().insert(app, container);
-    QObject::connect(app, &QObject::destroyed, [app] { registry().remove(app); });
-}
-
-frame::ProviderContainer* containerOf(QObject* app)
-{
-    if (frame::ProviderContainer* c = registry().value(app, nullptr)) return c;
-    return session::SessionController::liveContainer();
-}
-
 // ---- sign-in ----
 
 LoginController::LoginController(QObject* parent) : QObject(parent) {}
@@ -59,7 +41,7 @@ LoginController::LoginController(QObject* parent) : QObject(parent) {}
 void LoginController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void LoginController::setContainer(frame::ProviderContainer* c)
@@ -203,7 +185,7 @@ SupportButtonController::SupportButtonController(QObject* parent) : QObject(pare
 void SupportButtonController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void SupportButtonController::setContainer(frame::ProviderContainer* c)
@@ -289,7 +271,7 @@ SignOutController::SignOutController(QObject* parent) : QObject(parent) {}
 void SignOutController::setApp(QObject* app)
 {
     app_ = app;
-    c_ = containerOf(app);
+    c_ = frame::AppScope::containerFor(app);
     emit changed();
 }
 
@@ -351,7 +333,7 @@ ChangePasswordController::ChangePasswordController(QObject* parent) : QObject(pa
 void ChangePasswordController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void ChangePasswordController::setContainer(frame::ProviderContainer* c)
@@ -454,7 +436,7 @@ OnboardingController::OnboardingController(QObject* parent) : QObject(parent) {}
 void OnboardingController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void OnboardingController::setContainer(frame::ProviderContainer* c)
