@@ -217,7 +217,7 @@ void AppRootController::backRequested()
         return;
     }
     Messenger::instance()->hideCurrentSnack();
-    Messenger::instance()->showTextSnack(texts::pressBackAgain.pick(!arabic()), 2000);
+    Messenger::instance()->showTextSnack(texts::pressBackAgainToExit.pick(!arabic()), 2000);
 }
 
 void AppRootController::applyTheme(bool animate)

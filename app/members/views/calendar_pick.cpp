@@ -2,6 +2,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/frame/app_localizations.h"
+#include "app/frame/texts.h"
 #include "app/frame/views/app_scope.h"
 
 #include <QLocale>
@@ -11,7 +12,7 @@ namespace korvane::membersviews {
 namespace {
 using frame::AppText;
 constexpr AppText okText{"موافق", "OK"};
-constexpr AppText cancelText{"إلغاء", "Cancel"};
+constexpr const AppText& cancelText = frame::texts::cancel;
 constexpr AppText previousMonthText{"الشهر السابق", "Previous month"};
 constexpr AppText nextMonthText{"الشهر التالي", "Next month"};
 constexpr AppText chooseYearText{"اختر السنة", "Choose the year"};

@@ -6,6 +6,7 @@
 #include "app/members/core/desk_session.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/members_texts.h"
 #include "app/sync/core/sync_providers.h"
 
 #include <algorithm>
@@ -17,10 +18,10 @@ constexpr frame::AppText menWord{"رجال ", "Men "};
 constexpr frame::AppText womenWord{"نساء ", "Women "};
 constexpr frame::AppText notSetWord{"غير محدد ", "Not set "};
 constexpr frame::AppText guestWord{"زائر", "Guest"};
-constexpr frame::AppText dropInWord{"دخول يومي", "Drop-in"};
+constexpr const frame::AppText& dropInWord = texts::dropIn;
 constexpr frame::AppText sheetTitle{"زيارات اليوم", "Today's visits"};
 constexpr frame::AppText noVisits{"لا زيارات بعد اليوم.", "No visits yet today."};
-constexpr frame::AppText exceptionWord{"استثناء", "Exception"};
+constexpr const frame::AppText& exceptionWord = texts::exception;
 const QString kSeparator = QStringLiteral(" · ");
 }  // namespace
 
