@@ -1,5 +1,7 @@
 #include "app/frame/app_localizations.h"
 
+#include "app/frame/texts.h"
+
 #include <QHash>
 
 #include <stdexcept>
@@ -135,18 +137,27 @@ const PluralMessage& daysBeforeMessage()
     return m;
 }
 
-QString render(const PluralMessage& m, const AppLocalizations& l10n, qint64 count)
+QString render(const PluralMessage& m, const AppLocalizations& l10n, qint64 count, CountFormat format)
 {
     const PluralForms& forms = l10n.isEnglish() ? m.en : m.ar;
-    const QString n = m.format == CountFormat::compact ? formatCompactCount(count, l10n.localeName())
-                                                       : formatPlainCount(count);
+    const QString n = format == CountFormat::compact ? formatCompactCount(count, l10n.localeName())
+                                                     : formatPlainCount(count);
     QString chosen = selectPluralForm(count, l10n.localeName(), forms);
     return chosen.replace(QStringLiteral("{n}"), n);
+}
+
+QString render(const PluralMessage& m, const AppLocalizations& l10n, qint64 count)
+{
+    return render(m, l10n, count, m.format);
 }
 
 }  // namespace
 
 QString AppLocalizations::pendingOpsCount(qint64 count) const { return render(pendingOps(), *this, count); }
+QString AppLocalizations::pendingOpsPlainCount(qint64 count) const
+{
+    return render(pendingOps(), *this, count, CountFormat::plain);
+}
 QString AppLocalizations::minutesAgo(qint64 minutes) const { return render(minutesAgoMessage(), *this, minutes); }
 QString AppLocalizations::hoursAgo(qint64 hours) const { return render(hoursAgoMessage(), *this, hours); }
 QString AppLocalizations::daysAgo(qint64 days) const { return render(daysAgoMessage(), *this, days); }
@@ -159,9 +170,7 @@ QString AppLocalizations::daysBefore(qint64 days) const { return render(daysBefo
 
 QString AppLocalizations::daysLeftAfterExtending(qint64 days, const QString& endDate) const
 {
-    const QString suffix = isEnglish() ? QStringLiteral(" · after extending, ends on ")
-                                       : QString::fromUtf8(" · بعد التمديد ينتهي في ");
-    return render(daysLeftAfterExtendingMessage(), *this, days) + suffix + endDate;
+    return render(daysLeftAfterExtendingMessage(), *this, days) + text(texts::endsAfterExtendingPrefix) + endDate;
 }
 
 QString canonicalLanguageCode(const QString& localeTag)

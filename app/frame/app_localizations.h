@@ -33,6 +33,8 @@ public:
 
     // Plural messages; their digits are Western, callers localise them.
     QString pendingOpsCount(qint64 count) const;
+    // The same with the count in plain decimal, never the compact "1.5K" form (the sync bar).
+    QString pendingOpsPlainCount(qint64 count) const;
     QString minutesAgo(qint64 minutes) const;
     QString hoursAgo(qint64 hours) const;
     QString daysAgo(qint64 days) const;

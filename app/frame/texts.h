@@ -9,6 +9,8 @@ namespace korvane::frame::texts {
 
 inline constexpr AppText appTitle{"korvane", "korvane"};
 inline constexpr AppText justNow{"الآن", "Just now"};
+// Follows the days left of an extended subscription, before its new end date.
+inline constexpr AppText endsAfterExtendingPrefix{" · بعد التمديد ينتهي في ", " · after extending, ends on "};
 
 // Tabs of the shell.
 inline constexpr AppText tabCheckin{"الحضور", "Check-in"};
@@ -37,5 +39,12 @@ inline constexpr AppText audienceAll{"الجميع", "Everyone"};
 // Forms and sheets.
 inline constexpr AppText checkHighlightedFields{"تحقق من الحقول المعلَّمة", "Check the highlighted fields"};
 inline constexpr AppText back{"رجوع", "Back"};
+inline constexpr AppText cancel{"إلغاء", "Cancel"};
+inline constexpr AppText next{"التالي", "Next"};
+
+// Password fields and the session.
+inline constexpr AppText showPassword{"إظهار كلمة المرور", "Show password"};
+inline constexpr AppText hidePassword{"إخفاء كلمة المرور", "Hide password"};
+inline constexpr AppText signOut{"تسجيل الخروج", "Sign out"};
 
 }  // namespace korvane::frame::texts

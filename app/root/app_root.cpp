@@ -1,5 +1,4 @@
 #include "app/root/app_root.h"
-#include "app/server/views/session_screens.h"
 
 #include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
@@ -94,41 +93,40 @@ std::optional<QString> startupFailureText(const std::exception_ptr& error)
 
 }  // namespace
 
-AppRootController::AppRootController(ProviderContainer& container, QObject* parent)
-    : QObject(parent), container_(container)
+AppRootController::AppRootController(ProviderContainer& providers, QObject* parent)
+    : AppScope(providers, parent)
 {
-    sessionviews::registerContainer(this, &container_);
     router_ = std::make_unique<Router>(
-        [this](const QString& path) { return resolveRedirects(path, readGuardInputs(container_)); });
+        [this](const QString& path) { return resolveRedirects(path, readGuardInputs(container())); });
 
-    refresh_ = std::make_unique<RouterRefresh>(container_);
+    refresh_ = std::make_unique<RouterRefresh>(container());
     connect(refresh_.get(), &Notifier::changed, this, [this] {
         if (startupFailure_.isEmpty()) {
             router_->refresh();
         }
         Q_EMIT shellChanged();
     });
-    connect(&container_.read(startupFailureProvider), &Notifier::changed, this,
+    connect(&container().read(startupFailureProvider), &Notifier::changed, this,
             &AppRootController::showStartupFailure);
     showStartupFailure();
     connect(router_.get(), &Router::currentBranchChanged, this, &AppRootController::shellChanged);
     connect(router_.get(), &Router::locationChanged, this, &AppRootController::shellChanged);
 
-    connect(&container_.read(localeProvider), &Notifier::changed, this, [this] {
+    connect(&container().read(localeProvider), &Notifier::changed, this, [this] {
         applyTheme(false);
         Q_EMIT languageChanged();
         Q_EMIT shellChanged();
     });
     // Snack bars asked for through the container's messenger show in the root view.
-    connect(&container_.read(messengerKeyProvider), &AppMessenger::messageRequested, this,
+    connect(&container().read(messengerKeyProvider), &AppMessenger::messageRequested, this,
             [](const QString& text) { Messenger::instance()->showTextSnack(text); });
-    connect(&container_.read(messengerKeyProvider), &AppMessenger::queuedMessageRequested, this,
+    connect(&container().read(messengerKeyProvider), &AppMessenger::queuedMessageRequested, this,
             [](const QString& text) { Messenger::instance()->enqueueTextSnack(text); });
-    connect(&container_.read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
+    connect(&container().read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] { applyTheme(true); });
     // Watching the push service keeps it alive for the whole run (when one is bound).
     try {
-        container_.read(pushMessagingServiceProvider);
+        container().read(pushMessagingServiceProvider);
     } catch (const ProviderError&) {
     }
     applyTheme(false);
@@ -143,12 +141,12 @@ void AppRootController::start(const QString& initialLocation)
 
 bool AppRootController::arabic() const
 {
-    return canonicalLanguageCode(container_.read(localeProvider).state()) == QLatin1String("ar");
+    return canonicalLanguageCode(container().read(localeProvider).state()) == QLatin1String("ar");
 }
 
 std::optional<UserRole> AppRootController::role() const
 {
-    const auto s = container_.read(sessionProvider).current();
+    const auto s = container().read(sessionProvider).current();
     return s ? std::optional<UserRole>(s->role) : std::nullopt;
 }
 
@@ -219,19 +217,19 @@ void AppRootController::backRequested()
         return;
     }
     Messenger::instance()->hideCurrentSnack();
-    Messenger::instance()->showTextSnack(texts::pressBackAgain.pick(!arabic()), 2000);
+    Messenger::instance()->showTextSnack(texts::pressBackAgainToExit.pick(!arabic()), 2000);
 }
 
 void AppRootController::applyTheme(bool animate)
 {
-    const ThemeMode mode = container_.read(themeModeProvider).state();
+    const ThemeMode mode = container().read(themeModeProvider).state();
     const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && platformIsDark());
     Theme::instance()->apply(dark ? Brightness::dark : Brightness::light, arabic(), animate);
 }
 
 void AppRootController::showStartupFailure()
 {
-    const std::exception_ptr error = container_.read(startupFailureProvider).state();
+    const std::exception_ptr error = container().read(startupFailureProvider).state();
     if (!error || !startupFailure_.isEmpty()) {
         return;
     }
@@ -256,7 +254,7 @@ QCoro::Task<> reportFailure(QCoro::Task<> task, const char* what)
 
 void AppRootController::finishOnboarding()
 {
-    reportFailure(container_.read(onboardingSeenProvider).set(true), "onboarding flag");
+    reportFailure(container().read(onboardingSeenProvider).set(true), "onboarding flag");
 }
 
 }  // namespace korvane::root

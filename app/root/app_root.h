@@ -2,6 +2,7 @@
 // The root of the app's views: binds the router, the theme mode, the language
 // and the shell's tabs to QML, and keeps app-wide services alive.
 #include "app/frame/provider.h"
+#include "app/frame/views/app_scope.h"
 #include "app/root/router.h"
 #include "app/root/shell_logic.h"
 
@@ -12,7 +13,8 @@
 
 namespace korvane::root {
 
-class AppRootController : public QObject
+// The `app` that every screen is given (see AppScope).
+class AppRootController : public frame::AppScope
 {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +39,6 @@ public:
     bool kiosk() const;
     QString startupFailure() const { return startupFailure_; }
     QVariantMap texts() const;
-    frame::ProviderContainer& container() { return container_; }
 
     // Starts the router at its first location.
     void start(const QString& initialLocation = QStringLiteral("/splash"));
@@ -66,7 +67,6 @@ private:
     // work: the router stays where it is and the root view shows why.
     void showStartupFailure();
 
-    frame::ProviderContainer& container_;
     std::unique_ptr<frame::RouterRefresh> refresh_;
     std::unique_ptr<Router> router_;
     BackToExit backToExit_;

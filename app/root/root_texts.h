@@ -1,20 +1,22 @@
 #pragma once
 // Texts of the root view and the shell.
-#include "app/frame/app_localizations.h"
+#include "app/frame/texts.h"
 
 namespace korvane::root::texts {
 
 using frame::AppText;
 
-inline constexpr AppText tabCheckin{"الحضور", "Check-in"};
-inline constexpr AppText tabMembers{"الأعضاء", "Members"};
-inline constexpr AppText tabAccounts{"الحسابات", "Accounts"};
-inline constexpr AppText tabSettings{"الإعدادات", "Settings"};
-inline constexpr AppText pressBackAgain{"اضغط رجوع مرة أخرى للخروج من التطبيق", "Press back again to exit the app"};
+// The shell's tabs and back button are the frame's.
+using frame::texts::back;
+using frame::texts::pressBackAgainToExit;
+using frame::texts::tabAccounts;
+using frame::texts::tabCheckin;
+using frame::texts::tabMembers;
+using frame::texts::tabSettings;
+
 inline constexpr AppText comingSoon{"هذه الشاشة قيد الإنشاء", "This screen is being built"};
 inline constexpr AppText pageNotFound{"الصفحة غير موجودة", "Page not found"};
 inline constexpr AppText continueLabel{"متابعة", "Continue"};
-inline constexpr AppText back{"رجوع", "Back"};
 
 // The full-window message when the local database cannot be used at start-up: what
 // happened, the reason, what to do; the file's place follows them.

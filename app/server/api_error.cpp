@@ -1,5 +1,7 @@
 #include "app/server/api_error.h"
 
+#include "app/server/server_texts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
@@ -126,13 +128,11 @@ QString errorMessageFor(const ApiException& e, const QString& languageCode)
     const bool en = english(languageCode);
     switch (e.code()) {
     case ApiErrorCode::network:
-        return en ? QStringLiteral("This action needs an internet connection. Check the connection and try again.")
-                  : QStringLiteral("هذا الإجراء يحتاج اتصالاً بالإنترنت. تحقق من الاتصال ثم حاول مرة أخرى.");
+        return texts::needsInternet.pick(en);
     case ApiErrorCode::forbidden:
-        return en ? QStringLiteral("Only the gym owner can do this.") : QStringLiteral("هذا الإجراء لمالك النادي فقط.");
+        return texts::ownerOnly.pick(en);
     case ApiErrorCode::rateLimited:
-        return en ? QStringLiteral("Too many attempts. Wait a minute and try again.")
-                  : QStringLiteral("محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى.");
+        return texts::tooManyAttempts.pick(en);
     default:
         if (e.message()) return *e.message();
         return unexpectedErrorMessage(languageCode);
@@ -141,9 +141,7 @@ QString errorMessageFor(const ApiException& e, const QString& languageCode)
 
 QString unexpectedErrorMessage(const QString& languageCode)
 {
-    return english(languageCode)
-               ? QStringLiteral("Something went wrong. Please try again, and contact support if it keeps happening.")
-               : QStringLiteral("حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.");
+    return texts::unexpectedError.pick(english(languageCode));
 }
 
 std::optional<QString> fieldErrorOf(const ApiException& e, const QString& field)
@@ -173,11 +171,7 @@ QString localWriteErrorMessage(const QString& languageCode, std::exception_ptr e
         } catch (...) {
         }
     }
-    if (notAllowed)
-        return en ? QStringLiteral("This action isn't available for your account or the gym's plan.")
-                  : QStringLiteral("هذا الإجراء غير متاح لحسابك أو لباقة النادي.");
-    return en ? QStringLiteral("Couldn't save on this phone. Try again.")
-              : QStringLiteral("تعذّر الحفظ على هذا الهاتف. حاول مرة أخرى.");
+    return (notAllowed ? texts::notAvailableForAccount : texts::localSaveFailed).pick(en);
 }
 
 }  // namespace korvane::server

@@ -3,7 +3,7 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/members/data/members_providers.h"
-#include "app/server/views/session_screens.h"
+#include "app/frame/views/app_scope.h"
 #include "support/async_test.h"
 
 #include <QAbstractItemModelTester>
@@ -228,8 +228,7 @@ TEST(MembersViewsList, EnglishTextsFollowTheAppLanguageAtOnce)
     members::MemberEditInput in;
     in.name = QStringLiteral("Sara");
     test::await(c.read(members::membersRepositoryProvider).repository().create(in));
-    QObject app;
-    sessionviews::registerContainer(&app, &c);
+    frame::AppScope app(c);
     {
         MembersListController list;
         QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -2,6 +2,7 @@
 // sign-in, refresh, the stored copy, sign-out, and late answers after a sign-out.
 #include "app/database/app_database.h"
 #include "app/database/sync_state.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
@@ -434,6 +435,31 @@ TEST_F(SessionTest, SignInFormAcceptsOnlyAConvertiblePhoneAndShowsWrongPassword)
     EXPECT_EQ(login.errorText(), QString());
     ASSERT_TRUE(controller().session());
     EXPECT_EQ(controller().session()->user.phone, QString::fromLatin1(kOwnerPhone));
+}
+
+// A screen's services come only from the app it is given: with a desk's session alive
+// in the process, a screen handed anything else finds none rather than that desk's.
+TEST_F(SessionTest, ScreensFindTheContainerOnlyThroughTheAppTheyAreGiven)
+{
+    build(false);
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+
+    QObject stranger;
+    sessionviews::LoginController lost;
+    lost.setApp(&stranger);
+    EXPECT_EQ(lost.country(), QStringLiteral("SY"));
+    EXPECT_EQ(lost.texts().value("title").toString(), QString::fromUtf8("تسجيل الدخول"));
+    lost.switchLanguage();
+    EXPECT_EQ(container->read(frame::localeProvider).state(), QStringLiteral("en"));
+
+    frame::AppScope app(*container);
+    sessionviews::LoginController login;
+    login.setApp(&app);
+    EXPECT_EQ(login.texts().value("title").toString(), QStringLiteral("Sign in"));
+    // Once its app is gone, a screen reaches nothing either.
+    login.setApp(nullptr);
+    EXPECT_EQ(login.texts().value("title").toString(), QString::fromUtf8("تسجيل الدخول"));
 }
 
 TEST_F(SessionTest, ForcedPasswordChangeClearsTheSessionFlag)

@@ -9,6 +9,7 @@
 #include "app/database/app_database.h"
 #include "app/database/sync_state.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/members_list.h"
@@ -17,7 +18,6 @@
 #include "app/server/secure_store.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
-#include "app/server/views/session_screens.h"
 #include "app/settings/core/update_providers.h"
 #include "app/sync/core/sync_providers.h"
 #include "app/sync/engine/push_pass.h"
@@ -363,8 +363,7 @@ TEST_F(DeskSoak, AnOpenMembersListSurvivesSyncEditsCheckinsAndAMovingServerClock
     openRemote();
 
     // The members tab as the shell opens it.
-    QObject appHandle;
-    sessionviews::registerContainer(&appHandle, c.get());
+    frame::AppScope appHandle(*c);
     {
         membersviews::MembersListController list;
         list.setApp(&appHandle);

@@ -2,6 +2,7 @@
 
 #include "app/frame/gym_context.h"
 #include "app/frame/phone_rules.h"
+#include "app/frame/texts.h"
 
 #include "app/frame/views/messenger.h"
 
@@ -195,12 +196,12 @@ namespace korvane::frame {
 QString audienceLabel(const QString& audience, bool english)
 {
     if (audience == QLatin1String("male")) {
-        return english ? QStringLiteral("Men") : QStringLiteral("رجال");
+        return texts::audienceMale.pick(english);
     }
     if (audience == QLatin1String("female")) {
-        return english ? QStringLiteral("Women") : QStringLiteral("نساء");
+        return texts::audienceFemale.pick(english);
     }
-    return english ? QStringLiteral("Everyone") : QStringLiteral("الجميع");
+    return texts::audienceAll.pick(english);
 }
 
 namespace {
@@ -253,8 +254,7 @@ bool validateFormAndReveal(const QList<QObject*>& fields, bool english, int dura
         anim->setEndValue(y);
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    Messenger::instance()->showTextSnack(english ? QStringLiteral("Check the highlighted fields")
-                                                 : QStringLiteral("تحقق من الحقول المعلَّمة"));
+    Messenger::instance()->showTextSnack(texts::checkHighlightedFields.pick(english));
     return false;
 }
 

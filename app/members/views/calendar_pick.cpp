@@ -2,7 +2,8 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/frame/app_localizations.h"
-#include "app/server/views/session_screens.h"
+#include "app/frame/texts.h"
+#include "app/frame/views/app_scope.h"
 
 #include <QLocale>
 
@@ -11,7 +12,7 @@ namespace korvane::membersviews {
 namespace {
 using frame::AppText;
 constexpr AppText okText{"موافق", "OK"};
-constexpr AppText cancelText{"إلغاء", "Cancel"};
+constexpr const AppText& cancelText = frame::texts::cancel;
 constexpr AppText previousMonthText{"الشهر السابق", "Previous month"};
 constexpr AppText nextMonthText{"الشهر التالي", "Next month"};
 constexpr AppText chooseYearText{"اختر السنة", "Choose the year"};
@@ -84,7 +85,7 @@ void CalendarPickerModel::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     auto follow = [this, c] { setContext(c->read(frame::gymContextProvider).value()); };
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),

@@ -1,10 +1,10 @@
 #include "app/members/views/checkin_controller.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_texts.h"
 #include "app/server/api_error.h"
-#include "app/server/views/session_screens.h"
 
 namespace korvane::membersviews {
 
@@ -78,7 +78,7 @@ void CheckinController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    if (frame::ProviderContainer* c = sessionviews::containerOf(app)) {
+    if (frame::ProviderContainer* c = frame::AppScope::containerFor(app)) {
         setPorts(checkinPortsOf(*c));
         for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{
                  &c->read(frame::localeProvider), &c->read(members::deskSessionProvider),

@@ -10,10 +10,6 @@ namespace korvane::membersviews {
 using members::MembershipStatus;
 using db::CheckinResult;
 
-namespace {
-QString pick(const frame::AppText& t, bool english) { return t.pick(english); }
-}  // namespace
-
 QVariantMap StatusChipView::toMap() const
 {
     return {{"text", text}, {"icon", icon}, {"colorRole", colorRole}, {"borderRole", borderRole}};
@@ -24,25 +20,25 @@ StatusChipView statusChipView(const members::MembershipState& state, const frame
     StatusChipView v;
     switch (state.status) {
     case MembershipStatus::active:
-        v = {pick(texts::chipActive, english), "check-circle", "success", ""};
+        v = {texts::chipActive.pick(english), "check-circle", "success", ""};
         break;
     case MembershipStatus::expiring:
-        v = {pick(texts::chipExpiring, english), "schedule", "warning", ""};
+        v = {texts::chipExpiring.pick(english), "schedule", "warning", ""};
         break;
     case MembershipStatus::expired:
-        v = {pick(texts::chipExpired, english), "error-circle", "danger", "dangerStrong"};
+        v = {texts::chipExpired.pick(english), "error-circle", "danger", "dangerStrong"};
         break;
     case MembershipStatus::frozen:
-        v = {pick(texts::chipFrozen, english), "snowflake", "info", ""};
+        v = {texts::chipFrozen.pick(english), "snowflake", "info", ""};
         break;
     case MembershipStatus::upcoming:
         v = {state.subscription
-                 ? pick(texts::chipStartsPrefix, english) + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
-                 : pick(texts::chipStartingSoon, english),
+                 ? texts::chipStartsPrefix.pick(english) + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
+                 : texts::chipStartingSoon.pick(english),
              "calendar-check", "textSecondary", ""};
         break;
     case MembershipStatus::none:
-        v = {pick(texts::chipNone, english), "minus", "neutral", ""};
+        v = {texts::chipNone.pick(english), "minus", "neutral", ""};
         break;
     }
     if (v.borderRole.isEmpty()) v.borderRole = v.colorRole;
@@ -52,11 +48,11 @@ StatusChipView statusChipView(const members::MembershipState& state, const frame
 QString checkinResultLabel(CheckinResult result, bool english)
 {
     switch (result) {
-    case CheckinResult::allowed: return pick(texts::chipActive, english);
-    case CheckinResult::expired: return pick(texts::chipExpired, english);
-    case CheckinResult::frozen: return pick(texts::chipFrozen, english);
-    case CheckinResult::unknown: return pick(texts::resultUnknown, english);
-    case CheckinResult::upcoming: return pick(texts::chipStartingSoon, english);
+    case CheckinResult::allowed: return texts::chipActive.pick(english);
+    case CheckinResult::expired: return texts::chipExpired.pick(english);
+    case CheckinResult::frozen: return texts::chipFrozen.pick(english);
+    case CheckinResult::unknown: return texts::resultUnknown.pick(english);
+    case CheckinResult::upcoming: return texts::chipStartingSoon.pick(english);
     }
     return {};
 }
@@ -95,7 +91,7 @@ ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const fr
         v.hasMember = true;
         v.memberId = m.id;
         v.name = m.name;
-        v.number = pick(texts::numberPrefix, english) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
+        v.number = texts::numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
         v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
         v.chip = statusChipView(outcome.member->state, ctx, english);
         if (outcome.member->state.daysLeft) {
@@ -111,20 +107,20 @@ ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const fr
         v.showMemberPage = deskActions;
     }
     switch (r) {
-    case CheckinResult::allowed: v.title = pick(texts::verdictAllowed, english); break;
-    case CheckinResult::expired: v.title = pick(texts::verdictExpired, english); break;
-    case CheckinResult::frozen: v.title = pick(texts::verdictFrozen, english); break;
-    case CheckinResult::unknown: v.title = pick(texts::verdictUnknown, english); break;
+    case CheckinResult::allowed: v.title = texts::verdictAllowed.pick(english); break;
+    case CheckinResult::expired: v.title = texts::verdictExpired.pick(english); break;
+    case CheckinResult::frozen: v.title = texts::verdictFrozen.pick(english); break;
+    case CheckinResult::unknown: v.title = texts::verdictUnknown.pick(english); break;
     case CheckinResult::upcoming: {
         const auto& sub = outcome.member ? outcome.member->state.subscription : std::nullopt;
-        v.title = sub ? pick(texts::verdictUpcomingPrefix, english) + frame::formatGymDate(ctx, sub->startsAt.toQDateTime())
-                      : pick(texts::chipStartingSoon, english);
+        v.title = sub ? texts::verdictUpcomingPrefix.pick(english) + frame::formatGymDate(ctx, sub->startsAt.toQDateTime())
+                      : texts::chipStartingSoon.pick(english);
         break;
     }
     }
     v.exceptionBadge = outcome.override.has_value();
-    if (r == CheckinResult::unknown) v.hint = pick(texts::unknownHint, english);
-    if (outcome.alreadyCheckedIn) v.repeatLine = pick(texts::alreadyCheckedIn, english);
+    if (r == CheckinResult::unknown) v.hint = texts::unknownHint.pick(english);
+    if (outcome.alreadyCheckedIn) v.repeatLine = texts::alreadyCheckedIn.pick(english);
     v.nextFilled = !(r == CheckinResult::expired || r == CheckinResult::upcoming);
     v.expiredTint = r == CheckinResult::expired;
     return v;

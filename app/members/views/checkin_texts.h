@@ -1,21 +1,14 @@
 #pragma once
 // Texts of the check-in screen and its result panel, Arabic/English side by side.
-#include "app/frame/app_localizations.h"
+#include "app/members/views/members_texts.h"
 
 namespace korvane::membersviews::texts {
 using frame::AppText;
 
-// Status chip.
-inline constexpr AppText chipActive{"ساري", "Active"};
-inline constexpr AppText chipExpiring{"ينتهي قريباً", "Expiring soon"};
-inline constexpr AppText chipExpired{"منتهٍ", "Expired"};
-inline constexpr AppText chipFrozen{"مجمّد", "Frozen"};
-inline constexpr AppText chipStartsPrefix{"يبدأ في ", "Starts "};
-inline constexpr AppText chipStartingSoon{"سيبدأ قريباً", "Starting soon"};
+// Status chip (the other states are in members_texts.h).
 inline constexpr AppText chipNone{"بلا اشتراك", "No subscription"};
 
 // Result panel.
-inline constexpr AppText numberPrefix{"رقم ", "No. "};
 inline constexpr AppText verdictAllowed{"الدخول مسموح", "Welcome — entry allowed"};
 inline constexpr AppText verdictExpired{"انتهى الاشتراك", "Subscription expired"};
 inline constexpr AppText verdictFrozen{"الاشتراك مجمّد", "Subscription frozen"};
@@ -26,8 +19,7 @@ inline constexpr AppText alreadyCheckedIn{"سُجّل حضوره اليوم، ل
 inline constexpr AppText renewNow{"تجديد الآن", "Renew now"};
 inline constexpr AppText allowException{"السماح بالدخول استثناءً", "Allow entry as an exception"};
 inline constexpr AppText memberPage{"صفحة العضو", "Member page"};
-inline constexpr AppText next{"التالي", "Next"};
-inline constexpr AppText exception{"استثناء", "Exception"};
+using frame::texts::next;
 inline constexpr AppText resultUnknown{"غير معروف", "Unknown"};
 
 // Check-in screen.
@@ -49,8 +41,7 @@ inline constexpr AppText nameEmpty{"نسي العضو بطاقته ورقمه؟ 
 inline constexpr AppText noMatchPrefix{"لا عضو يطابق «", "No member matches “"};
 inline constexpr AppText noMatchSuffix{"»", "”"};
 inline constexpr AppText recordVisit{"تسجيل الزيارة", "Record visit"};
-inline constexpr AppText settings{"الإعدادات", "Settings"};
-inline constexpr AppText dropIn{"دخول يومي", "Drop-in"};
-inline constexpr AppText checkinTitle{"الحضور", "Check-in"};
+inline constexpr const AppText& settings = frame::texts::tabSettings;
+inline constexpr const AppText& checkinTitle = frame::texts::tabCheckin;
 
 }  // namespace korvane::membersviews::texts

@@ -2,13 +2,14 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/session/session_controller.h"
-#include "app/server/views/session_screens.h"
 
 #include <QPointer>
 
@@ -16,7 +17,7 @@ namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText title{"دخول يومي", "Drop-in"};
+constexpr const AppText& title = texts::dropIn;
 constexpr AppText noPlansOwner{"لا توجد خطة دخول يومي بعد. أضفها من الإعدادات ← الخطط.",
                                "No drop-in plan yet. Add one in Settings → Plans."};
 constexpr AppText noPlansStaff{"لا توجد خطة دخول يومي بعد. اطلب من مالك النادي إضافتها.",
@@ -32,12 +33,11 @@ constexpr AppText amountFixed{"السعر حسب الخطة", "Price set by the 
 constexpr AppText amountInvalid{"اكتب مبلغاً صحيحاً.", "Enter a valid amount."};
 constexpr AppText nameLabel{"اسم الزائر (اختياري)", "Guest name (optional)"};
 constexpr AppText phoneLabel{"هاتف الزائر (اختياري)", "Guest phone (optional)"};
-constexpr AppText phoneInvalid{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                               "That phone number isn't valid. Type it as it appears on the phone, like "};
+constexpr const AppText& phoneInvalid = frame::texts::signInPhoneInvalidPrefix;
 constexpr AppText done{"تم", "Done"};
 constexpr AppText recorded{"سُجّل دخول يومي: ", "Drop-in recorded: "};
-constexpr AppText men{"رجال", "Men"};
-constexpr AppText women{"نساء", "Women"};
+constexpr const AppText& men = frame::texts::audienceMale;
+constexpr const AppText& women = frame::texts::audienceFemale;
 }  // namespace
 
 QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency)
@@ -61,7 +61,7 @@ void DropInController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     DropInPorts p;
     // Not a coroutine itself: the query is handed over by value, so nothing of this
@@ -239,7 +239,9 @@ QCoro::Task<bool> DropInController::save()
     std::optional<QString> phone;
     if (!phone_.trimmed().isEmpty()) {
         phone = members::normalizePhoneE164(phone_, ports_.country ? ports_.country() : QStringLiteral("SY"));
-        if (!phone) phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
+        if (!phone) {
+            phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(frame::texts::phoneSample.pick(true)) + QStringLiteral(".");
+        }
     }
     if (!gender_) {
         genderError_ = true;

@@ -2,37 +2,38 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
-#include "app/server/views/session_screens.h"
+#include "app/server/server_texts.h"
 
 namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText numberPrefix{"رقم ", "No. "};
+constexpr const AppText& numberPrefix = texts::numberPrefix;
 constexpr AppText tempPrefix{"رقم مؤقت ", "Temporary No. "};
 constexpr AppText tempSuffix{"، يُثبَّت عند المزامنة", ", confirmed when synced"};
 constexpr AppText importedText{"مستورد", "Imported"};
-constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
-constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
-constexpr AppText noPhone{"لا رقم هاتف", "No phone number"};
+constexpr const AppText& fixPhone = texts::fixPhone;
+constexpr const AppText& fixName = texts::fixName;
+constexpr const AppText& noPhone = texts::noPhone;
 constexpr AppText addNumber{"إضافة رقم", "Add a number"};
 constexpr AppText addGender{"أكمل الجنس", "Add the gender"};
 constexpr AppText noSub{"لا يوجد اشتراك بعد.", "No subscription yet."};
 constexpr AppText frozenSince{"مجمّد منذ ", "Frozen since "};
 constexpr AppText ended{"انتهى في ", "Ended "};
 constexpr AppText ends{"ينتهي في ", "Ends "};
-constexpr AppText starts{"يبدأ في ", "Starts "};
+constexpr const AppText& starts = texts::chipStartsPrefix;
 constexpr AppText newSub{"اشتراك جديد", "New subscription"};
 constexpr AppText extend{"تمديد", "Extend"};
 constexpr AppText renew{"تجديد", "Renew"};
 constexpr AppText noVisitsText{"لم يسجّل حضوراً بعد.", "No visits yet."};
 constexpr AppText joinedPrefix{"انضمّ في ", "Joined "};
-constexpr AppText failure{"حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.",
-                          "Something went wrong. Please try again, and contact support if it keeps happening."};
+constexpr const AppText& failure = server::texts::unexpectedError;
 constexpr AppText missing{"هذا العضو غير موجود أو حُذف.", "This member doesn't exist or was deleted."};
 constexpr AppText edit{"تعديل", "Edit"};
 constexpr AppText deleteMemberText{"حذف العضو", "Delete member"};
@@ -40,11 +41,11 @@ constexpr AppText deleteTitlePrefix{"حذف ", "Delete "};
 constexpr AppText deleteTitleSuffix{"؟", "?"};
 constexpr AppText deleteBody{"سيختفي من القائمة على كل الأجهزة. دفعاته السابقة تبقى في الحسابات.",
                              "They disappear from the list on every device. Their past payments stay in the accounts."};
-constexpr AppText cancel{"إلغاء", "Cancel"};
+constexpr const AppText& cancel = frame::texts::cancel;
 constexpr AppText deleted{"حُذف العضو.", "Member deleted."};
 constexpr AppText subscriptionTitle{"الاشتراك", "Subscription"};
 constexpr AppText recentVisits{"آخر الزيارات", "Recent visits"};
-constexpr AppText exception{"استثناء", "Exception"};
+constexpr const AppText& exception = texts::exception;
 constexpr AppText cardTitle{"بطاقة العضوية", "Membership card"};
 constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.", "Sending and sharing cards comes in a later version."};
 constexpr AppText subscriptionsSoon{"الاشتراكات والدفعات", "Subscriptions and payments"};
@@ -167,7 +168,7 @@ void MemberDetailController::setMemberId(const QString& id)
 
 void MemberDetailController::start()
 {
-    frame::ProviderContainer* c = sessionviews::containerOf(app_);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app_);
     if (!c || id_.isEmpty() || started_) return;
     started_ = true;
     const QString id = id_;
@@ -296,7 +297,7 @@ QVariantMap MemberDetailController::texts() const
             {"recentVisits", recentVisits.pick(en)},
             {"exception", exception.pick(en)},
             {"imported", importedText.pick(en)},
-            {"dormant", en ? QStringLiteral("Dormant") : QStringLiteral("خامل")},
+            {"dormant", texts::dormant.pick(en)},
             {"cardTitle", cardTitle.pick(en)},
             {"cardComing", cardComing.pick(en)},
             {"subscriptions", subscriptionsSoon.pick(en)}};

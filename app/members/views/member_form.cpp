@@ -3,13 +3,14 @@
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/name_rules.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/photos/photo_picker.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
-#include "app/server/views/session_screens.h"
 
 #include <QPointer>
 
@@ -17,37 +18,40 @@ namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText titleNew{"عضو جديد", "New member"};
+constexpr const AppText& titleNew = texts::newMember;
 constexpr AppText titleEdit{"تعديل بيانات العضو", "Edit member"};
 constexpr AppText fullName{"الاسم الكامل", "Full name"};
 constexpr AppText enterName{"اكتب اسم العضو.", "Enter the member's name."};
 constexpr AppText nameTaken{"هذا الاسم مسجّل من قبل", "This name is already registered"};
 constexpr AppText phoneTaken{"هذا الرقم مسجّل لعضو آخر", "This number belongs to another member"};
-constexpr AppText phoneInvalid{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                               "That phone number isn't valid. Type it as it appears on the phone, like "};
+constexpr const AppText& phoneInvalid = frame::texts::signInPhoneInvalidPrefix;
 constexpr AppText chooseGenderText{"اختر الجنس", "Choose the gender"};
-constexpr AppText checkFields{"تحقق من الحقول المعلَّمة", "Check the highlighted fields"};
-constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
-constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
+constexpr const AppText& checkFields = frame::texts::checkHighlightedFields;
+constexpr const AppText& fixPhone = texts::fixPhone;
+constexpr const AppText& fixName = texts::fixName;
 constexpr AppText saved{"حُفظت التغييرات.", "Changes saved."};
 constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? Open their profile"};
 constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
 constexpr AppText otherName{"شخص آخر؟ ميّز الاسم مثل إضافة اسم الأب", "Someone else? Make the name distinct, e.g. add the father's name"};
-constexpr AppText phoneLabel{"رقم الهاتف", "Phone number"};
-constexpr AppText phoneHintPrefix{"مثال: ", "e.g. "};
-constexpr AppText phoneSupport{"اختياري — يلزم لإرسال البطاقة على واتساب.", "Optional — needed to send the card on WhatsApp."};
+constexpr const AppText& phoneLabel = frame::texts::phoneNumberLabel;
+constexpr const AppText& phoneHintPrefix = frame::texts::phoneHintPrefix;
+constexpr const AppText& phoneSupport = frame::texts::memberPhoneSupporting;
 constexpr AppText genderLabel{"الجنس", "Gender"};
 constexpr AppText male{"ذكر", "Male"};
 constexpr AppText female{"أنثى", "Female"};
 constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional)"};
 constexpr AppText addMember{"إضافة العضو", "Add member"};
 constexpr AppText saveText{"حفظ", "Save"};
-constexpr AppText numberPrefix{"رقم ", "No. "};
+constexpr const AppText& numberPrefix = texts::numberPrefix;
+constexpr AppText birthDateLabel{"تاريخ الميلاد (اختياري)", "Date of birth (optional)"};
+constexpr AppText suggestionsTitle{"أعضاء بهذا الاسم", "Members with this name"};
 constexpr AppText photoLabel{"صورة العضو", "Member photo"};
 constexpr AppText fromGallery{"من المعرض", "From gallery"};
 constexpr AppText removePhotoText{"إزالة الصورة", "Remove photo"};
 constexpr AppText photoFailed{"تعذّر حفظ الصورة. حاول مرة أخرى أو تابع بدونها.",
                               "Couldn't save the photo. Try again or continue without it."};
+
+QString phoneExample() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
 }  // namespace
 
 MemberFormController::MemberFormController(QObject* parent) : QObject(parent) {}
@@ -56,7 +60,7 @@ void MemberFormController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     MemberFormPorts p;
     auto repo = [c]() -> members::MembersRepository& { return c->read(members::membersRepositoryProvider).repository(); };
@@ -294,7 +298,7 @@ bool MemberFormController::validate()
                                                                                : QString();
     phoneError_.clear();
     if (!phone_.trimmed().isEmpty() && !normalizedPhone()) {
-        phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
+        phoneError_ = phoneInvalid.pick(en) + phoneExample() + QStringLiteral(".");
     } else if (duplicate_ && duplicate_->field == QLatin1String("phone")) {
         phoneError_ = phoneTaken.pick(en);
     }
@@ -385,15 +389,15 @@ QVariantMap MemberFormController::texts() const
     return {{"title", (editing() ? titleEdit : titleNew).pick(en)},
             {"fullName", fullName.pick(en)},
             {"phone", phoneLabel.pick(en)},
-            {"phoneHint", phoneHintPrefix.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456"))},
+            {"phoneHint", phoneHintPrefix.pick(en) + phoneExample()},
             {"phoneSupport", phoneSupport.pick(en)},
             {"gender", genderLabel.pick(en)},
             {"male", male.pick(en)},
             {"female", female.pick(en)},
             {"notes", notesLabel.pick(en)},
             {"save", (editing() ? saveText : addMember).pick(en)},
-            {"birthDate", en ? QStringLiteral("Date of birth (optional)") : QStringLiteral("تاريخ الميلاد (اختياري)")},
-            {"suggestionsTitle", en ? QStringLiteral("Members with this name") : QStringLiteral("أعضاء بهذا الاسم")},
+            {"birthDate", birthDateLabel.pick(en)},
+            {"suggestionsTitle", suggestionsTitle.pick(en)},
             {"photo", photoLabel.pick(en)},
             {"fromGallery", fromGallery.pick(en)},
             {"removePhoto", removePhotoText.pick(en)}};

@@ -2,9 +2,11 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
-#include "app/server/views/session_screens.h"
+#include "app/members/views/members_texts.h"
+#include "app/server/server_texts.h"
 #include "app/sync/core/sync_providers.h"
 
 #include <QFutureWatcher>
@@ -14,32 +16,31 @@ namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText titleText{"الأعضاء", "Members"};
+constexpr const AppText& titleText = frame::texts::tabMembers;
 constexpr AppText searchHint{"ابحث بالاسم أو الهاتف أو الرقم", "Search by name, phone or number"};
 constexpr AppText all{"الكل", "All"};
-constexpr AppText active{"ساري", "Active"};
-constexpr AppText expiring{"ينتهي قريباً", "Expiring soon"};
-constexpr AppText expired{"منتهٍ", "Expired"};
-constexpr AppText frozen{"مجمّد", "Frozen"};
-constexpr AppText upcoming{"سيبدأ قريباً", "Starting soon"};
-constexpr AppText men{"رجال", "Men"};
-constexpr AppText women{"نساء", "Women"};
+constexpr const AppText& active = texts::chipActive;
+constexpr const AppText& expiring = texts::chipExpiring;
+constexpr const AppText& expired = texts::chipExpired;
+constexpr const AppText& frozen = texts::chipFrozen;
+constexpr const AppText& upcoming = texts::chipStartingSoon;
+constexpr const AppText& men = frame::texts::audienceMale;
+constexpr const AppText& women = frame::texts::audienceFemale;
 constexpr AppText noGender{"بلا جنس", "No gender"};
 constexpr AppText noNumber{"بلا رقم", "No number"};
-constexpr AppText dormantText{"خامل", "Dormant"};
+constexpr const AppText& dormantText = texts::dormant;
 constexpr AppText genderGroup{"تصفية حسب الجنس", "Filter by gender"};
-constexpr AppText failure{"حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.",
-                          "Something went wrong. Please try again, and contact support if it keeps happening."};
+constexpr const AppText& failure = server::texts::unexpectedError;
 constexpr AppText noMatchPrefix{"لا نتائج لـ «", "Nothing matches “"};
 constexpr AppText noMatchSuffix{"». جرّب جزءاً من الاسم أو آخر أرقام الهاتف.",
                                 "”. Try part of the name or the last digits of the phone."};
 constexpr AppText emptyTitle{"لا يوجد أعضاء بعد", "No members yet"};
 constexpr AppText emptyBody{"أضف أول عضو ليظهر هنا، وستحصل على بطاقة عضوية فيها رمز QR لتسجيل حضوره.",
                             "Add your first member to see them here. They get a membership card with a QR code for check-in."};
-constexpr AppText newMember{"عضو جديد", "New member"};
+constexpr const AppText& newMember = texts::newMember;
 constexpr AppText needsFix{"يحتاج تعديلاً", "Needs a fix"};
-constexpr AppText noPhone{"لا رقم هاتف", "No phone number"};
-constexpr AppText numberPrefix{"رقم ", "No. "};
+constexpr const AppText& noPhone = texts::noPhone;
+constexpr const AppText& numberPrefix = texts::numberPrefix;
 }  // namespace
 
 QVariantMap MemberTileView::toMap() const
@@ -159,7 +160,7 @@ void MembersListController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
                                                                     &c->read(frame::gymContextProvider)}) {

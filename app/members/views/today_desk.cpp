@@ -2,10 +2,11 @@
 
 #include "app/frame/app_localizations.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
-#include "app/server/views/session_screens.h"
+#include "app/members/views/members_texts.h"
 #include "app/sync/core/sync_providers.h"
 
 #include <algorithm>
@@ -17,10 +18,10 @@ constexpr frame::AppText menWord{"رجال ", "Men "};
 constexpr frame::AppText womenWord{"نساء ", "Women "};
 constexpr frame::AppText notSetWord{"غير محدد ", "Not set "};
 constexpr frame::AppText guestWord{"زائر", "Guest"};
-constexpr frame::AppText dropInWord{"دخول يومي", "Drop-in"};
+constexpr const frame::AppText& dropInWord = texts::dropIn;
 constexpr frame::AppText sheetTitle{"زيارات اليوم", "Today's visits"};
 constexpr frame::AppText noVisits{"لا زيارات بعد اليوم.", "No visits yet today."};
-constexpr frame::AppText exceptionWord{"استثناء", "Exception"};
+constexpr const frame::AppText& exceptionWord = texts::exception;
 const QString kSeparator = QStringLiteral(" · ");
 }  // namespace
 
@@ -111,7 +112,7 @@ void TodayController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    frame::ProviderContainer* c = sessionviews::containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     reload_ = [this, c] {
         const auto& session = c->read(members::deskSessionProvider).state();

@@ -43,7 +43,7 @@ Item {
             visible: screen.entry.screen === "SettingsScreen"
             filled: false
             iconName: "logout"
-            label: Theme.arabic ? "تسجيل الخروج" : "Sign out"
+            label: FrameTexts.signOut
             handler: function() { signOutSheet.ask() }
         }
     }

@@ -39,25 +39,12 @@ frame::SessionSnapshot snapshotOf(const Session& s)
     return snap;
 }
 
-namespace {
-SessionController* g_live = nullptr;
-}
-
 SessionController::SessionController(frame::ProviderContainer& container)
     : SessionNotifier(container.read(frame::tokenStoreProvider)), container_(container)
 {
-    g_live = this;
 }
 
-SessionController::~SessionController()
-{
-    if (g_live == this) g_live = nullptr;
-}
-
-frame::ProviderContainer* SessionController::liveContainer()
-{
-    return g_live ? &g_live->container_ : nullptr;
-}
+SessionController::~SessionController() = default;
 
 SessionService& SessionController::service()
 {

@@ -16,9 +16,6 @@ class SessionController : public frame::SessionNotifier {
 public:
     explicit SessionController(frame::ProviderContainer& container);
     ~SessionController() override;
-    // The container of the newest live controller: how views made by QML find the
-    // app's services.
-    static frame::ProviderContainer* liveContainer();
 
     // The published session; null while loading, signed out or after a failed restore.
     SessionPtr session() const { return session_; }

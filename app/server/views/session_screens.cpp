@@ -1,6 +1,7 @@
 #include "app/server/views/session_screens.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/app_scope.h"
 #include "app/members/core/phone_number.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
@@ -8,23 +9,16 @@
 #include "app/settings/core/update_providers.h"
 
 #include <QDesktopServices>
-#include <QHash>
 #include <QPointer>
 
 namespace korvane::sessionviews {
 
 namespace {
 
-QHash<QObject*, frame::ProviderContainer*>& registry()
-{
-    static QHash<QObject*, frame::ProviderContainer*> r;
-    return r;
-}
+bool isEnglish(const QString& language) { return language == QStringLiteral("en"); }
 
-QString pick(const QString& language, const char* en, const char* ar)
-{
-    return language == QStringLiteral("en") ? QString::fromUtf8(en) : QString::fromUtf8(ar);
-}
+// The sample number of the phone hints and errors, isolated in either language.
+QString phoneExample() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
 
 QCoro::Task<> logFailure(QCoro::Task<> task, const char* what)
 {
@@ -40,18 +34,6 @@ const QString kWhatsAppChat = QStringLiteral("https://wa.me");
 
 }  // namespace
 
-void registerContainer(QObject* app, frame::ProviderContainer* container)
-{
-    registry().insert(app, container);
-    QObject::connect(app, &QObject::destroyed, [app] { registry().remove(app); });
-}
-
-frame::ProviderContainer* containerOf(QObject* app)
-{
-    if (frame::ProviderContainer* c = registry().value(app, nullptr)) return c;
-    return session::SessionController::liveContainer();
-}
-
 // ---- sign-in ----
 
 LoginController::LoginController(QObject* parent) : QObject(parent) {}
@@ -59,7 +41,7 @@ LoginController::LoginController(QObject* parent) : QObject(parent) {}
 void LoginController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void LoginController::setContainer(frame::ProviderContainer* c)
@@ -105,30 +87,25 @@ bool LoginController::supportAvailable() const
 
 QVariantMap LoginController::texts() const
 {
-    const QString l = language();
-    const QString example = frame::bidiIsolate(QStringLiteral("0944 123 456"));
+    const bool en = isEnglish(language());
     return {
-        {"otherLanguage", pick(l, "العربية", "English")},
-        {"title", pick(l, "Sign in", "تسجيل الدخول")},
-        {"subtitle", pick(l, "Enter your phone number and the password the gym owner gave you.",
-                          "أدخل رقم هاتفك وكلمة المرور التي أعطاك إياها مالك النادي.")},
-        {"phoneLabel", pick(l, "Phone number", "رقم الهاتف")},
-        {"phoneHint", pick(l, "e.g. ", "مثال: ") + example},
-        {"passwordLabel", pick(l, "Password", "كلمة المرور")},
-        {"showPassword", pick(l, "Show password", "إظهار كلمة المرور")},
-        {"hidePassword", pick(l, "Hide password", "إخفاء كلمة المرور")},
-        {"forgot", pick(l, "Forgot your password?", "نسيت كلمة المرور؟")},
-        {"signIn", pick(l, "Sign in", "دخول")},
-        {"privacy", pick(l, "Privacy policy", "سياسة الخصوصية")},
-        {"terms", pick(l, "Terms of use", "شروط الاستخدام")},
-        {"recoverTitle", pick(l, "Recover your password", "استعادة كلمة المرور")},
-        {"recoverOwner", pick(l, "Gym owner: message support on WhatsApp and we will send a temporary password that you change at first sign-in.",
-                              "مالك النادي: راسل الدعم عبر واتساب، ونرسل لك كلمة مرور مؤقتة تغيّرها عند أول دخول.")},
-        {"recoverStaff", pick(l, "Staff? Ask the gym owner to reset your password from Settings → Staff.",
-                              "موظف؟ اطلب من مالك النادي إعادة تعيين كلمتك من الإعدادات ← الموظفون.")},
-        {"messageSupport", pick(l, "Message support on WhatsApp", "راسل الدعم عبر واتساب")},
-        {"supportMissing", pick(l, "Could not load the support details. Check your connection and try again.",
-                                "تعذّر تحميل بيانات الدعم. تحقق من الاتصال ثم حاول مجدداً.")},
+        {"otherLanguage", texts::otherLanguage.pick(en)},
+        {"title", texts::signInTitle.pick(en)},
+        {"subtitle", texts::signInSubtitle.pick(en)},
+        {"phoneLabel", frame::texts::phoneNumberLabel.pick(en)},
+        {"phoneHint", frame::texts::phoneHintPrefix.pick(en) + phoneExample()},
+        {"passwordLabel", texts::passwordLabel.pick(en)},
+        {"showPassword", frame::texts::showPassword.pick(en)},
+        {"hidePassword", frame::texts::hidePassword.pick(en)},
+        {"forgot", texts::forgotPassword.pick(en)},
+        {"signIn", texts::signInButton.pick(en)},
+        {"privacy", texts::privacyPolicy.pick(en)},
+        {"terms", texts::termsOfUse.pick(en)},
+        {"recoverTitle", texts::recoverTitle.pick(en)},
+        {"recoverOwner", texts::recoverOwner.pick(en)},
+        {"recoverStaff", texts::recoverStaff.pick(en)},
+        {"messageSupport", texts::messageSupport.pick(en)},
+        {"supportMissing", texts::supportMissing.pick(en)},
     };
 }
 
@@ -140,14 +117,12 @@ void LoginController::submit(const QString& phone, const QString& password)
 QCoro::Task<> LoginController::submitTask(QString phone, QString password)
 {
     if (busy_ || !c_) co_return;
-    const QString l = language();
+    const bool en = isEnglish(language());
     errorText_.clear();
     const std::optional<QString> e164 = members::normalizePhoneE164(phone, country());
     phoneError_ = e164 ? QString()
-                       : pick(l, "That phone number isn't valid. Type it as it appears on the phone, like ",
-                              "رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ") +
-                             frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
-    passwordError_ = password.isEmpty() ? pick(l, "Enter your password.", "اكتب كلمة المرور.") : QString();
+                       : frame::texts::signInPhoneInvalidPrefix.pick(en) + phoneExample() + QStringLiteral(".");
+    passwordError_ = password.isEmpty() ? texts::enterPassword.pick(en) : QString();
     if (!phoneError_.isEmpty() || !passwordError_.isEmpty()) {
         emit changed();
         co_return;
@@ -203,7 +178,7 @@ SupportButtonController::SupportButtonController(QObject* parent) : QObject(pare
 void SupportButtonController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void SupportButtonController::setContainer(frame::ProviderContainer* c)
@@ -237,13 +212,13 @@ bool SupportButtonController::hasPhone() const { return support().phone.has_valu
 
 QString SupportButtonController::defaultLabel() const
 {
-    return pick(language(), "Contact us on WhatsApp", "تواصل معنا عبر واتساب");
+    return texts::contactOnWhatsApp.pick(isEnglish(language()));
 }
 
 QString SupportButtonController::callLabel() const
 {
     const auto phone = support().phone;
-    return pick(language(), "Call us: ", "اتصل بنا: ") + frame::bidiIsolate(phone.value_or(QString()));
+    return texts::callUsPrefix.pick(isEnglish(language())) + frame::bidiIsolate(phone.value_or(QString()));
 }
 
 void SupportButtonController::openChat(const QString& message)
@@ -261,8 +236,7 @@ void SupportButtonController::openChat(const QString& message)
     }
     if (!opened && c_) {
         c_->read(frame::messengerKeyProvider)
-            .show(pick(language(), "Couldn't open WhatsApp. Message us on ", "تعذّر فتح واتساب. راسلنا على ") +
-                  frame::bidiIsolate(*number));
+            .show(texts::whatsAppFailedPrefix.pick(isEnglish(language())) + frame::bidiIsolate(*number));
     }
 }
 
@@ -278,7 +252,7 @@ void SupportButtonController::call()
     }
     if (!opened && c_) {
         c_->read(frame::messengerKeyProvider)
-            .show(pick(language(), "Couldn't open that app on this device.", "تعذّر فتح التطبيق المطلوب على هذا الجهاز."));
+            .show(texts::appOpenFailed.pick(isEnglish(language())));
     }
 }
 
@@ -289,7 +263,7 @@ SignOutController::SignOutController(QObject* parent) : QObject(parent) {}
 void SignOutController::setApp(QObject* app)
 {
     app_ = app;
-    c_ = containerOf(app);
+    c_ = frame::AppScope::containerFor(app);
     emit changed();
 }
 
@@ -306,10 +280,10 @@ QString SignOutController::confirmLabel() const
 
 QVariantMap SignOutController::texts() const
 {
-    const QString l = c_ ? c_->read(frame::localeProvider).state() : QStringLiteral("ar");
-    return {{"title", pick(l, "Sign out?", "تسجيل الخروج؟")},
-            {"cancel", pick(l, "Cancel", "إلغاء")},
-            {"row", pick(l, "Sign out", "تسجيل الخروج")}};
+    const bool en = c_ && isEnglish(c_->read(frame::localeProvider).state());
+    return {{"title", texts::signOutTitle.pick(en)},
+            {"cancel", frame::texts::cancel.pick(en)},
+            {"row", frame::texts::signOut.pick(en)}};
 }
 
 void SignOutController::prepare()
@@ -351,7 +325,7 @@ ChangePasswordController::ChangePasswordController(QObject* parent) : QObject(pa
 void ChangePasswordController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void ChangePasswordController::setContainer(frame::ProviderContainer* c)
@@ -374,19 +348,18 @@ QString ChangePasswordController::language() const
 
 QVariantMap ChangePasswordController::texts() const
 {
-    const QString l = language();
+    const bool en = isEnglish(language());
     return {
-        {"appBarTitle", pick(l, "Change password", "تغيير كلمة المرور")},
-        {"title", pick(l, "Choose a new password", "اختر كلمة مرور جديدة")},
-        {"subtitle", pick(l, "You signed in with a temporary password. Choose your own before continuing.",
-                          "دخلت بكلمة مرور مؤقتة. اختر كلمة مرور خاصة بك قبل المتابعة.")},
-        {"current", pick(l, "Current password", "كلمة المرور الحالية")},
-        {"fresh", pick(l, "New password", "كلمة المرور الجديدة")},
-        {"freshHint", pick(l, "At least 8 characters.", "8 أحرف على الأقل.")},
-        {"confirm", pick(l, "Confirm new password", "تأكيد كلمة المرور الجديدة")},
-        {"showPassword", pick(l, "Show password", "إظهار كلمة المرور")},
-        {"hidePassword", pick(l, "Hide password", "إخفاء كلمة المرور")},
-        {"save", forced_ ? pick(l, "Save and continue", "حفظ ومتابعة") : pick(l, "Change password", "تغيير كلمة المرور")},
+        {"appBarTitle", texts::changePassword.pick(en)},
+        {"title", texts::chooseNewPassword.pick(en)},
+        {"subtitle", texts::temporaryPasswordNote.pick(en)},
+        {"current", texts::currentPassword.pick(en)},
+        {"fresh", texts::newPassword.pick(en)},
+        {"freshHint", texts::atLeast8Characters.pick(en)},
+        {"confirm", texts::confirmNewPassword.pick(en)},
+        {"showPassword", frame::texts::showPassword.pick(en)},
+        {"hidePassword", frame::texts::hidePassword.pick(en)},
+        {"save", (forced_ ? texts::saveAndContinue : texts::changePassword).pick(en)},
     };
 }
 
@@ -425,7 +398,7 @@ QCoro::Task<> ChangePasswordController::submitTask(QString current, QString fres
             const auto currentField = server::fieldErrorOf(e, QStringLiteral("current_password"));
             const auto newField = server::fieldErrorOf(e, QStringLiteral("new_password"));
             if (e.code() == server::ApiErrorCode::validationFailed && currentField) {
-                currentServerError_ = pick(l, "The current password is wrong.", "كلمة المرور الحالية غير صحيحة.");
+                currentServerError_ = texts::currentPasswordWrong.pick(isEnglish(l));
                 errors_ = validatePasswordChange(current, fresh, confirmation, currentServerError_, l);
             } else if (e.code() == server::ApiErrorCode::validationFailed && newField) {
                 errorText_ = *newField;
@@ -442,7 +415,7 @@ QCoro::Task<> ChangePasswordController::submitTask(QString current, QString fres
     busy_ = false;
     emit changed();
     if (done) {
-        c->read(frame::messengerKeyProvider).show(pick(language(), "Password changed.", "تم تغيير كلمة المرور."));
+        c->read(frame::messengerKeyProvider).show(texts::passwordChanged.pick(isEnglish(language())));
         if (!forced_) emit closeRequested();
     }
 }
@@ -454,7 +427,7 @@ OnboardingController::OnboardingController(QObject* parent) : QObject(parent) {}
 void OnboardingController::setApp(QObject* app)
 {
     app_ = app;
-    setContainer(containerOf(app));
+    setContainer(frame::AppScope::containerFor(app));
 }
 
 void OnboardingController::setContainer(frame::ProviderContainer* c)
@@ -471,35 +444,27 @@ QString OnboardingController::language() const
 
 QVariantList OnboardingController::slides() const
 {
-    const QString l = language();
+    const bool en = isEnglish(language());
     struct Slide {
         const char* image;
-        const char* titleEn;
-        const char* titleAr;
-        const char* textEn;
-        const char* textAr;
+        const frame::AppText& title;
+        const frame::AppText& text;
     };
     static const Slide all[] = {
-        {"assets/photos/gym-dark-1.jpg", "One phone is enough", "هاتف واحد يكفي",
-         "Register members, take attendance and collect subscriptions from the reception phone — no computer needed.",
-         "سجّل الأعضاء، خذ الحضور، واقبض الاشتراكات من هاتف الاستقبال — بلا حاسوب."},
-        {"assets/photos/gym-dark-2.jpg", "Works offline", "يعمل بلا إنترنت",
-         "Every operation is saved on the phone instantly and uploaded when you're back online. Nothing is lost.",
-         "كل عملية تُحفظ فوراً على الهاتف وتُرفع تلقائياً عند عودة الاتصال. لا شيء يضيع."},
-        {"assets/photos/gym-dark-3.jpg", "Check-in with a QR scan", "حضور بمسح QR",
-         "Each member carries a QR card on their phone. One scan shows their status and days left in under a second.",
-         "كل عضو يحمل بطاقة QR على هاتفه. مسحة واحدة تعرض حالته وأيامه المتبقية في أقل من ثانية."},
+        {"assets/photos/gym-dark-1.jpg", texts::slideOnePhoneTitle, texts::slideOnePhoneText},
+        {"assets/photos/gym-dark-2.jpg", texts::slideOfflineTitle, texts::slideOfflineText},
+        {"assets/photos/gym-dark-3.jpg", texts::slideQrTitle, texts::slideQrText},
     };
     QVariantList out;
     const int m = 3;
     int n = 0;
     for (const Slide& s : all) {
         ++n;
-        QString label = pick(l, "Slide ", "شريحة ") + QString::number(n) + pick(l, " of ", " من ") + QString::number(m);
+        QString label = texts::slidePrefix.pick(en) + QString::number(n) + texts::slideOf.pick(en) + QString::number(m);
         if (c_) label = c_->read(frame::gymContextProvider).value().localizeDigits(label);
         out << QVariantMap{{"image", QString::fromLatin1(s.image)},
-                           {"title", pick(l, s.titleEn, s.titleAr)},
-                           {"text", pick(l, s.textEn, s.textAr)},
+                           {"title", s.title.pick(en)},
+                           {"text", s.text.pick(en)},
                            {"label", label}};
     }
     return out;
@@ -507,8 +472,8 @@ QVariantList OnboardingController::slides() const
 
 QVariantMap OnboardingController::texts() const
 {
-    const QString l = language();
-    return {{"skip", pick(l, "Skip", "تخطي")}, {"next", pick(l, "Next", "التالي")}, {"start", pick(l, "Get started", "ابدأ")}};
+    const bool en = isEnglish(language());
+    return {{"skip", texts::skip.pick(en)}, {"next", frame::texts::next.pick(en)}, {"start", texts::getStarted.pick(en)}};
 }
 
 void OnboardingController::finish()

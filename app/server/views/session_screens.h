@@ -15,10 +15,6 @@
 
 namespace korvane::sessionviews {
 
-// The root view hands its container over once; screens find it through `app`.
-void registerContainer(QObject* app, frame::ProviderContainer* container);
-frame::ProviderContainer* containerOf(QObject* app);
-
 class LoginController : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,7 +1,7 @@
 #include "app/server/views/splash_sequence.h"
 
 #include "app/frame/frame_providers.h"
-#include "app/server/views/session_screens.h"
+#include "app/frame/views/app_scope.h"
 
 namespace korvane::sessionviews {
 
@@ -51,7 +51,7 @@ SplashController::~SplashController() = default;
 void SplashController::setApp(QObject* app)
 {
     app_ = app;
-    frame::ProviderContainer* c = containerOf(app);
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c || sequence_) return;
     sequence_ = std::make_unique<SplashSequence>(c->read(frame::timerServiceProvider), [c] {
         c->read(frame::bootstrapDoneProvider).setState(true);

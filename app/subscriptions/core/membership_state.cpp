@@ -1,5 +1,7 @@
 #include "app/subscriptions/core/membership_state.h"
 
+#include "app/subscriptions/core/subscriptions_texts.h"
+
 #include <algorithm>
 
 namespace korvane::subscriptions {
@@ -164,15 +166,15 @@ QString historyLabelText(HistoryLabel label, bool arabic)
 {
     switch (label) {
     case HistoryLabel::cancelled:
-        return arabic ? QStringLiteral("ملغى") : QStringLiteral("Cancelled");
+        return texts::cancelled.pick(!arabic);
     case HistoryLabel::frozen:
-        return arabic ? QStringLiteral("مجمّد") : QStringLiteral("Frozen");
+        return texts::frozen.pick(!arabic);
     case HistoryLabel::active:
-        return arabic ? QStringLiteral("ساري") : QStringLiteral("Active");
+        return texts::active.pick(!arabic);
     case HistoryLabel::expired:
-        return arabic ? QStringLiteral("منتهٍ") : QStringLiteral("Expired");
+        return texts::expired.pick(!arabic);
     case HistoryLabel::upcoming:
-        return arabic ? QStringLiteral("يبدأ لاحقاً") : QStringLiteral("Upcoming");
+        return texts::upcoming.pick(!arabic);
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #include "app/sync/views/sync_views.h"
 
 #include "app/frame/frame_providers.h"
-#include "app/server/views/session_screens.h"
+#include "app/frame/views/app_scope.h"
 #include "app/sync/core/sync_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 
@@ -24,7 +24,7 @@ void SyncStatusBarController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    if (auto* c = sessionviews::containerOf(app)) setContainer(c);
+    if (auto* c = frame::AppScope::containerFor(app)) setContainer(c);
     emit changed();
 }
 
@@ -129,7 +129,7 @@ void SyncLifecycleController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    if (auto* c = sessionviews::containerOf(app)) setContainer(c);
+    if (auto* c = frame::AppScope::containerFor(app)) setContainer(c);
     emit changed();
 }
 

@@ -11,7 +11,7 @@ Item {
     property string subtitleObjectName
     // A function: shows the back action when set.
     property var backHandler: null
-    property string backLabel: Theme.arabic ? "رجوع" : "Back"
+    property string backLabel: FrameTexts.back
     default property alias actions: actionRow.data
     implicitHeight: Math.max(64, heading.implicitHeight + 20)
 

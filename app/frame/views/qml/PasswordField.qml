@@ -7,8 +7,8 @@ AppTextField {
     id: root
     property bool hidden: true
     property bool showToggle: true
-    property string showLabel: Theme.arabic ? "إظهار كلمة المرور" : "Show password"
-    property string hideLabel: Theme.arabic ? "إخفاء كلمة المرور" : "Hide password"
+    property string showLabel: FrameTexts.showPassword
+    property string hideLabel: FrameTexts.hidePassword
     signal toggled()
     endInset: showToggle ? 36 : 0
     field.echoMode: hidden ? TextInput.Password : TextInput.Normal

@@ -12,7 +12,7 @@ BottomSheet {
     property string confirmLabel
     property string fieldLabel
     property string requiredMessage
-    property string backLabel: Theme.arabic ? "رجوع" : "Back"
+    property string backLabel: FrameTexts.back
     property string errorText
     property var result: undefined
     signal finished(int requestId, var result)
