@@ -15,6 +15,8 @@ Rectangle {
     RowLayout {
         anchors.fill: parent
         spacing: 0
+        // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+        // qmllint disable unqualified
         Repeater {
             model: bar.items
             T.AbstractButton {
@@ -44,6 +46,7 @@ Rectangle {
                     }
                 }
             }
+        // qmllint enable unqualified
         }
     }
 }

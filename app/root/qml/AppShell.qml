@@ -56,6 +56,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: shell.wide && !shell.kiosk ? Math.min(parent.width, Ui.contentMaxWidth()) : parent.width
                     currentIndex: shell.app.router.currentBranch
+                    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                    // qmllint disable unqualified
                     Repeater {
                         model: 4
                         BranchStack {
@@ -69,6 +71,7 @@ Item {
                             scale: branches.childScale(index)
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
             AppBottomBar {

@@ -24,6 +24,8 @@ Rectangle {
             logoHeight: menu.expanded ? 32 : 40
             markOnly: !menu.expanded
         }
+        // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+        // qmllint disable unqualified
         Repeater {
             model: menu.items
             SideMenuItem {
@@ -37,6 +39,7 @@ Rectangle {
                 onTapped: menu.tapped(index)
             }
         }
+        // qmllint enable unqualified
         Item { Layout.fillHeight: true }
     }
 }

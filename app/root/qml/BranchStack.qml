@@ -11,7 +11,10 @@ StackView {
     readonly property Router router: app.router
     clip: true
 
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     Component { id: pageComponent; RoutePage { app: stack.app } }
+    // qmllint enable unqualified
     function resetTo(pages) {
         if (pages.length === 0) { clear(); return }
         const items = []

@@ -8,9 +8,10 @@ Item {
     property AppRootController app
     property var entry: ({})
     property var args: ({})
+    readonly property var texts: screen.app ? screen.app.texts : ({})
     CenteredIconMessage {
         anchors.fill: parent
         iconName: "info"
-        message: (screen.app ? screen.app.texts.pageNotFound : "") + "\n" + (screen.entry.error || "")
+        message: (screen.texts.pageNotFound || "") + "\n" + (screen.entry.error || "")
     }
 }

@@ -10,13 +10,14 @@ Item {
     property AppRootController app
     property var entry: ({})
     property var args: ({})
+    readonly property var texts: screen.app ? screen.app.texts : ({})
     AppBar {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: screen.entry.screen || ""
-        backLabel: screen.app ? screen.app.texts.back : ""
+        backLabel: screen.texts.back || ""
         backHandler: screen.entry.detail === true ? function() { screen.app.router.pop() } : null
     }
     ColumnLayout {
@@ -34,7 +35,7 @@ Item {
         }
         AppText {
             Layout.fillWidth: true
-            text: screen.app ? screen.app.texts.comingSoon : ""
+            text: screen.texts.comingSoon || ""
             textStyle: Theme.text.caption
             color: Theme.colors.textMuted
         }

@@ -9,10 +9,14 @@ StackView {
     required property AppRootController app
     readonly property Router router: app.router
     // The shell's content area (beside its menu) while the shell is on top.
-    readonly property Item contentArea: currentItem && currentItem.isShell ? currentItem.contentArea : null
+    readonly property AppShell shell: currentItem as AppShell
+    readonly property Item contentArea: shell ? shell.contentArea : null
 
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     Component { id: shellComponent; AppShell { app: stack.app } }
     Component { id: pageComponent; RoutePage { app: stack.app } }
+    // qmllint enable unqualified
 
     // A component and its properties, as the stack view takes them.
     function make(entry) {

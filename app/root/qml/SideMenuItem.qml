@@ -11,7 +11,7 @@ T.AbstractButton {
     property bool expanded: false
     signal tapped()
     readonly property color fg: selected ? Theme.colors.text : Theme.colors.textSecondary
-    implicitHeight: Math.max(48, content.implicitHeight + 16)
+    implicitHeight: Math.max(48, implicitContentHeight + 16)
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.checked: selected
@@ -22,8 +22,8 @@ T.AbstractButton {
         color: item.selected ? Theme.colors.fill : "transparent"
         Behavior on color { ColorAnimation { duration: Theme.motion } }
     }
-    contentItem: Item {
-        id: content
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitHeight: item.expanded ? row.implicitHeight : column.implicitHeight
         RowLayout {
             id: row

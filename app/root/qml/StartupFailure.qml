@@ -4,6 +4,7 @@ import Korvane.Frame
 
 // Shown instead of the app when the local database cannot be opened.
 Rectangle {
+    id: failure
     property string message
     color: Theme.colors.background
     MouseArea { anchors.fill: parent }
@@ -14,7 +15,7 @@ Rectangle {
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: "info"; width: 48; height: 48; color: Theme.colors.danger }
         AppText {
             Layout.fillWidth: true
-            text: parent.parent.message
+            text: failure.message
             textStyle: Theme.text.body
             horizontalAlignment: Text.AlignHCenter
         }

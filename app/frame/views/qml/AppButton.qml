@@ -23,21 +23,23 @@ T.Button {
     leftPadding: filled ? 24 : 20
     rightPadding: leftPadding
     Accessible.name: root.label
-    onClicked: if (handler) handler()
+    // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
+    onClicked: if (handler) handler() // qmllint disable type
 
     background: Rectangle {
         radius: height / 2
-        color: root.filled ? (root.enabled ? c.primary : c.fill) : "transparent"
+        color: root.filled ? (root.enabled ? root.c.primary : root.c.fill) : "transparent"
         border.width: root.filled ? 0 : 1
-        border.color: c.border
+        border.color: root.c.border
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: root.filled ? c.onPrimary : c.text
+            color: root.filled ? root.c.onPrimary : root.c.text
             opacity: root.pressed ? 0.10 : root.hovered ? 0.08 : root.visualFocus ? 0.10 : 0
         }
     }
-    contentItem: Item {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: root.busy ? 20 : row.implicitWidth
         implicitHeight: root.busy ? 20 : row.implicitHeight
         T.BusyIndicator {
@@ -45,7 +47,7 @@ T.Button {
             visible: root.busy
             running: root.busy
             width: 20; height: 20
-            contentItem: Spinner { color: root.filled ? c.onPrimary : c.text; lineWidth: 2 }
+            contentItem: Spinner { color: root.filled ? root.c.onPrimary : root.c.text; lineWidth: 2 }
         }
         RowLayout {
             id: row
@@ -65,14 +67,14 @@ T.Button {
                 // Only a button whose width is set from outside wraps its label; one sized
                 // by its content would otherwise shrink with its own label.
                 Layout.maximumWidth: root.expand ? root.availableWidth - (root.iconName !== "" ? 28 : 0)
-                                                 : Number.POSITIVE_INFINITY
+                                                 : Infinity
                 text: root.label
                 textStyle: Theme.text.label
                 // Even leading, but long labels still wrap inside the button.
                 singleLine: true
                 wrapMode: Text.Wrap
-                color: root.filled ? (root.enabled ? c.onPrimary : c.textDisabled)
-                                   : (root.enabled ? c.text : c.textDisabled)
+                color: root.filled ? (root.enabled ? root.c.onPrimary : root.c.textDisabled)
+                                   : (root.enabled ? root.c.text : root.c.textDisabled)
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideNone
             }

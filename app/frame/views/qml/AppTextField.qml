@@ -25,7 +25,8 @@ Column {
     spacing: 4
 
     function validate() {
-        validationError = validator ? (validator(field.text) || "") : ""
+        // A function held in a var property: Qt 6.4 has no function-typed property.
+        validationError = validator ? (validator(field.text) || "") : "" // qmllint disable type
         return validationError === ""
     }
 

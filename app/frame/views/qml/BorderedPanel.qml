@@ -3,6 +3,7 @@ import Korvane.Frame
 
 // A box with the fill colour, a 1 px border and radius 24 around its content.
 Rectangle {
+    id: panel
     default property alias content: inner.data
     property real padding: 16
     implicitWidth: inner.childrenRect.width + 2 * padding
@@ -11,5 +12,5 @@ Rectangle {
     color: Theme.colors.fill
     border.width: 1
     border.color: Theme.colors.border
-    Item { id: inner; anchors.fill: parent; anchors.margins: parent.padding }
+    Item { id: inner; anchors.fill: parent; anchors.margins: panel.padding }
 }

@@ -17,11 +17,13 @@ ListView {
     model: options
     delegate: T.AbstractButton {
         id: chip
-        readonly property bool isSelected: modelData.value === root.selected
+        required property var modelData
+        readonly property bool isSelected: chip.modelData.value === root.selected
+        readonly property color fg: isSelected ? Theme.colors.text : Theme.colors.textSecondary
         height: 36
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         leftPadding: 12; rightPadding: 12
-        onClicked: root.chosen(modelData.value)
+        onClicked: chip.ListView.view.chosen(chip.modelData.value)
         background: Rectangle {
             radius: height / 2
             color: chip.isSelected ? Theme.colors.fill : "transparent"
@@ -31,18 +33,17 @@ ListView {
         contentItem: Row {
             spacing: 6
             AppIcon {
-                visible: !!modelData.icon
-                name: modelData.icon || ""
+                visible: !!chip.modelData.icon
+                name: chip.modelData.icon || ""
                 width: 18; height: 18
                 anchors.verticalCenter: parent.verticalCenter
-                color: chipText.color
+                color: chip.fg
             }
             AppText {
-                id: chipText
                 anchors.verticalCenter: parent.verticalCenter
-                text: modelData.label
+                text: chip.modelData.label
                 textStyle: chip.isSelected ? Theme.text.label : Theme.text.caption
-                color: chip.isSelected ? Theme.colors.text : Theme.colors.textSecondary
+                color: chip.fg
                 singleLine: true
                 verticalAlignment: Text.AlignVCenter
             }

@@ -14,7 +14,8 @@ T.AbstractButton {
     enabled: handler !== null
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
-    onClicked: if (handler) handler()
+    // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
+    onClicked: if (handler) handler() // qmllint disable type
     T.ToolTip.visible: hovered && tooltip !== ""
     T.ToolTip.text: tooltip
     T.ToolTip.delay: 600

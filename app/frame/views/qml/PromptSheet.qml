@@ -35,7 +35,8 @@ BottomSheet {
         close()
     }
 
-    contentItem: ColumnLayout {
+    // The field is reached by id, which creates the content at once instead of deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
         AppText { Layout.fillWidth: true; text: sheet.title; textStyle: Theme.text.title }
         AppText { Layout.fillWidth: true; text: sheet.message; textStyle: Theme.text.body; color: Theme.colors.textSecondary }

@@ -12,12 +12,12 @@ T.ItemDelegate {
     property string subtitle
     property Component trailing: null
     property var handler: null
-    implicitHeight: Math.max(64, row.implicitHeight + 16)
+    implicitHeight: Math.max(64, implicitContentHeight + 16)
     leftPadding: 16; rightPadding: 16
-    onClicked: if (handler) handler()
+    // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
+    onClicked: if (handler) handler() // qmllint disable type
     background: Rectangle { color: root.pressed ? Theme.alpha(Theme.colors.text, 0.08) : root.hovered && root.handler ? Theme.alpha(Theme.colors.text, 0.04) : "transparent" }
     contentItem: RowLayout {
-        id: row
         spacing: 16
         AppIcon { name: root.iconName; implicitWidth: 20; implicitHeight: 20; color: Theme.colors.textSecondary; visible: root.iconName !== "" }
         ColumnLayout {

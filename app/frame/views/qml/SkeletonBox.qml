@@ -13,11 +13,11 @@ Rectangle {
     color: Theme.colors.fill
     opacity: 0.5
     Accessible.ignored: true
-    SequentialAnimation on opacity {
+    SequentialAnimation {
         id: pulse
         running: !Theme.reduceMotion
         loops: Animation.Infinite
-        NumberAnimation { to: 1.0; duration: 900 }
-        NumberAnimation { to: 0.5; duration: 900 }
+        NumberAnimation { target: root; property: "opacity"; to: 1.0; duration: 900 }
+        NumberAnimation { target: root; property: "opacity"; to: 0.5; duration: 900 }
     }
 }

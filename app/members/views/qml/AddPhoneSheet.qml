@@ -6,7 +6,7 @@ import Korvane.Members
 // The phone form inside the check-in result for a member without a number.
 Item {
     id: root
-    required property QtObject checkin
+    required property CheckinController checkin
     property alias form: form
     implicitHeight: form.saved ? savedText.implicitHeight : panel.implicitHeight
     AddPhoneSheetState {

@@ -50,7 +50,8 @@ BottomSheet {
         }
     }
 
-    contentItem: ColumnLayout {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 8
         AppText {
             visible: picker.helpText !== ""
@@ -126,6 +127,8 @@ BottomSheet {
                 }
                 Repeater {
                     model: picker.days
+                    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                    // qmllint disable unqualified
                     delegate: Item {
                         id: cell
                         required property var modelData
@@ -158,6 +161,7 @@ BottomSheet {
                             }
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
             GridView {
@@ -170,6 +174,8 @@ BottomSheet {
                 cellHeight: 48
                 model: picker.years
                 onVisibleChanged: if (visible && count > 0) positionViewAtIndex(Math.max(0, picker.years[0].year - picker.year), GridView.Center)
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: Item {
                     id: yearCell
                     required property var modelData
@@ -196,6 +202,7 @@ BottomSheet {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
         RowLayout {

@@ -175,6 +175,8 @@ Rectangle {
             // Keyed by the shown result: a new result starts with an empty form.
             Repeater {
                 model: sheet.phonePromptKey >= 0 ? [sheet.phonePromptKey] : []
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: AddPhoneSheet {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -182,6 +184,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignVCenter
                     checkin: sheet.checkin
                 }
+                // qmllint enable unqualified
             }
         }
     }

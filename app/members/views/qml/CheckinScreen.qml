@@ -16,13 +16,15 @@ Item {
         id: controller
         app: screen.app
         tabVisible: screen.visible
-        onFocusReaderRequested: Qt.callLater(function() {
+        // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+        onFocusReaderRequested: Qt.callLater(function() { // qmllint disable type
             if (controller.readerModeActive && readerLoader.item) readerLoader.item.takeFocus()
         })
         onDropFocusRequested: screen.forceActiveFocus()
         onClearInputsRequested: {
-            if (numberLoader.item) numberLoader.item.clear()
-            if (nameLoader.item) nameLoader.item.clear()
+            // The panels define clear(); to qmllint a loader's item is a plain QObject.
+            if (numberLoader.item) numberLoader.item.clear() // qmllint disable type
+            if (nameLoader.item) nameLoader.item.clear() // qmllint disable type
         }
         onRouteRequested: function(location) { if (screen.app) screen.app.router.push(location) }
         onNamedRouteRequested: function(name, params) { if (screen.app) screen.app.router.pushNamed(name, params) }
@@ -118,10 +120,13 @@ Item {
             Loader {
                 anchors.fill: parent
                 active: controller.mode === 0 && !controller.readerMode
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 sourceComponent: CenteredIconMessage {
                     iconName: "qr"
                     message: screen.t.cameraUnavailable || ""
                 }
+                // qmllint enable unqualified
             }
             Loader {
                 id: numberLoader
@@ -154,9 +159,14 @@ Item {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         active: controller.hasOutcome
+        // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+        // qmllint disable unqualified
         sourceComponent: CheckinResultSheet { checkin: controller }
+        // qmllint enable unqualified
     }
 
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     Component {
         id: readerPanel
         Item {
@@ -171,8 +181,10 @@ Item {
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhHiddenText
                 onTextEdited: controller.readerEdited(text)
                 onAccepted: controller.readerEnter()
-                Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() })
-                onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() {
+                // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+                Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() }) // qmllint disable type
+                // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+                onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() { // qmllint disable type
                     controller.readerFocusLost(screen.focusNeededElsewhere(screen.Window.activeFocusItem, reader))
                 })
                 Connections {
@@ -261,6 +273,7 @@ Item {
                 reuseItems: true
                 model: controller.matches
                 delegate: T.ItemDelegate {
+                    id: match
                     required property string memberId
                     required property string name
                     required property string number
@@ -268,25 +281,25 @@ Item {
                     required property var chip
                     width: ListView.view.width
                     height: 64
-                    Accessible.name: name
-                    onClicked: controller.submitMember(memberId)
+                    Accessible.name: match.name
+                    onClicked: controller.submitMember(match.memberId)
                     contentItem: RowLayout {
                         spacing: 12
-                        MemberAvatar { memberId: parent.parent.memberId; name: parent.parent.name; photoPath: parent.parent.photoPath; size: 40 }
+                        MemberAvatar { memberId: match.memberId; name: match.name; photoPath: match.photoPath; size: 40 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            AppText { Layout.fillWidth: true; text: name; singleLine: true; elide: Text.ElideRight }
+                            AppText { Layout.fillWidth: true; text: match.name; singleLine: true; elide: Text.ElideRight }
                             AppText {
                                 Layout.fillWidth: true
-                                text: number
+                                text: match.number
                                 singleLine: true
                                 elide: Text.ElideRight
                                 color: Theme.colors.textSecondary
                                 textStyle: Theme.text.caption
                             }
                         }
-                        SubscriptionStatusChip { chip: parent.parent.chip }
+                        SubscriptionStatusChip { chip: match.chip }
                         AppIcon {
                             name: "login"
                             color: Theme.colors.textSecondary
@@ -298,4 +311,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -20,7 +20,8 @@ BottomSheet {
     onAboutToShow: form.open()
     onClosed: form.closed()
 
-    contentItem: Flickable {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: Flickable { // qmllint disable deferred-property-id
         id: flick
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight

@@ -18,7 +18,8 @@ T.AbstractButton {
         color: Theme.colors.text
         opacity: tile.pressed ? 0.10 : tile.hovered ? 0.06 : 0
     }
-    contentItem: RowLayout {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: row
         spacing: 12
         Rectangle {

@@ -7,7 +7,7 @@ import Korvane.Members
 // One member's page; the controller gives every text and decides every button.
 Item {
     id: screen
-    property QtObject app
+    property var app
     property var entry: ({})
     property var args: ({})
     MemberDetailController {
@@ -156,13 +156,17 @@ Item {
             AppText { visible: (screen.v.noVisits || "") !== ""; text: screen.v.noVisits || ""; color: Theme.colors.textSecondary }
             Repeater {
                 model: screen.v.visits || []
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: RowLayout {
+                    id: visit
                     required property var modelData
                     Layout.fillWidth: true
-                    AppText { Layout.fillWidth: true; text: modelData.when }
-                    ExceptionBadge { objectName: "visit-override-" + modelData.id; visible: modelData.exception; label: screen.t.exception || "" }
-                    AppText { text: modelData.result; color: screen.roleColor(modelData.resultRole) }
+                    AppText { Layout.fillWidth: true; text: visit.modelData.when }
+                    ExceptionBadge { objectName: "visit-override-" + visit.modelData.id; visible: visit.modelData.exception; label: screen.t.exception || "" }
+                    AppText { text: visit.modelData.result; color: screen.roleColor(visit.modelData.resultRole) }
                 }
+                // qmllint enable unqualified
             }
             // The subscriptions and payments section arrives with the subscriptions screens.
             AppText { text: screen.t.subscriptions || ""; textStyle: Theme.text.label }

@@ -8,7 +8,7 @@ import Korvane.Members
 // centred column; an edited member's form shows only once the member is in.
 Item {
     id: screen
-    property QtObject app
+    property var app
     property var entry: ({})
     property var args: ({})
     MemberFormController {
@@ -23,7 +23,8 @@ Item {
         }
         onCloseRequested: if (screen.app) screen.app.router.pop()
         onDuplicateFound: duplicateSheet.open()
-        onChanged: Qt.callLater(screen.fillFields)
+        // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+        onChanged: Qt.callLater(screen.fillFields) // qmllint disable type
     }
     property alias form: form
     readonly property var t: form.texts
@@ -46,7 +47,8 @@ Item {
             else if (!form.editing) nameField.field.forceActiveFocus()
         }
     }
-    Component.onCompleted: Qt.callLater(fillFields)
+    // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+    Component.onCompleted: Qt.callLater(fillFields) // qmllint disable type
     Component.onDestruction: form.screenClosed()
 
     // The photo circle: the picked or stored photo, else an add-photo mark; a tap opens
@@ -147,13 +149,15 @@ Item {
             }
             Repeater {
                 model: form.suggestions
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: T.ItemDelegate {
                     id: suggestion
                     required property var modelData
-                    objectName: "member-suggestion-" + modelData.memberId
+                    objectName: "member-suggestion-" + suggestion.modelData.memberId
                     Layout.fillWidth: true
                     implicitHeight: 48
-                    onClicked: form.showSuggestion(modelData.memberId)
+                    onClicked: form.showSuggestion(suggestion.modelData.memberId)
                     contentItem: RowLayout {
                         spacing: 12
                         MemberAvatar { memberId: suggestion.modelData.memberId; name: suggestion.modelData.name; photoPath: suggestion.modelData.photoPath; size: 32 }
@@ -162,6 +166,7 @@ Item {
                         SubscriptionStatusChip { chip: suggestion.modelData.chip }
                     }
                 }
+                // qmllint enable unqualified
             }
             PhoneField {
                 id: phoneField

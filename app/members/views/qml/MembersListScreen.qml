@@ -7,7 +7,7 @@ import Korvane.Members
 // The Members tab: search, filter chips and the list; the controller decides.
 Item {
     id: screen
-    property QtObject app
+    property var app
     property var entry: ({})
     property var args: ({})
     MembersListController { id: list; app: screen.app }
@@ -140,6 +140,8 @@ Item {
                 model: list.rows
                 // Room under the last row: the floating button never covers its chip.
                 footer: Item { width: 1; height: 96 }
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: T.ItemDelegate {
                     id: row
                     required property string memberId
@@ -194,6 +196,7 @@ Item {
                         SubscriptionStatusChip { chip: row.chip }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -9,6 +9,7 @@ import Korvane.Members
 BottomSheet {
     id: sheet
     required property TodayController today
+    readonly property var t: today.texts
     objectName: "today-sheet"
     height: parent ? parent.height * drag.fraction : 400
     onAboutToShow: drag.opened()
@@ -22,7 +23,8 @@ BottomSheet {
         default: return Theme.colors.neutral
         }
     }
-    contentItem: ColumnLayout {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 8
         // The handle and the header drag the sheet between its heights.
         ColumnLayout {
@@ -41,7 +43,7 @@ BottomSheet {
                 }
                 onTranslationChanged: drag.moveTo(translation.y, sheet.parent ? sheet.parent.height : 0)
             }
-            AppText { Layout.fillWidth: true; text: sheet.today.texts.title || ""; textStyle: Theme.text.title }
+            AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
             AppText {
                 objectName: "today-sheet-gender-split"
                 Layout.fillWidth: true
@@ -56,7 +58,7 @@ BottomSheet {
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: sheet.today.texts.empty || ""
+            text: sheet.t.empty || ""
             color: Theme.colors.textSecondary
         }
         ListView {
@@ -66,7 +68,10 @@ BottomSheet {
             clip: true
             reuseItems: true
             model: sheet.today.entries
+            // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+            // qmllint disable unqualified
             delegate: RowLayout {
+                id: visit
                 required property bool dropIn
                 required property string name
                 required property string title
@@ -78,27 +83,28 @@ BottomSheet {
                 width: ListView.view.width
                 height: 56
                 spacing: 12
-                MemberAvatar { visible: !dropIn; name: parent.name; size: 40 }
+                MemberAvatar { visible: !visit.dropIn; name: visit.name; size: 40 }
                 Item {
-                    visible: dropIn
+                    visible: visit.dropIn
                     Layout.preferredWidth: 40; Layout.preferredHeight: 40
                     AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "ticket"; color: Theme.colors.textSecondary }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    AppText { Layout.fillWidth: true; text: title; singleLine: true; elide: Text.ElideRight }
-                    AppText { Layout.fillWidth: true; text: subtitle; textStyle: Theme.text.caption; color: Theme.colors.textSecondary; singleLine: true }
+                    AppText { Layout.fillWidth: true; text: visit.title; singleLine: true; elide: Text.ElideRight }
+                    AppText { Layout.fillWidth: true; text: visit.subtitle; textStyle: Theme.text.caption; color: Theme.colors.textSecondary; singleLine: true }
                 }
-                ExceptionBadge { visible: exception; label: sheet.today.texts.exception || "" }
+                ExceptionBadge { visible: visit.exception; label: sheet.t.exception || "" }
                 AppText {
-                    visible: !dropIn
-                    text: resultLabel
-                    color: sheet.roleColor(resultRole)
+                    visible: !visit.dropIn
+                    text: visit.resultLabel
+                    color: sheet.roleColor(visit.resultRole)
                     textStyle: Theme.text.caption
                 }
-                AppText { visible: dropIn; text: trailing; textStyle: Theme.text.label }
+                AppText { visible: visit.dropIn; text: visit.trailing; textStyle: Theme.text.label }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -8,7 +8,7 @@ import Korvane.Server
 // voluntary from the settings (closes after success).
 Item {
     id: screen
-    property QtObject app
+    property var app
     property var entry: ({})
     property var args: ({})
     readonly property bool forced: screen.args ? screen.args.forced === true : false

@@ -25,9 +25,10 @@ Rectangle {
         Repeater {
             model: onboarding.slides
             Item {
+                id: slide
                 required property var modelData
-                Accessible.name: modelData.label
-                PhotoBackdrop { anchors.fill: parent; photo: modelData.image }
+                Accessible.name: slide.modelData.label
+                PhotoBackdrop { anchors.fill: parent; photo: slide.modelData.image }
                 Rectangle {
                     anchors.fill: parent
                     gradient: Gradient {
@@ -45,14 +46,14 @@ Rectangle {
                     spacing: 8
                     AppText {
                         Layout.fillWidth: true
-                        text: modelData.title
+                        text: slide.modelData.title
                         textStyle: Theme.text.displaySmall
                         color: "#FFFFFF"
                         wrapMode: Text.WordWrap
                     }
                     AppText {
                         Layout.fillWidth: true
-                        text: modelData.text
+                        text: slide.modelData.text
                         color: "#EDEDED"
                         wrapMode: Text.WordWrap
                     }
@@ -76,17 +77,21 @@ Rectangle {
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: 8
+            // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+            // qmllint disable unqualified
             Repeater {
                 model: screen.count
                 Rectangle {
+                    id: dot
                     required property int index
-                    width: index === pages.currentIndex ? 24 : 8
+                    width: dot.index === pages.currentIndex ? 24 : 8
                     height: 8
                     radius: 4
-                    color: index === pages.currentIndex ? "#FFFFFF" : "#B2B2B2"
+                    color: dot.index === pages.currentIndex ? "#FFFFFF" : "#B2B2B2"
                     Behavior on width { NumberAnimation { duration: Theme.reduceMotion ? 0 : 120 } }
                 }
             }
+            // qmllint enable unqualified
         }
         AppButton {
             Layout.fillWidth: true

@@ -22,7 +22,8 @@ BottomSheet {
             Layout.fillWidth: true
             text: signOut.message
             wrapMode: Text.WordWrap
-            color: signOut.count > 0 ? Theme.colors.danger : Theme.colors.textSecondary
+            // The count is a qint64, a type Qt 6.4's qmllint has no description of.
+            color: signOut.count > 0 ? Theme.colors.danger : Theme.colors.textSecondary // qmllint disable type
         }
         AppButton {
             Layout.fillWidth: true; expand: true

@@ -7,7 +7,8 @@ T.Button {
     id: root
     property string label
     property var handler: null
-    onClicked: if (handler) handler()
+    // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
+    onClicked: if (handler) handler() // qmllint disable type
     padding: 8
     Accessible.name: label
     contentItem: AppText {
