@@ -304,7 +304,7 @@ struct TableDef {
     QList<ColumnDef> columns;
     const char* primaryKey;
     int since = 1;
-    QStringList names;  // column SQL names, filled once by schemaTables()
+    QStringList names{};  // column SQL names, filled once by schemaTables()
 
     QString sqlName() const { return QString::fromLatin1(name); }
     int columnIndex(QStringView sqlName) const;

@@ -10,11 +10,11 @@ enum class PluralCategory { zero, one, two, few, many, other };
 
 // The forms one message has; absent forms fall back as the selection rule says.
 struct PluralForms {
-    std::optional<QString> zero;
-    std::optional<QString> one;
-    std::optional<QString> two;
-    std::optional<QString> few;
-    std::optional<QString> many;
+    std::optional<QString> zero{};
+    std::optional<QString> one{};
+    std::optional<QString> two{};
+    std::optional<QString> few{};
+    std::optional<QString> many{};
     QString other;
 };
 

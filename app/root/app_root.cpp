@@ -123,7 +123,11 @@ AppRootController::AppRootController(ProviderContainer& providers, QObject* pare
     connect(&container().read(messengerKeyProvider), &AppMessenger::queuedMessageRequested, this,
             [](const QString& text) { Messenger::instance()->enqueueTextSnack(text); });
     connect(&container().read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
+    // Deprecated, but Qt 6.4 has no other signal for it (QStyleHints::colorSchemeChanged is 6.5).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] { applyTheme(true); });
+    QT_WARNING_POP
     // Watching the push service keeps it alive for the whole run (when one is bound).
     try {
         container().read(pushMessagingServiceProvider);

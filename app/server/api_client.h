@@ -68,11 +68,11 @@ private:
 };
 
 struct PlanChanges {
-    std::optional<QString> name;
-    std::optional<qint64> price;
-    std::optional<bool> isActive;
-    std::optional<qint64> sortOrder;
-    std::optional<PlanAudience> audience;
+    std::optional<QString> name{};
+    std::optional<qint64> price{};
+    std::optional<bool> isActive{};
+    std::optional<qint64> sortOrder{};
+    std::optional<PlanAudience> audience{};
 };
 
 // The operations, on an interface so callers can be given another implementation.

@@ -426,7 +426,7 @@ TEST_F(MembersPhotosServer, PhotoEndpointsCheckTheCallerAndTheMember)
                 ADD_FAILURE() << "accepted";
             } catch (const server::ApiException& e) {
                 EXPECT_EQ(e.code(), c.code);
-                if (!c.message.isEmpty()) EXPECT_EQ(e.message(), c.message);
+                if (!c.message.isEmpty()) { EXPECT_EQ(e.message(), c.message); }
             }
         }
     }

@@ -40,7 +40,7 @@ struct Reply {
     int status = 200;
     std::string body = R"({"data":{}})";
     std::string contentType = "application/json";
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> headers{};
     int delayMs = 0;
 };
 

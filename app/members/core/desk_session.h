@@ -18,8 +18,8 @@ struct DeskSession {
     QString timeZone;   // tz database name of the gym
     QString currency;
     QList<qint64> reminderDaysBefore{2, 1};
-    QString country;
-    QString membershipNumberPrefix;
+    QString country{};
+    QString membershipNumberPrefix{};
 
     bool operator==(const DeskSession&) const = default;
 };

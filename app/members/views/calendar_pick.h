@@ -20,7 +20,7 @@ struct CalendarPickRequest {
     QDate first, initial, last;
     QString helpText;
     CalendarEntryMode mode = CalendarEntryMode::calendar;
-    QDate today;  // marked in the grid; the device's date when not given
+    QDate today{};  // marked in the grid; the device's date when not given
     bool operator==(const CalendarPickRequest&) const = default;
 };
 
