@@ -12,12 +12,6 @@ QString encodeValue(const QJsonValue& value)
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
-
-DeviceClock& deviceClock()
-{
-    static DeviceClock clock;
-    return clock;
-}
 }  // namespace
 
 OutboxPayload& OutboxPayload::add(const QString& key, const QJsonValue& value)
@@ -54,17 +48,12 @@ QString instantText(const db::DateTime& instant)
     return instant.toUtc().toSqlText();
 }
 
-void setOutboxDeviceClockForTesting(DeviceClock clock)
-{
-    deviceClock() = std::move(clock);
-}
-
 namespace {
-db::PendingOpsCompanion outboxRow(const QString& opId, const OutboxPayload& payload, qint64 performedBy,
-                                  const QString& type)
+db::PendingOpsCompanion outboxRow(const db::AppDatabase& database, const QString& opId, const OutboxPayload& payload,
+                                  qint64 performedBy, const QString& type)
 {
     // One reading of the device clock, in UTC, is both device_time and created_at.
-    const db::DateTime now = (deviceClock() ? deviceClock()() : db::DateTime::nowUtc()).toUtc();
+    const db::DateTime now = database.deviceNow().toUtc();
     db::PendingOpsCompanion row;
     row.opId = opId;
     row.type = type;
@@ -79,7 +68,7 @@ db::PendingOpsCompanion outboxRow(const QString& opId, const OutboxPayload& payl
 QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type)
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db::PendingOpsCompanion row = outboxRow(opId, payload, performedBy, type);
+    db::PendingOpsCompanion row = outboxRow(database.database(), opId, payload, performedBy, type);
     co_await database.insert(database.database().pendingOps(), std::move(row));
     co_return opId;
 }
@@ -88,7 +77,7 @@ QString appendOutboxOp(db::Batch& batch, const db::AppDatabase& database, const 
                        qint64 performedBy, const QString& type)
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    batch.insert(database.pendingOps(), outboxRow(opId, payload, performedBy, type));
+    batch.insert(database.pendingOps(), outboxRow(database, opId, payload, performedBy, type));
     return opId;
 }
 
