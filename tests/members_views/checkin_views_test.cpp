@@ -4,6 +4,7 @@
 #include "app/members/views/checkin_controller.h"
 
 #include "support/async_test.h"
+#include "support/fake_timer_service.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -172,7 +173,7 @@ struct Desk {
     QTemporaryDir dir;
     std::unique_ptr<frame::PreferencesStore> prefs;
     std::unique_ptr<BoolPreference> readerMode, expiredSound;
-    frame::FakeTimerService timers;
+    test::FakeTimerService timers;
     QList<QString> soundLog;
     CheckinSoundPlayer sound{[this] { return std::make_unique<FakeOutput>(&soundLog); }};
     QList<std::pair<QString, db::CheckinMethod>> calls;
