@@ -17,7 +17,7 @@ struct CheckinDevice {
     BoolPreference readerMode;
     BoolPreference sound{prefs, QStringLiteral("checkin.expired_sound"), false};
     test::FakeTimerService timers;
-    CheckinSoundPlayer player{[] { return std::unique_ptr<SoundOutput>(); }};
+    CheckinSoundPlayer player;  // silent: no audio plug-in is published
 
     explicit CheckinDevice(bool readerModeOn) : readerMode(prefs, QStringLiteral("checkin.reader_mode"), readerModeOn) {}
 
