@@ -337,6 +337,11 @@ public:
     // may have changed since.
     quint64 writesTo(const QString& table) const { return writeCounts_.value(table); }
 
+    // The device's clock, which stamps the changes this desk records for the server
+    // (device_time and created_at in the outbox): the system clock unless one is given.
+    void setDeviceClock(std::function<DateTime()> clock) { deviceClock_ = std::move(clock); }
+    DateTime deviceNow() const { return deviceClock_ ? deviceClock_() : DateTime::nowUtc(); }
+
 signals:
     // After every committed write, with the tables it touched.
     void tablesUpdated(const QSet<QString>& tables);
@@ -408,6 +413,7 @@ private:
     bool storageFailing_ = false;
     QHash<QString, quint64> writeCounts_;
     std::optional<QString> requestedFile_;
+    std::function<DateTime()> deviceClock_;
 
     GymsTable gyms_{this};
     UsersTable users_{this};

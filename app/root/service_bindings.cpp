@@ -6,10 +6,7 @@
 #include "app/sync/engine/sync_bindings.h"
 #include "app/server/session/session_providers.h"
 #include "platform/plugins/api/connectivity.h"
-#include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
-
-#include <QPointer>
 
 namespace korvane::root {
 
@@ -24,39 +21,11 @@ public:
     void openPushMessage(const PushMessage&) override {}
 };
 
-// The secure store that the host's plug-in published; the application object owns
-// it, so the container holds this forwarder instead.
-class PluginSecureStore final : public server::SecureStore
-{
-public:
-    explicit PluginSecureStore(QObject* service) : service_(service) {}
-    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await store().read(key); }
-    QCoro::Task<> write(QString key, QString value) override { co_await store().write(key, value); }
-    QCoro::Task<> remove(QString key) override { co_await store().remove(key); }
-
-private:
-    server::SecureStore& store()
-    {
-        auto* s = qobject_cast<server::SecureStore*>(service_.data());
-        if (!s) {
-            throw std::runtime_error("the secure store plug-in is gone");
-        }
-        return *s;
-    }
-    QPointer<QObject> service_;
-};
-
 }  // namespace
 
 std::vector<ProviderOverride> appServiceBindings()
 {
     std::vector<ProviderOverride> bindings;
-    if (QObject* store = platform::findService(platform::kSecureStoreService);
-        store && qobject_cast<server::SecureStore*>(store)) {
-        bindings.push_back(overrideWith(server::secureStoreProvider, [store](ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<PluginSecureStore>(store));
-        }));
-    }
     for (auto& b : std::vector<ProviderOverride>{
         overrideWith(pushMessagingServiceProvider,
                      [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {

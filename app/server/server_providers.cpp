@@ -1,10 +1,14 @@
 #include "app/server/server_providers.h"
 
-#include "app/server/keychain_secure_store.h"
 #include "app/settings/core/update_providers.h"
 #include "app/sync/core/sync_providers.h"
+#include "platform/plugins/api/services.h"
 
 #include <QLoggingCategory>
+
+#include <coroutine>
+#include <memory>
+#include <stdexcept>
 
 namespace korvane::server {
 
@@ -22,6 +26,52 @@ QCoro::Task<> runDetached(std::function<QCoro::Task<>()> job, const char* what)
         qCWarning(lcServer) << what << "failed";
     }
 }
+
+// Suspends for good: the frame stays parked instead of resuming callers whose
+// owners are gone.
+struct Parked {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+
+// The secure store of the host's plug-in, looked up at every call. The application
+// object owns the plug-in's store and it answers late (the Secret Service over D-Bus):
+// when this forwarder was destroyed meanwhile, its callers (token store, HTTP
+// interceptor, sync pass) were torn down with the container, so they are never resumed.
+class PluginSecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const std::weak_ptr<void> alive = alive_;
+        std::optional<QString> value = co_await store().read(key);
+        if (alive.expired()) co_await Parked{};
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        const std::weak_ptr<void> alive = alive_;
+        co_await store().write(key, value);
+        if (alive.expired()) co_await Parked{};
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        const std::weak_ptr<void> alive = alive_;
+        co_await store().remove(key);
+        if (alive.expired()) co_await Parked{};
+    }
+
+private:
+    // Without a plug-in (a host that registered none) every call fails like a store
+    // that cannot be reached.
+    static SecureStore& store()
+    {
+        auto* s = platform::service<SecureStore>(QString::fromLatin1(platform::kSecureStoreService));
+        if (!s) throw std::runtime_error("secure store unavailable: no secure-store plug-in is registered");
+        return *s;
+    }
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
 }  // namespace
 
 QCoro::Task<> SecureBackedTokenStore::writeStored(const QString& token)
@@ -35,9 +85,8 @@ QCoro::Task<> SecureBackedTokenStore::eraseStored()
 }
 
 const frame::Provider<SecureStore> secureStoreProvider{
-    "secureStoreProvider", [](frame::ProviderContainer&) {
-        return std::make_unique<KeychainSecureStore>(KeychainSecureStore::profileServiceName());
-    }};
+    "secureStoreProvider",
+    [](frame::ProviderContainer&) -> std::unique_ptr<SecureStore> { return std::make_unique<PluginSecureStore>(); }};
 
 const frame::Provider<SecureTokenStore> secureTokenStoreProvider{
     "secureTokenStoreProvider",

@@ -8,7 +8,8 @@
 
 namespace korvane::server {
 
-// The secure-store plug-in (or a test) binds this; the default is QtKeychain.
+// The secure-store plug-in's store, found through the service registry; tests may bind
+// their own. Without a plug-in every call fails.
 extern const frame::Provider<SecureStore> secureStoreProvider;
 // "auth.token" with its memory cache.
 extern const frame::Provider<SecureTokenStore> secureTokenStoreProvider;

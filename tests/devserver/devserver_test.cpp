@@ -4,6 +4,7 @@
 #include "dev_config.h"
 #include "dev_server.h"
 #include "server/task_wait.h"
+#include "support/fake_secure_store.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace korvane::server;
+using korvane::test::FakeSecureStore;
 using korvane::test::wait;
 
 namespace {

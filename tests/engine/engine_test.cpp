@@ -71,7 +71,7 @@ TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
     korvane::host::registerNativePlugins(engine);
     EXPECT_NE(korvane::platform::service<korvane::platform::UrlLauncher>(korvane::platform::kUrlLauncherService),
               nullptr);
-    EXPECT_NE(korvane::platform::service<korvane::server::SecureStore>(korvane::platform::kSecureStoreService),
+    EXPECT_NE(korvane::platform::service<korvane::platform::SecureStore>(korvane::platform::kSecureStoreService),
               nullptr);
     EXPECT_STREQ(KorvanePluginRegistrarGetName(KorvaneEngineGetPluginRegistrarForName(engine, "SharePlugin")),
                  "SharePlugin");

@@ -3,11 +3,14 @@
 #include "app/frame/frame_providers.h"
 
 #include "frame_test_util.h"
+#include "support/fake_timer_service.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane::frame {
 namespace {
+
+using test::FakeTimerService;
 
 // A container whose scheduler runs on virtual time and counts the syncs it asks for.
 struct SchedulerRig {

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         database = db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")));
         auto now = clockNow;
-        sync::setOutboxDeviceClockForTesting([now] { return *now; });
+        database->setDeviceClock([now] { return *now; });
         makeServices(2, QStringLiteral("UTC"));
     }
     void TearDown() override
@@ -39,7 +39,6 @@ protected:
         dropIns.reset();
         members.reset();
         await(database->close());
-        sync::setOutboxDeviceClockForTesting({});
     }
 
     void makeServices(int window, const QString& zone)

@@ -1,6 +1,7 @@
 #include "members_fixture.h"
 
 #include "app/members/data/today_visits.h"
+#include "support/fake_timer_service.h"
 
 using namespace korvane;
 using namespace korvane::test;
@@ -22,7 +23,7 @@ protected:
         e.guestGender = gender;
         await(database->insert(database->dailyEntries(), e));
     }
-    frame::FakeTimerService timers;
+    test::FakeTimerService timers;
 };
 
 TEST_F(TodayAtTheDesk, CountsEachMemberOnceAndEveryGuest)

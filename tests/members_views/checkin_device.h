@@ -3,6 +3,7 @@
 // and refusal-sound flags, virtual timers, a silent player), the ports of an English desk
 // in UTC on it, and a scan that lets the member in.
 #include "app/members/views/checkin_controller.h"
+#include "support/fake_timer_service.h"
 
 #include <QTemporaryDir>
 
@@ -15,8 +16,8 @@ struct CheckinDevice {
     frame::PreferencesStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     BoolPreference readerMode;
     BoolPreference sound{prefs, QStringLiteral("checkin.expired_sound"), false};
-    frame::FakeTimerService timers;
-    CheckinSoundPlayer player{[] { return std::unique_ptr<SoundOutput>(); }};
+    test::FakeTimerService timers;
+    CheckinSoundPlayer player;  // silent: no audio plug-in is published
 
     explicit CheckinDevice(bool readerModeOn) : readerMode(prefs, QStringLiteral("checkin.reader_mode"), readerModeOn) {}
 

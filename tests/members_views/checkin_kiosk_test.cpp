@@ -8,6 +8,7 @@
 #include "app/settings/core/update_providers.h"
 #include "support/async_test.h"
 #include "support/forwarding_store.h"
+#include "support/fake_secure_store.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -34,7 +35,7 @@ private:
 // The app as it starts on a desk PC, signed in with `role`, its files in a folder of its own.
 struct SignedInApp {
     QTemporaryDir dir;
-    server::FakeSecureStore secure;
+    test::FakeSecureStore secure;
     std::unique_ptr<root::RunningApp> app;
     std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
 

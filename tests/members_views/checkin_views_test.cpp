@@ -4,6 +4,9 @@
 #include "app/members/views/checkin_controller.h"
 
 #include "support/async_test.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_timer_service.h"
+#include "support/published_service.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
@@ -156,26 +159,16 @@ TEST(MembersViewsResultPanel, PhonePromptOnlyForTheDeskAndUntilHidden)
 
 // ---- the screen's road ---------------------------------------------------------------
 
-class FakeOutput : public SoundOutput {
-public:
-    explicit FakeOutput(QList<QString>* log) : log_(log) {}
-    void stop() override { log_->append(QStringLiteral("stop")); }
-    void play(const QUrl& source, qreal volume) override
-    {
-        log_->append(QStringLiteral("play %1 %2").arg(source.toString()).arg(volume));
-    }
-
-private:
-    QList<QString>* log_;
-};
+using Plays = QList<std::pair<QUrl, double>>;
 
 struct Desk {
     QTemporaryDir dir;
     std::unique_ptr<frame::PreferencesStore> prefs;
     std::unique_ptr<BoolPreference> readerMode, expiredSound;
-    frame::FakeTimerService timers;
-    QList<QString> soundLog;
-    CheckinSoundPlayer sound{[this] { return std::make_unique<FakeOutput>(&soundLog); }};
+    test::FakeTimerService timers;
+    // The audio plug-in, as the host registers it.
+    test::PublishedService<test::FakeAudioPlayer> audio{platform::kAudioPlayerService};
+    CheckinSoundPlayer sound;
     QList<std::pair<QString, db::CheckinMethod>> calls;
     std::function<CheckinOutcome(const QString&)> answer;
     std::shared_ptr<QPromise<CheckinOutcome>> gate;  // set: the next check-in waits on it
@@ -238,7 +231,7 @@ TEST(MembersViewsCheckinScreen, ReaderScanAllowedClosesAfterFourSeconds)
     EXPECT_TRUE(desk.screen.readerText().isEmpty());
     ASSERT_TRUE(desk.screen.hasOutcome());
     EXPECT_EQ(desk.successes, 1);
-    EXPECT_TRUE(desk.soundLog.isEmpty());
+    EXPECT_TRUE(desk.audio->plays.isEmpty());
     desk.timers.advance(3999);
     EXPECT_TRUE(desk.screen.hasOutcome());
     desk.timers.advance(1);
@@ -251,7 +244,7 @@ TEST(MembersViewsCheckinScreen, RefusalsSoundAndCloseAfterSixSecondsInReaderMode
     desk.answer = [](const QString&) { return outcomeOf(CheckinResult::expired, memberOf(MembershipStatus::expired)); };
     desk.scan(QStringLiteral("m-1"));
     EXPECT_EQ(desk.refusals, 1);
-    EXPECT_EQ(desk.soundLog, (QList<QString>{"stop", "play qrc:/assets/sounds/checkin_expired.wav 0.6"}));
+    EXPECT_EQ(desk.audio->plays, (Plays{{QUrl("qrc:/assets/sounds/checkin_expired.wav"), 0.6}}));
     desk.timers.advance(5999);
     EXPECT_TRUE(desk.screen.hasOutcome());
     desk.timers.advance(1);
@@ -260,12 +253,49 @@ TEST(MembersViewsCheckinScreen, RefusalsSoundAndCloseAfterSixSecondsInReaderMode
     // Unknown cards sound too; with the preference off a refusal is silent but felt.
     desk.answer = [](const QString&) { return members::noMatchOutcome(); };
     desk.scan(QStringLiteral("zzz"));
-    EXPECT_EQ(desk.soundLog.size(), 4);
+    EXPECT_EQ(desk.audio->plays.size(), 2);
     desk.screen.dismissResult();
     test::await(desk.expiredSound->set(false));
     desk.scan(QStringLiteral("zzz"));
-    EXPECT_EQ(desk.soundLog.size(), 4);
+    EXPECT_EQ(desk.audio->plays.size(), 2);
     EXPECT_EQ(desk.refusals, 3);
+}
+
+TEST(MembersViewsCheckinScreen, RefusalSoundPlaysOnceThroughTheAudioPluginWhenOn)
+{
+    struct Case {
+        const char* name;
+        CheckinResult result;
+        MembershipStatus status;
+        bool soundOn;
+        int plays;
+    };
+    const Case cases[] = {
+        {"refused, sound on", CheckinResult::expired, MembershipStatus::expired, true, 1},
+        {"refused, sound off", CheckinResult::expired, MembershipStatus::expired, false, 0},
+        {"let in, sound on", CheckinResult::allowed, MembershipStatus::active, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        test::await(desk.expiredSound->set(c.soundOn));
+        desk.answer = [&c](const QString&) { return outcomeOf(c.result, memberOf(c.status)); };
+        desk.scan(QStringLiteral("m-1"));
+        ASSERT_TRUE(desk.screen.hasOutcome());
+        EXPECT_EQ(desk.audio->plays.size(), c.plays);
+        for (const auto& [source, volume] : desk.audio->plays) {
+            EXPECT_EQ(source, expiredSoundUrl());
+            EXPECT_EQ(volume, kExpiredSoundVolume);
+        }
+    }
+
+    // A host without an audio plug-in: the refusal is silent but still felt.
+    Desk silent;
+    platform::unregisterService(platform::kAudioPlayerService);
+    silent.answer = [](const QString&) { return outcomeOf(CheckinResult::expired, memberOf(MembershipStatus::expired)); };
+    silent.scan(QStringLiteral("m-1"));
+    EXPECT_EQ(silent.refusals, 1);
+    EXPECT_TRUE(silent.screen.hasOutcome());
 }
 
 TEST(MembersViewsCheckinScreen, TouchKeepsThePanelAndNewScanReplacesIt)

@@ -6,12 +6,14 @@
 #include "recording_server.h"
 #include "server/task_wait.h"
 #include "support/async_test.h"
+#include "support/fake_secure_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace korvane::server;
+using korvane::test::FakeSecureStore;
 using korvane::test::wait;
 using korvane::test::Reply;
 using korvane::test::RecordingServer;

@@ -9,6 +9,7 @@
 #include "recording_server.h"
 #include "server/task_wait.h"
 #include "support/async_test.h"
+#include "support/fake_secure_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class ServerProviders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto* fake = new server::FakeSecureStore();
+        auto* fake = new test::FakeSecureStore();
         secure = fake;
         settings::DeploymentSettings deployment;
         deployment.apiBaseUrl = recorder.baseUrl();
@@ -52,7 +53,7 @@ protected:
 
     QTemporaryDir dir;
     RecordingServer recorder;
-    server::FakeSecureStore* secure = nullptr;
+    test::FakeSecureStore* secure = nullptr;
     std::unique_ptr<frame::ProviderContainer> container;
 };
 

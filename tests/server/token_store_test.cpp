@@ -1,12 +1,14 @@
 // Token store over a fake secure store.
 #include "app/server/token_store.h"
 #include "server/task_wait.h"
+#include "support/fake_secure_store.h"
 
 #include <QCoroSignal>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korvane::server;
+using korvane::test::FakeSecureStore;
 using korvane::test::wait;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "dev_server.h"
 #include "support/async_test.h"
 #include "support/unusable_database.h"
+#include "support/fake_secure_store.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -93,7 +94,7 @@ protected:
     bool reaches(const QString& where) { return korvane::test::spinUntil([&] { return location() == where; }, 10000); }
 
     QTemporaryDir dir;
-    server::FakeSecureStore secure;
+    test::FakeSecureStore secure;
     std::unique_ptr<devserver::DevServer> server;
     std::thread thread;
     int port = 0;

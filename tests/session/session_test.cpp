@@ -15,6 +15,7 @@
 #include "server/task_wait.h"
 #include "support/async_test.h"
 #include "support/unusable_database.h"
+#include "support/fake_secure_store.h"
 
 #include <QCoroSignal>
 #include <QTemporaryDir>
@@ -36,13 +37,13 @@ constexpr const char* kOwnerPassword = "owner-pass-1";
 // the requests per path.
 class FakeSecureStoreRef : public server::SecureStore {
 public:
-    explicit FakeSecureStoreRef(server::FakeSecureStore& s) : s_(s) {}
+    explicit FakeSecureStoreRef(test::FakeSecureStore& s) : s_(s) {}
     QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await s_.read(key); }
     QCoro::Task<> write(QString key, QString value) override { co_await s_.write(key, value); }
     QCoro::Task<> remove(QString key) override { co_await s_.remove(key); }
 
 private:
-    server::FakeSecureStore& s_;
+    test::FakeSecureStore& s_;
 };
 
 class GatedApi : public server::ApiClient, public QObject {
@@ -184,7 +185,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    server::FakeSecureStore secure;
+    test::FakeSecureStore secure;
     std::unique_ptr<devserver::DevServer> server_;
     std::thread thread_;
     int port = 0;

@@ -1,5 +1,6 @@
 // When the splash ends, on virtual time.
 #include "app/server/views/splash_sequence.h"
+#include "support/fake_timer_service.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(SessionSplash, EndsAtTheLaterOfIntroAndStartUpWithinTheCap)
         {"start-up after the intro", false, 3000, 3000},
     };
     for (const auto& c : cases) {
-        frame::FakeTimerService timers;
+        test::FakeTimerService timers;
         qint64 doneAt = -1;
         int calls = 0;
         SplashSequence s(timers, [&] {
@@ -39,7 +40,7 @@ TEST(SessionSplash, EndsAtTheLaterOfIntroAndStartUpWithinTheCap)
 
 TEST(SessionSplash, RemovedBeforeTheEndNeverCallsBack)
 {
-    frame::FakeTimerService timers;
+    test::FakeTimerService timers;
     int calls = 0;
     {
         SplashSequence s(timers, [&] { ++calls; });

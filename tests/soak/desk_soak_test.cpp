@@ -25,6 +25,7 @@
 #include "dev_config.h"
 #include "dev_server.h"
 #include "support/async_test.h"
+#include "support/fake_secure_store.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -105,7 +106,7 @@ devserver::DevConfig bigGym()
 
 // The signed-in app as app_startup.cpp and service_bindings.cpp put it together, with the
 // secure store in memory and the server's address given.
-std::unique_ptr<frame::ProviderContainer> appContainer(int port, server::FakeSecureStore& secure)
+std::unique_ptr<frame::ProviderContainer> appContainer(int port, test::FakeSecureStore& secure)
 {
     auto prefs = await(frame::PreferencesStore::open());
     settings::DeploymentSettings deployment;
@@ -336,7 +337,7 @@ protected:
     std::unique_ptr<devserver::DevServer> server;
     std::thread thread;
     int port = 0;
-    server::FakeSecureStore secure;
+    test::FakeSecureStore secure;
     std::unique_ptr<frame::ProviderContainer> c;
     std::unique_ptr<server::HttpApiClient> remote;
     std::optional<QString> remoteToken;

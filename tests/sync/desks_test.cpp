@@ -58,7 +58,6 @@ public:
         }
         server->stop();
         if (thread.joinable()) thread.join();
-        sync::setOutboxDeviceClockForTesting({});
     }
 
     void openDesk(Desk& d, int index)

@@ -6,6 +6,7 @@
 #include "app/server/server_providers.h"
 #include "app/sync/core/sync_providers.h"
 #include "app/sync/engine/sync_bindings.h"
+#include "support/fake_timer_service.h"
 
 using namespace korvane;
 using namespace korvane::test;
@@ -77,7 +78,7 @@ TEST_F(SyncEngineSeries, AFailedPassStopsTheSeriesAndTheNextTriggerStartsAgain)
 
 TEST_F(SyncEngineSeries, SchedulerBurstsMakeOnePassAndAStoppedSchedulerDropsRequests)
 {
-    frame::FakeTimerService timers;
+    test::FakeTimerService timers;
     frame::SyncScheduler scheduler(timers, [this] {
         auto t = engine->sync();
         Q_UNUSED(t);
@@ -168,7 +169,7 @@ TEST_F(SyncEngineSeries, AfterSyncWorkRunsOnlyAfterAGoodScheduledPass)
     int photos = 0, refreshes = 0;
     std::vector<frame::ProviderOverride> overrides = sync::syncBindings();
     overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
-        return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
+        return std::unique_ptr<frame::TimerService>(std::make_unique<test::FakeTimerService>());
     }));
     overrides.push_back(frame::overrideWith(sync::syncEngineInstanceProvider, [this](frame::ProviderContainer& c) {
         auto* lastError = &c.read(sync::lastSyncErrorProvider);

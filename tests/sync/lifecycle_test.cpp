@@ -3,6 +3,7 @@
 #include "app/frame/frame_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 #include "app/sync/views/sync_views.h"
+#include "support/fake_timer_service.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ std::vector<frame::ProviderOverride> countingSyncs(int& syncs)
 {
     std::vector<frame::ProviderOverride> overrides;
     overrides.push_back(frame::overrideWith(frame::timerServiceProvider, [](frame::ProviderContainer&) {
-        return std::unique_ptr<frame::TimerService>(std::make_unique<frame::FakeTimerService>());
+        return std::unique_ptr<frame::TimerService>(std::make_unique<test::FakeTimerService>());
     }));
     overrides.push_back(frame::overrideWith(frame::scheduledSyncProvider, [&syncs](frame::ProviderContainer&) {
         return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });

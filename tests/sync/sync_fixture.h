@@ -124,7 +124,6 @@ public:
     {
         engine.reset();
         await(database->close());
-        sync::setOutboxDeviceClockForTesting({});
     }
 
     void makeEngine()
@@ -146,7 +145,7 @@ public:
             for (const auto& [type, payload] : typeAndPayload) {
                 const db::DateTime at = db::DateTime::fromMsUtc(opClock.toMSecsSinceEpoch());
                 opClock = opClock.addSecs(1);
-                sync::setOutboxDeviceClockForTesting([at] { return at; });
+                database->setDeviceClock([at] { return at; });
                 sync::OutboxPayload p;
                 const QJsonObject o = QJsonDocument::fromJson(payload.toUtf8()).object();
                 for (auto it = o.begin(); it != o.end(); ++it) p.add(it.key(), it.value());

@@ -18,7 +18,6 @@ protected:
     void TearDown() override
     {
         await(database->close());
-        sync::setOutboxDeviceClockForTesting({});
     }
     QList<db::PendingOpRow> ops() { return await(database->select(database->pendingOps())); }
 
@@ -47,7 +46,7 @@ TEST_F(Outbox, AppendWritesOnePendingRowStampedInUtc)
     // Recorded at 10:15 on a device three hours ahead of UTC: sent as 07:15 "Z".
     const db::DateTime local = db::DateTime::fromMicrosWithOffset(
         QDateTime(QDate(2025, 3, 10), QTime(7, 15), QTimeZone::utc()).toMSecsSinceEpoch() * 1000 + 250, 3 * 3600);
-    sync::setOutboxDeviceClockForTesting([local] { return local; });
+    database->setDeviceClock([local] { return local; });
     sync::OutboxPayload payload;
     payload.add(QStringLiteral("id"), QStringLiteral("m1"));
     const QString opId = await(database->transaction([&](db::DbExecutor& tx) -> QCoro::Task<QString> {

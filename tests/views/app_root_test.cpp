@@ -8,6 +8,7 @@
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
 #include "tests/support/async_test.h"
+#include "tests/support/fake_secure_store.h"
 
 #include <gtest/gtest.h>
 
@@ -110,15 +111,9 @@ TEST(AppRootTest, MessagesOfTheContainersMessengerShowAsSnackBars)
     Messenger::instance()->hideCurrentSnack();
 }
 
-class PublishedStore : public QObject, public server::FakeSecureStore
-{
-    Q_OBJECT
-    Q_INTERFACES(korvane::server::SecureStore)
-};
-
 TEST(AppRootTest, TheSecureStoreIsThePluginsWhenOneIsPublished)
 {
-    auto* published = new PublishedStore;
+    auto* published = new test::FakeSecureStore;
     published->values.insert("auth.token", "t-1");
     platform::registerService(platform::kSecureStoreService, published);
     {
@@ -132,4 +127,3 @@ TEST(AppRootTest, TheSecureStoreIsThePluginsWhenOneIsPublished)
 
 }  // namespace
 
-#include "app_root_test.moc"

@@ -2,8 +2,8 @@
 
 #include "app/frame/frame_providers.h"
 #include "app/members/views/checkin_texts.h"
-
-#include <QSoundEffect>
+#include "platform/plugins/api/audio_player.h"
+#include "platform/plugins/api/services.h"
 
 namespace korvane::membersviews {
 
@@ -150,33 +150,14 @@ const frame::Provider<BoolPreference> checkinExpiredSoundProvider{
                                                 QStringLiteral("checkin.expired_sound"), true);
     }};
 
-namespace {
-class SoundEffectOutput final : public SoundOutput {
-public:
-    void stop() override { effect_.stop(); }
-    void play(const QUrl& source, qreal volume) override
-    {
-        if (effect_.source() != source) effect_.setSource(source);
-        effect_.setVolume(float(volume));
-        effect_.play();
-    }
-
-private:
-    QSoundEffect effect_;
-};
-}  // namespace
-
-std::unique_ptr<SoundOutput> makeSoundEffectOutput() { return std::make_unique<SoundEffectOutput>(); }
-
 QUrl expiredSoundUrl() { return QUrl(QStringLiteral("qrc:/assets/sounds/checkin_expired.wav")); }
 
 void CheckinSoundPlayer::playExpired()
 {
+    auto* player = platform::service<platform::AudioPlayer>(QString::fromLatin1(platform::kAudioPlayerService));
+    if (!player) return;
     try {
-        if (!output_) output_ = factory_();
-        if (!output_) return;
-        output_->stop();
-        output_->play(expiredSoundUrl(), kExpiredSoundVolume);
+        player->play(expiredSoundUrl(), kExpiredSoundVolume);
     } catch (...) {
         // No sound is better than a failed check-in.
     }

@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 
 namespace korvane::membersviews {
@@ -67,30 +66,14 @@ extern const frame::Provider<BoolPreference> readerModeProvider;
 // "checkin.expired_sound": on unless stored off.
 extern const frame::Provider<BoolPreference> checkinExpiredSoundProvider;
 
-// Where the refusal sound is played; tests put a fake here.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    virtual void stop() = 0;
-    virtual void play(const QUrl& source, qreal volume) = 0;
-};
-// Qt's low-latency effect player.
-std::unique_ptr<SoundOutput> makeSoundEffectOutput();
-
 inline constexpr qreal kExpiredSoundVolume = 0.6;
 QUrl expiredSoundUrl();  // the asset "sounds/checkin_expired.wav"
 
+// Plays the refusal sound through the host's audio plug-in.
 class CheckinSoundPlayer {
 public:
-    using Factory = std::function<std::unique_ptr<SoundOutput>()>;
-    explicit CheckinSoundPlayer(Factory factory = makeSoundEffectOutput) : factory_(std::move(factory)) {}
-    // Never fails: a missing device or asset means no sound.
+    // Never fails: without a plug-in, a device or the asset there is no sound.
     void playExpired();
-    bool created() const { return output_ != nullptr; }
-
-private:
-    Factory factory_;
-    std::unique_ptr<SoundOutput> output_;
 };
 extern const frame::Provider<CheckinSoundPlayer> checkinSoundPlayerProvider;
 

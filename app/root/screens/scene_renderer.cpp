@@ -7,9 +7,12 @@
 #include "app/root/screens/sample_data.h"
 #include "app/root/service_bindings.h"
 #include "app/server/server_providers.h"
+#include "platform/plugins/api/secure_store.h"
+#include "platform/plugins/api/services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -36,6 +39,51 @@ public:
         throw server::ApiException(server::ApiErrorCode::network);
         co_return;
     }
+};
+
+// The desk's secure store for one rendering: the sample session's token lives in
+// memory and goes with the rendering, so no keychain on this machine is touched.
+class SceneSecureStore final : public QObject, public platform::SecureStore
+{
+    Q_OBJECT
+    Q_INTERFACES(korvane::platform::SecureStore)
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!values_.contains(key)) co_return std::nullopt;
+        co_return values_.value(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        values_.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        values_.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> values_;
+};
+
+// Time that never moves: a timer started under it never fires.
+class StoppedTimers final : public TimerService
+{
+public:
+    std::unique_ptr<TimerHandle> singleShot(int, std::function<void()>) override
+    {
+        return std::make_unique<Handle>();
+    }
+    std::unique_ptr<TimerHandle> periodic(int, std::function<void()>) override { return std::make_unique<Handle>(); }
+
+private:
+    struct Handle final : TimerHandle {
+        void cancel() override { active = false; }
+        bool isActive() const override { return active; }
+        bool active = true;
+    };
 };
 
 // Pulsing or not, a placeholder on screen means the data has not arrived yet. One
@@ -152,6 +200,9 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
                                                                                           : QStringLiteral("light")));
     QCoro::waitFor(prefs->setBool(prefkeys::onboardingSeen, profile.onboardingSeen));
 
+    // The secure-store plug-in a host would register; a fresh one for every rendering.
+    platform::registerService(QString::fromLatin1(platform::kSecureStoreService), new SceneSecureStore);
+
     std::vector<ProviderOverride> overrides;
     overrides.push_back(overrideWithObject(sharedPreferencesProvider, std::move(prefs)));
     overrides.push_back(overrideWithValue(
@@ -161,9 +212,6 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
     // the device's copy, as at a real start-up, so every screen and controller that
     // reads the session sees the scene's role.
     for (auto& b : appServiceBindings()) overrides.push_back(std::move(b));
-    overrides.push_back(overrideWith(server::secureStoreProvider, [](ProviderContainer&) {
-        return std::unique_ptr<server::SecureStore>(std::make_unique<server::FakeSecureStore>());
-    }));
     overrides.push_back(overrideWith(server::apiClientProvider, [](ProviderContainer&) {
         return std::unique_ptr<server::ApiClient>(std::make_unique<UnreachableServer>());
     }));
@@ -181,9 +229,9 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
         }));
     }
     if (!profile.bootstrapDone && !profile.databaseFails) {
-        // Virtual time that never moves: the splash stays on screen.
+        // Time that never moves: the splash stays on screen.
         overrides.push_back(overrideWith(timerServiceProvider, [](ProviderContainer&) {
-            return std::unique_ptr<TimerService>(std::make_unique<FakeTimerService>());
+            return std::unique_ptr<TimerService>(std::make_unique<StoppedTimers>());
         }));
     }
     auto container = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -240,3 +288,5 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
 }
 
 }  // namespace korvane::root::screens
+
+#include "scene_renderer.moc"

@@ -32,7 +32,7 @@ public:
 
     QObject* app() const { return app_; }
     void setApp(QObject* app);
-    // For tests: works on a container without a root view.
+    // Works on this container directly, without a root view (setApp finds it there).
     void setContainer(frame::ProviderContainer* c);
     bool busy() const { return busy_; }
     QString errorText() const { return errorText_; }

@@ -4,14 +4,6 @@
 
 namespace korvane::sync {
 
-namespace {
-DeviceClock& deviceClock()
-{
-    static DeviceClock clock;
-    return clock;
-}
-}  // namespace
-
 OutboxPayload& OutboxPayload::add(const QString& key, const QJsonValue& value)
 {
     entries_.append({key, db::compactJsonText(value)});
@@ -39,17 +31,12 @@ QString instantText(const db::DateTime& instant)
     return instant.toUtc().toSqlText();
 }
 
-void setOutboxDeviceClockForTesting(DeviceClock clock)
-{
-    deviceClock() = std::move(clock);
-}
-
 namespace {
-db::PendingOpsCompanion outboxRow(const QString& opId, const OutboxPayload& payload, qint64 performedBy,
-                                  const QString& type)
+db::PendingOpsCompanion outboxRow(const db::AppDatabase& database, const QString& opId, const OutboxPayload& payload,
+                                  qint64 performedBy, const QString& type)
 {
     // One reading of the device clock, in UTC, is both device_time and created_at.
-    const db::DateTime now = (deviceClock() ? deviceClock()() : db::DateTime::nowUtc()).toUtc();
+    const db::DateTime now = database.deviceNow().toUtc();
     db::PendingOpsCompanion row;
     row.opId = opId;
     row.type = type;
@@ -64,7 +51,7 @@ db::PendingOpsCompanion outboxRow(const QString& opId, const OutboxPayload& payl
 QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type)
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db::PendingOpsCompanion row = outboxRow(opId, payload, performedBy, type);
+    db::PendingOpsCompanion row = outboxRow(database.database(), opId, payload, performedBy, type);
     co_await database.insert(database.database().pendingOps(), std::move(row));
     co_return opId;
 }
@@ -73,7 +60,7 @@ QString appendOutboxOp(db::Batch& batch, const db::AppDatabase& database, const 
                        qint64 performedBy, const QString& type)
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    batch.insert(database.pendingOps(), outboxRow(opId, payload, performedBy, type));
+    batch.insert(database.pendingOps(), outboxRow(database, opId, payload, performedBy, type));
     return opId;
 }
 

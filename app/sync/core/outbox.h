@@ -36,12 +36,8 @@ private:
 // milliseconds always, microseconds when present, "Z" (the stored form of the database).
 QString instantText(const db::DateTime& instant);
 
-// The device clock used for device_time/created_at; replaceable for tests.
-using DeviceClock = std::function<db::DateTime()>;
-void setOutboxDeviceClockForTesting(DeviceClock clock);
-
-// Inserts one pending operation inside the caller's transaction and returns its op id.
-// A failure fails the caller's transaction.
+// Inserts one pending operation inside the caller's transaction and returns its op id,
+// stamped by the database's device clock. A failure fails the caller's transaction.
 QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payload, qint64 performedBy, QString type);
 
 // The same row added to a batch, which the caller runs as one transaction together with

@@ -31,7 +31,7 @@ public:
 
     QObject* app() const { return app_; }
     void setApp(QObject* app);
-    // For tests: works on a container without a root view.
+    // Works on this container directly, without a root view (setApp finds it there).
     void setContainer(frame::ProviderContainer* c);
 
     const sync::SyncBarState& state() const { return state_; }

@@ -9,7 +9,7 @@ class AudioPlayer
 {
 public:
     virtual ~AudioPlayer() = default;
-    // Plays `source` (a local file URL) once at `volume` in [0, 1]; a sound still
+    // Plays `source` (a local file or qrc: URL) once at `volume` in [0, 1]; a sound still
     // playing is restarted.
     virtual void play(const QUrl& source, double volume) = 0;
     virtual void stop() = 0;

@@ -1,8 +1,23 @@
 #pragma once
-// The secure key/value store as a published service: the app's own SecureStore
-// interface, made findable by name through the service registry.
-#include "app/server/secure_store.h"
-
+#include <QCoroTask>
 #include <QObject>
+#include <QString>
+#include <optional>
 
-Q_DECLARE_INTERFACE(korvane::server::SecureStore, "korvane.server.SecureStore/1")
+namespace korvane::platform {
+
+// The platform's secure key/value store (the session token lives here).
+class SecureStore
+{
+public:
+    virtual ~SecureStore() = default;
+    // None when the key is absent; a failing store throws std::runtime_error.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    // Removing an absent key is not an error.
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+}  // namespace korvane::platform
+
+Q_DECLARE_INTERFACE(korvane::platform::SecureStore, "korvane.platform.SecureStore/1")

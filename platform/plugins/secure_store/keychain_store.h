@@ -10,10 +10,10 @@
 
 namespace korvane::platform {
 
-class KeychainStore : public QObject, public server::SecureStore
+class KeychainStore : public QObject, public SecureStore
 {
     Q_OBJECT
-    Q_INTERFACES(korvane::server::SecureStore)
+    Q_INTERFACES(korvane::platform::SecureStore)
 public:
     // `service` names the keychain entry group; see keychainServiceName().
     explicit KeychainStore(QString service, QObject* parent = nullptr);
