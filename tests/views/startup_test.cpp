@@ -3,6 +3,7 @@
 #include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/timers.h"
+#include "support/fake_timer_service.h"
 #include "app/root/app_root.h"
 #include "app/root/app_startup.h"
 #include "app/server/views/splash_sequence.h"
@@ -21,6 +22,7 @@
 
 using namespace korvane;
 using namespace korvane::frame;
+using korvane::test::FakeTimerService;
 
 namespace {
 
