@@ -46,7 +46,7 @@ private:
 struct ResyncResult {
     bool done = false;
     int pendingCount = 0;
-    std::optional<QString> errorCode;
+    std::optional<QString> errorCode{};
 
     bool operator==(const ResyncResult&) const = default;
 };

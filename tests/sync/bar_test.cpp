@@ -108,26 +108,36 @@ TEST(SyncBar, ResyncMessages)
 {
     struct Case {
         const char* language;
-        frame::ResyncResult result;
+        // The result's parts, not the result: GCC 12 misreads copies of an optional inside an
+        // initializer list as uninitialised.
+        bool done;
+        int pendingCount;
+        const char* errorCode;  // none when null
         QString message;
     };
     const QList<Case> cases{
-        {"en", {true, 0, std::nullopt}, "Re-sync complete."},
-        {"ar", {true, 0, std::nullopt}, "اكتملت إعادة المزامنة."},
-        {"en", {false, 1, std::nullopt},
+        {"en", true, 0, nullptr, "Re-sync complete."},
+        {"ar", true, 0, nullptr, "اكتملت إعادة المزامنة."},
+        {"en", false, 1, nullptr,
          "1 operation hasn't been uploaded yet, so nothing was deleted. Check the connection and try again."},
-        {"en", {false, 12, QStringLiteral("network")},
+        {"en", false, 12, "network",
          "12 operations haven't been uploaded yet, so nothing was deleted. Check the connection and try again."},
-        {"ar", {false, 1, std::nullopt}, "توجد عملية لم تُرفع بعد، فلم يُحذف شيء. تحقق من الاتصال وحاول مرة أخرى."},
-        {"ar", {false, 3, std::nullopt}, "توجد 3 عمليات لم تُرفع بعد، فلم يُحذف شيء. تحقق من الاتصال وحاول مرة أخرى."},
-        {"en", {false, 0, QStringLiteral("network")},
+        {"ar", false, 1, nullptr, "توجد عملية لم تُرفع بعد، فلم يُحذف شيء. تحقق من الاتصال وحاول مرة أخرى."},
+        {"ar", false, 3, nullptr, "توجد 3 عمليات لم تُرفع بعد، فلم يُحذف شيء. تحقق من الاتصال وحاول مرة أخرى."},
+        {"en", false, 0, "network",
          "Couldn't finish the re-sync. Check the connection, then tap the sync bar."},
-        {"ar", {false, 0, QStringLiteral("server")}, "تعذّر إكمال إعادة المزامنة. تحقق من الاتصال ثم اضغط على شريط المزامنة."},
+        {"ar", false, 0, "server", "تعذّر إكمال إعادة المزامنة. تحقق من الاتصال ثم اضغط على شريط المزامنة."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         const Lang l = lang(c.language);
-        EXPECT_EQ(sync::resyncMessage(c.result, *l.texts, l.gym), c.message);
+        frame::ResyncResult result;
+        result.done = c.done;
+        result.pendingCount = c.pendingCount;
+        if (c.errorCode) {
+            result.errorCode = QString::fromLatin1(c.errorCode);
+        }
+        EXPECT_EQ(sync::resyncMessage(result, *l.texts, l.gym), c.message);
     }
 }
 

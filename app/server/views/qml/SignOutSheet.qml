@@ -6,7 +6,7 @@ import Korvane.Server
 // The sign-out confirmation: the count of unsent operations read once when asked.
 BottomSheet {
     id: sheet
-    property QtObject app
+    property var app
     SignOutController { id: signOut; app: sheet.app; onReadyChanged: if (ready) sheet.open() }
     readonly property var t: signOut.texts
     // Reads the count, then opens.
