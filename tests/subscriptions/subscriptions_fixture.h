@@ -12,6 +12,10 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <ostream>
+
+// Texts in failure messages as text, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace korvane::test {
 
