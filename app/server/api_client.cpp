@@ -2,6 +2,7 @@
 
 #include "app/server/json_reading.h"
 #include "app/settings/core/deployment.h"
+#include "app/sync/core/outbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,9 @@ QCoro::Task<QJsonObject> HttpApiClient::apiRequest(QByteArray method, QString pa
     if (const auto* object = std::get_if<QJsonObject>(&body)) {
         request.body = QJsonDocument(*object).toJson(QJsonDocument::Compact);
         request.contentType = "application/json";
+    } else if (const auto* text = std::get_if<JsonText>(&body)) {
+        request.body = text->json;
+        request.contentType = "application/json";
     } else if (const auto* file = std::get_if<MultipartFile>(&body)) {
         encodeMultipart(request, *file);
     }
@@ -344,19 +348,27 @@ QCoro::Task<QList<Plan>> ApiClient::listPlans()
 QCoro::Task<Plan> ApiClient::createPlan(QString name, PlanType type, qint64 durationDays, qint64 price,
                                         PlanAudience audience)
 {
-    const QJsonObject body{{"name", name}, {"type", wireText(type)}, {"duration_days", durationDays},
-        {"price", price}, {"audience", wireText(audience)}};
+    // The server reads the keys in this order.
+    sync::OutboxPayload fields;
+    fields.add(QStringLiteral("name"), name);
+    fields.add(QStringLiteral("type"), wireText(type));
+    fields.add(QStringLiteral("duration_days"), durationDays);
+    fields.add(QStringLiteral("price"), price);
+    fields.add(QStringLiteral("audience"), wireText(audience));
+    const ApiBody body = JsonText{fields.toJsonText().toUtf8()};
     co_return Plan::fromJson(unwrapData(co_await apiRequest("POST", QStringLiteral("/plans"), body)));
 }
 
 QCoro::Task<Plan> ApiClient::updatePlan(qint64 planId, PlanChanges changes)
 {
-    QJsonObject body;
-    if (changes.name) body.insert(QStringLiteral("name"), *changes.name);
-    if (changes.price) body.insert(QStringLiteral("price"), *changes.price);
-    if (changes.isActive) body.insert(QStringLiteral("is_active"), *changes.isActive);
-    if (changes.sortOrder) body.insert(QStringLiteral("sort_order"), *changes.sortOrder);
-    if (changes.audience) body.insert(QStringLiteral("audience"), wireText(*changes.audience));
+    // Only the given values, in this order; {} when none is given.
+    sync::OutboxPayload fields;
+    if (changes.name) fields.add(QStringLiteral("name"), *changes.name);
+    if (changes.price) fields.add(QStringLiteral("price"), *changes.price);
+    if (changes.isActive) fields.add(QStringLiteral("is_active"), *changes.isActive);
+    if (changes.sortOrder) fields.add(QStringLiteral("sort_order"), *changes.sortOrder);
+    if (changes.audience) fields.add(QStringLiteral("audience"), wireText(*changes.audience));
+    const ApiBody body = JsonText{fields.toJsonText().toUtf8()};
     co_return Plan::fromJson(
         unwrapData(co_await apiRequest("PATCH", QStringLiteral("/plans/") + QString::number(planId), body)));
 }

@@ -21,7 +21,12 @@ struct MultipartFile {
     QString field;
     QString path;
 };
-using ApiBody = std::variant<std::monostate, QJsonObject, MultipartFile>;
+// A JSON object already encoded, for bodies whose keys go in a set order (QJsonObject
+// sorts them).
+struct JsonText {
+    QByteArray json;
+};
+using ApiBody = std::variant<std::monostate, QJsonObject, MultipartFile, JsonText>;
 using Query = QList<QPair<QString, QString>>;
 
 // Envelope helpers. A present member of the wrong type fails with FormatError.

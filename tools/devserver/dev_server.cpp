@@ -70,6 +70,9 @@ const Text kPhotoNotJpeg{"The photo must be a JPEG picture.", "يجب أن تك�
 const Text kPhotoTooLarge{"The photo is too large.", "الصورة كبيرة جداً."};
 const Text kBadMemberId{"This member id is not valid.", "معرّف العضو غير صالح."};
 const Text kMemberNotFound{"This member was not found.", "لم يُعثر على هذا العضو."};
+const Text kOwnerOnly{"Only the gym owner can do this.", "هذا الإجراء لمالك النادي فقط."};
+const Text kPlanNotFound{"This plan was not found.", "لم يُعثر على هذه الخطة."};
+const Text kInvalidValue{"This value is not valid.", "هذه القيمة غير صالحة."};
 
 std::string t(const httplib::Request& req, const Text& text) { return wantsEnglish(req) ? text.en : text.ar; }
 
@@ -460,6 +463,69 @@ void DevServer::routes()
         } catch (const SyncRequestError&) {
             sendError(res, 422, "validation_failed", t(req, kBadRequest));
         }
+    });
+
+    // The caller when signed in as the gym's owner; otherwise none, answered already.
+    auto owner = [=, this](const httplib::Request& req, httplib::Response& res) -> std::optional<Caller> {
+        const auto caller = authenticate(req, res);
+        if (!caller) return std::nullopt;
+        Stmt q(m_db, "SELECT role FROM users WHERE id = ?");
+        q.bind(1, caller->userId);
+        if (!q.step() || q.text(0) != "owner") {
+            sendError(res, 403, "forbidden", t(req, kOwnerOnly));
+            return std::nullopt;
+        }
+        return caller;
+    };
+    auto refusePlanField = [](const httplib::Request& req, httplib::Response& res, const SyncStore::PlanFieldError& e) {
+        const std::string message = t(req, e.problem == "required" ? kFieldRequired : kInvalidValue);
+        sendError(res, 422, "validation_failed", message, {{e.field, {message}}});
+    };
+    auto planId = [](const httplib::Request& req) -> std::optional<long long> {
+        const std::string text = req.matches[1];
+        if (text.empty() || text.size() > 15) return std::nullopt;
+        return std::stoll(text);
+    };
+
+    http.Get(base + "/plans", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        if (!owner(req, res)) return;
+        const bool inactiveToo = req.has_param("include_inactive") && req.get_param_value("include_inactive") == "1";
+        sendData(res, m_sync->plans(inactiveToo));
+    });
+
+    http.Post(base + "/plans", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = owner(req, res);
+        if (!caller) return;
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        // New plans take the gym's currency; a body never sets it.
+        const std::string currency = gymJson(caller->userId)["currency"];
+        const auto made = m_sync->createPlan(*body, currency);
+        if (const auto* error = std::get_if<SyncStore::PlanFieldError>(&made)) return refusePlanField(req, res, *error);
+        sendData(res, std::get<json>(made));
+    });
+
+    http.Patch(base + R"(/plans/(\d+))", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        const auto caller = owner(req, res);
+        if (!caller) return;
+        const auto body = parseBody(req, res);
+        if (!body) return;
+        const auto id = planId(req);
+        const auto changed = id ? m_sync->updatePlan(*id, *body, caller->userId) : std::nullopt;
+        if (!changed) return sendError(res, 404, "not_found", t(req, kPlanNotFound));
+        if (const auto* error = std::get_if<SyncStore::PlanFieldError>(&*changed)) return refusePlanField(req, res, *error);
+        sendData(res, std::get<json>(*changed));
+    });
+
+    http.Get(base + R"(/plans/(\d+)/price-history)", [=, this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        if (!owner(req, res)) return;
+        const auto id = planId(req);
+        if (!id || !m_sync->plan(*id)) return sendError(res, 404, "not_found", t(req, kPlanNotFound));
+        sendData(res, m_sync->priceHistory(*id));
     });
 
     // The member of a photo route: answered already (and none) when the id is not a plain

@@ -49,6 +49,74 @@ json without(json o, const char* key)
     return o;
 }
 
+// A plan as the plan routes and the pull send it: every key, with the defaults of a
+// plan that never set them.
+json normalizedPlan(json p)
+{
+    if (!p.contains("currency")) p["currency"] = nullptr;
+    if (!p.contains("is_active")) p["is_active"] = true;
+    if (!p.contains("sort_order")) p["sort_order"] = 0;
+    if (!p.contains("audience")) p["audience"] = "all";
+    if (!p.contains("updated_at")) p["updated_at"] = nullptr;
+    return p;
+}
+
+bool isNonNegativeInteger(const json& v) { return v.is_number_integer() && v.get<long long>() >= 0; }
+
+// The first refused field of a plan body, checked in the order the form shows them.
+std::optional<SyncStore::PlanFieldError> planFieldError(const json& body, bool creating)
+{
+    auto refused = [&](const char* key, bool ok) -> std::optional<SyncStore::PlanFieldError> {
+        if (!body.contains(key)) {
+            if (creating && (std::string(key) == "name" || std::string(key) == "type" ||
+                             std::string(key) == "duration_days" || std::string(key) == "price"))
+                return SyncStore::PlanFieldError{key, "required"};
+            return std::nullopt;
+        }
+        if (!ok) return SyncStore::PlanFieldError{key, "invalid"};
+        return std::nullopt;
+    };
+    const json none;
+    const json& name = body.contains("name") ? body["name"] : none;
+    bool nameOk = false;
+    if (name.is_string()) {
+        const std::string n = name.get<std::string>();
+        nameOk = n.find_first_not_of(" \t\r\n") != std::string::npos && n.size() <= 200;
+    }
+    const auto typeOk = [&] {
+        const json& v = body["type"];
+        return v.is_string() && (v == "membership" || v == "daily");
+    };
+    const auto audienceOk = [&] {
+        const json& v = body["audience"];
+        return v.is_string() && (v == "all" || v == "female" || v == "male");
+    };
+    const auto durationOk = [&] {
+        const json& v = body["duration_days"];
+        return v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= 3660;
+    };
+    if (auto e = refused("name", nameOk)) return e;
+    if (creating) {
+        if (auto e = refused("type", body.contains("type") && typeOk())) return e;
+        if (auto e = refused("duration_days", body.contains("duration_days") && durationOk())) return e;
+    }
+    if (auto e = refused("price", body.contains("price") && isNonNegativeInteger(body["price"]))) return e;
+    if (auto e = refused("sort_order", body.contains("sort_order") && isNonNegativeInteger(body["sort_order"]))) return e;
+    if (auto e = refused("audience", body.contains("audience") && audienceOk())) return e;
+    if (!creating) {
+        if (auto e = refused("is_active", body.contains("is_active") && body["is_active"].is_boolean())) return e;
+    }
+    return std::nullopt;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
 json rejected(const std::string& reason)
 {
     return {{"status", "rejected"}, {"reason", reason}};
@@ -70,6 +138,9 @@ SyncStore::SyncStore(sqlite3* db) : m_db(db)
     exec(R"(CREATE TABLE IF NOT EXISTS sync_ops(
         op_id TEXT PRIMARY KEY, device_id TEXT, result TEXT NOT NULL, applied_at TEXT NOT NULL))");
     exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    exec(R"(CREATE TABLE IF NOT EXISTS plan_price_history(
+        id INTEGER PRIMARY KEY AUTOINCREMENT, plan_id INTEGER NOT NULL, old_price INTEGER NOT NULL,
+        new_price INTEGER NOT NULL, changed_by INTEGER NOT NULL, changed_at TEXT NOT NULL))");
 }
 
 void SyncStore::exec(const std::string& sql)
@@ -131,7 +202,10 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
         for (const auto& s : seeds) {
             json data = json::object();
             for (const auto& [key, value] : s.fields) data[key] = seedValue(key, value);
-            if (s.table == "plans") data["id"] = std::stoll(s.fields.at("id"));
+            if (s.table == "plans") {
+                data["id"] = std::stoll(s.fields.at("id"));
+                data = normalizedPlan(data);
+            }
             const std::string id = idOf(data["id"]);
             Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
             exists.bind(1, s.table).bind(2, id);
@@ -364,6 +438,83 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
 }
 
 std::optional<json> SyncStore::member(const std::string& id) { return get("members", id); }
+
+json SyncStore::plans(bool includeInactive)
+{
+    Stmt q(m_db, "SELECT data FROM records WHERE tbl = 'plans' AND deleted = 0"
+                  " ORDER BY json_extract(data, '$.sort_order'), CAST(id AS INTEGER)");
+    json list = json::array();
+    while (q.step()) {
+        const json p = normalizedPlan(json::parse(q.text(0)));
+        if (includeInactive || p.value("is_active", true)) list.push_back(p);
+    }
+    return list;
+}
+
+std::optional<json> SyncStore::plan(long long id)
+{
+    const std::optional<json> p = get("plans", std::to_string(id));
+    if (!p) return std::nullopt;
+    return normalizedPlan(*p);
+}
+
+std::variant<json, SyncStore::PlanFieldError> SyncStore::createPlan(const json& body, const std::string& currency)
+{
+    if (auto error = planFieldError(body, true)) return *error;
+    // Ids of deleted plans are never given again.
+    Stmt last(m_db, "SELECT COALESCE(MAX(CAST(id AS INTEGER)), 0), COALESCE(MAX(json_extract(data, '$.sort_order')), 0)"
+                     " FROM records WHERE tbl = 'plans'");
+    last.step();
+    const long long id = last.integer(0) + 1;
+    json p{{"id", id}, {"name", trimmed(body["name"].get<std::string>())}, {"type", body["type"]},
+        {"duration_days", body["duration_days"]}, {"price", body["price"]}, {"currency", currency},
+        {"is_active", true}, {"sort_order", body.contains("sort_order") ? body["sort_order"] : json(last.integer(1) + 1)},
+        {"audience", body.value("audience", json("all"))}, {"updated_at", nowIso()}};
+    put("plans", std::to_string(id), p);
+    return p;
+}
+
+std::optional<std::variant<json, SyncStore::PlanFieldError>> SyncStore::updatePlan(long long id, const json& body,
+                                                                                   long long userId)
+{
+    std::optional<json> stored = plan(id);
+    if (!stored) return std::nullopt;
+    if (auto error = planFieldError(body, false)) return std::variant<json, PlanFieldError>(*error);
+    json p = *stored;
+    bool changed = false;
+    for (const char* key : {"name", "price", "is_active", "sort_order", "audience"}) {
+        if (!body.contains(key)) continue;
+        const json value = std::string(key) == "name" ? json(trimmed(body[key].get<std::string>())) : body[key];
+        if (p[key] == value) continue;
+        if (std::string(key) == "price") {
+            Stmt history(m_db, "INSERT INTO plan_price_history(plan_id, old_price, new_price, changed_by, changed_at)"
+                               " VALUES(?, ?, ?, ?, ?)");
+            history.bind(1, id).bind(2, p["price"].get<long long>()).bind(3, value.get<long long>()).bind(4, userId)
+                .bind(5, nowIso());
+            history.step();
+        }
+        p[key] = value;
+        changed = true;
+    }
+    if (changed) {
+        p["updated_at"] = nowIso();
+        put("plans", std::to_string(id), p);
+    }
+    return std::variant<json, PlanFieldError>(p);
+}
+
+json SyncStore::priceHistory(long long planId)
+{
+    Stmt q(m_db, "SELECT id, plan_id, old_price, new_price, changed_by, changed_at FROM plan_price_history"
+                  " WHERE plan_id = ? ORDER BY id DESC");
+    q.bind(1, planId);
+    json list = json::array();
+    while (q.step()) {
+        list.push_back({{"id", q.integer(0)}, {"plan_id", q.integer(1)}, {"old_price", q.integer(2)},
+            {"new_price", q.integer(3)}, {"changed_by", q.integer(4)}, {"changed_at", q.text(5)}});
+    }
+    return list;
+}
 
 void SyncStore::setMemberPhoto(const std::string& id, const json& url, const json& updatedAt)
 {

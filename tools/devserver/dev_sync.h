@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 struct sqlite3;
 
@@ -37,6 +38,24 @@ public:
     // Sets the member's photo_url and photo_updated_at (null clears them) as a change
     // the next pull carries.
     void setMemberPhoto(const std::string& id, const nlohmann::json& url, const nlohmann::json& updatedAt);
+
+    // ---- Plans: changed on the server first; every change enters the pull.
+
+    // A field the plan routes refuse, keyed as in the request body (answered 422).
+    struct PlanFieldError {
+        std::string field;
+        std::string problem;  // "required" or "invalid"
+    };
+    // The gym's plans, deleted ones left out; only active ones unless asked.
+    nlohmann::json plans(bool includeInactive);
+    std::optional<nlohmann::json> plan(long long id);
+    // A new plan from a POST body in the gym's currency; the error names the field.
+    std::variant<nlohmann::json, PlanFieldError> createPlan(const nlohmann::json& body, const std::string& currency);
+    // Only the given keys change; a new price is recorded in the price history. None for
+    // an unknown plan.
+    std::optional<std::variant<nlohmann::json, PlanFieldError>> updatePlan(long long id, const nlohmann::json& body,
+                                                                           long long userId);
+    nlohmann::json priceHistory(long long planId);
 
 private:
     nlohmann::json apply(const std::string& type, const nlohmann::json& payload, long long userId);
