@@ -80,7 +80,7 @@ protected:
         thread = std::thread([this] { server->listen(); });
 
         database = db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")));
-        sync::setOutboxDeviceClockForTesting([] { return utc(2026, 3, 1, 9, 0); });
+        database->setDeviceClock([] { return utc(2026, 3, 1, 9, 0); });
         client = clientFor(ownerToken);
         recorder = std::make_unique<RecordingClient>(*client);
         ownerToken = await(client->login(device(), "owner-pass-1", "+963944000001")).token;
@@ -91,7 +91,6 @@ protected:
         dropClient();
         await(database->close());
         stopServer();
-        sync::setOutboxDeviceClockForTesting({});
     }
 
     static server::DeviceInfo device() { return {"desk-1", "DESK", "windows", "1.0.0"}; }

@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         database = db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")));
         auto s = settings;
-        sync::setOutboxDeviceClockForTesting([s] { return s->deviceNow; });
+        database->setDeviceClock([s] { return s->deviceNow; });
         subscriptions::SubscriptionsRepository::Sources src;
         src.currentUserId = [] { return qint64(7); };
         src.isOwner = [s] { return s->owner; };
@@ -69,7 +69,6 @@ protected:
     {
         repo.reset();
         await(database->close());
-        sync::setOutboxDeviceClockForTesting({});
     }
 
     void addSubscription(const QString& id, const QString& memberId, const db::DateTime& start, const db::DateTime& end,
