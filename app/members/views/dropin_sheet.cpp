@@ -6,6 +6,7 @@
 #include "app/members/core/phone_number.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/member_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/session/session_controller.h"
 #include "app/server/views/session_screens.h"
@@ -24,20 +25,16 @@ constexpr AppText noPlansStaff{"لا توجد خطة دخول يومي بعد. �
 constexpr AppText guest{"الزائر", "Guest"};
 constexpr AppText man{"رجل", "Man"};
 constexpr AppText woman{"امرأة", "Woman"};
-constexpr AppText chooseGenderText{"اختر: رجل أو امرأة", "Choose: man or woman"};
+constexpr AppText chooseGuestGender{"اختر: رجل أو امرأة", "Choose: man or woman"};
 constexpr AppText noSuitable{"لا توجد خطة دخول يومي مناسبة.", "No daily plan suits this guest."};
 constexpr AppText planLabel{"الخطة", "Plan"};
 constexpr AppText amountLabel{"المبلغ", "Amount"};
 constexpr AppText amountFixed{"السعر حسب الخطة", "Price set by the plan"};
 constexpr AppText amountInvalid{"اكتب مبلغاً صحيحاً.", "Enter a valid amount."};
 constexpr AppText nameLabel{"اسم الزائر (اختياري)", "Guest name (optional)"};
-constexpr AppText phoneLabel{"هاتف الزائر (اختياري)", "Guest phone (optional)"};
-constexpr AppText phoneInvalid{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                               "That phone number isn't valid. Type it as it appears on the phone, like "};
+constexpr AppText guestPhoneLabel{"هاتف الزائر (اختياري)", "Guest phone (optional)"};
 constexpr AppText done{"تم", "Done"};
 constexpr AppText recorded{"سُجّل دخول يومي: ", "Drop-in recorded: "};
-constexpr AppText men{"رجال", "Men"};
-constexpr AppText women{"نساء", "Women"};
 }  // namespace
 
 QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency)
@@ -49,8 +46,8 @@ QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency)
 QString dropInChipLabel(const db::PlanRow& plan, const frame::GymContext& ctx, bool english, const QString& gymCurrency)
 {
     QStringList parts{plan.name};
-    if (plan.audience == db::PlanAudience::male) parts << men.pick(english);
-    if (plan.audience == db::PlanAudience::female) parts << women.pick(english);
+    if (plan.audience == db::PlanAudience::male) parts << texts::men.pick(english);
+    if (plan.audience == db::PlanAudience::female) parts << texts::women.pick(english);
     parts << ctx.formatMoney(plan.price, dropInCurrency(plan, gymCurrency));
     return parts.join(QStringLiteral(" · "));
 }
@@ -239,7 +236,7 @@ QCoro::Task<bool> DropInController::save()
     std::optional<QString> phone;
     if (!phone_.trimmed().isEmpty()) {
         phone = members::normalizePhoneE164(phone_, ports_.country ? ports_.country() : QStringLiteral("SY"));
-        if (!phone) phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
+        if (!phone) phoneError_ = texts::phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
     }
     if (!gender_) {
         genderError_ = true;
@@ -288,10 +285,10 @@ QVariantMap DropInController::texts() const
     const bool en = english();
     return {{"title", title.pick(en)},          {"guest", guest.pick(en)},
             {"man", man.pick(en)},              {"woman", woman.pick(en)},
-            {"chooseGender", chooseGenderText.pick(en)}, {"noSuitable", noSuitable.pick(en)},
+            {"chooseGender", chooseGuestGender.pick(en)}, {"noSuitable", noSuitable.pick(en)},
             {"plan", planLabel.pick(en)},       {"amount", amountLabel.pick(en)},
             {"amountFixed", amountFixed.pick(en)}, {"name", nameLabel.pick(en)},
-            {"phone", phoneLabel.pick(en)},     {"done", done.pick(en)}};
+            {"phone", guestPhoneLabel.pick(en)},     {"done", done.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

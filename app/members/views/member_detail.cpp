@@ -5,6 +5,8 @@
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/checkin_texts.h"
+#include "app/members/views/member_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/views/session_screens.h"
 
@@ -12,13 +14,9 @@ namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText numberPrefix{"رقم ", "No. "};
 constexpr AppText tempPrefix{"رقم مؤقت ", "Temporary No. "};
 constexpr AppText tempSuffix{"، يُثبَّت عند المزامنة", ", confirmed when synced"};
 constexpr AppText importedText{"مستورد", "Imported"};
-constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
-constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
-constexpr AppText noPhone{"لا رقم هاتف", "No phone number"};
 constexpr AppText addNumber{"إضافة رقم", "Add a number"};
 constexpr AppText addGender{"أكمل الجنس", "Add the gender"};
 constexpr AppText noSub{"لا يوجد اشتراك بعد.", "No subscription yet."};
@@ -31,8 +29,6 @@ constexpr AppText extend{"تمديد", "Extend"};
 constexpr AppText renew{"تجديد", "Renew"};
 constexpr AppText noVisitsText{"لم يسجّل حضوراً بعد.", "No visits yet."};
 constexpr AppText joinedPrefix{"انضمّ في ", "Joined "};
-constexpr AppText failure{"حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.",
-                          "Something went wrong. Please try again, and contact support if it keeps happening."};
 constexpr AppText missing{"هذا العضو غير موجود أو حُذف.", "This member doesn't exist or was deleted."};
 constexpr AppText edit{"تعديل", "Edit"};
 constexpr AppText deleteMemberText{"حذف العضو", "Delete member"};
@@ -86,7 +82,7 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     MemberDetailView v;
     v.name = m.name;
     const QString n = frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
-    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english) : numberPrefix.pick(english) + n;
+    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english) : texts::numberPrefix.pick(english) + n;
     if (!members::hasNoPhone(m)) v.phone = frame::bidiIsolate(ctx.localizeDigits(*m.phone));
     v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
     v.imported = m.source == QLatin1String("import");
@@ -95,12 +91,12 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     const QString edit = QStringLiteral("/members/") + m.id + QStringLiteral("/edit");
     if (m.needsFix) {
         v.hints.append(QVariantMap{{"key", "member-needs-fix-hint"},
-                                   {"text", (*m.needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english)},
+                                   {"text", (*m.needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english)},
                                    {"route", edit}, {"role", "danger"}, {"icon", "error-circle"}});
     }
     if (members::hasNoPhone(m)) {
         v.hints.append(QVariantMap{{"key", "member-phone-hint"},
-                                   {"text", noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
+                                   {"text", texts::noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
                                    {"route", edit + QStringLiteral("?focus=phone")}, {"role", "warning"}, {"icon", "phone-off"}});
     }
     if (!m.gender) {
@@ -285,7 +281,7 @@ QVariantMap MemberDetailController::texts() const
 {
     const bool en = english_;
     const QString name = detail_ ? detail_->member.name : QString();
-    return {{"failure", failure.pick(en)},
+    return {{"failure", texts::failure.pick(en)},
             {"missing", missing.pick(en)},
             {"edit", edit.pick(en)},
             {"deleteMember", deleteMemberText.pick(en)},

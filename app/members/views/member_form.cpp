@@ -8,6 +8,8 @@
 #include "app/members/data/members_providers.h"
 #include "app/members/photos/photo_picker.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/checkin_texts.h"
+#include "app/members/views/member_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/views/session_screens.h"
 
@@ -23,12 +25,8 @@ constexpr AppText fullName{"الاسم الكامل", "Full name"};
 constexpr AppText enterName{"اكتب اسم العضو.", "Enter the member's name."};
 constexpr AppText nameTaken{"هذا الاسم مسجّل من قبل", "This name is already registered"};
 constexpr AppText phoneTaken{"هذا الرقم مسجّل لعضو آخر", "This number belongs to another member"};
-constexpr AppText phoneInvalid{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                               "That phone number isn't valid. Type it as it appears on the phone, like "};
 constexpr AppText chooseGenderText{"اختر الجنس", "Choose the gender"};
 constexpr AppText checkFields{"تحقق من الحقول المعلَّمة", "Check the highlighted fields"};
-constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
-constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
 constexpr AppText saved{"حُفظت التغييرات.", "Changes saved."};
 constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? Open their profile"};
 constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
@@ -42,7 +40,6 @@ constexpr AppText female{"أنثى", "Female"};
 constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional)"};
 constexpr AppText addMember{"إضافة العضو", "Add member"};
 constexpr AppText saveText{"حفظ", "Save"};
-constexpr AppText numberPrefix{"رقم ", "No. "};
 constexpr AppText photoLabel{"صورة العضو", "Member photo"};
 constexpr AppText fromGallery{"من المعرض", "From gallery"};
 constexpr AppText removePhotoText{"إزالة الصورة", "Remove photo"};
@@ -126,7 +123,7 @@ QCoro::Task<> MemberFormController::load()
 QString MemberFormController::needsFixText() const
 {
     if (!loadedRow_ || !loadedRow_->needsFix) return {};
-    return (*loadedRow_->needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english());
+    return (*loadedRow_->needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english());
 }
 
 QCoro::Task<> MemberFormController::loadMembers()
@@ -166,7 +163,7 @@ QVariantList MemberFormController::suggestions() const
         const db::MemberRow& m = item.member;
         out.append(QVariantMap{{"memberId", m.id},
                                {"name", m.name},
-                               {"number", numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+                               {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
                                {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
                                {"chip", statusChipView(item.state, ctx, en).toMap()}});
     }
@@ -195,7 +192,7 @@ QVariantMap MemberFormController::duplicate() const
     return {{"memberId", other.id},
             {"name", other.name},
             {"photoPath", other.photoLocalPath.value_or(other.photoCachedPath.value_or(QString()))},
-            {"number", numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
+            {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
             {"title", (phone ? phoneTaken : nameTaken).pick(en)},
             {"open", openTheirs.pick(en)},
             {"other", (phone ? otherPhone : otherName).pick(en)},
@@ -294,7 +291,7 @@ bool MemberFormController::validate()
                                                                                : QString();
     phoneError_.clear();
     if (!phone_.trimmed().isEmpty() && !normalizedPhone()) {
-        phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
+        phoneError_ = texts::phoneInvalid.pick(en) + frame::bidiIsolate(QStringLiteral("0944 123 456")) + QStringLiteral(".");
     } else if (duplicate_ && duplicate_->field == QLatin1String("phone")) {
         phoneError_ = phoneTaken.pick(en);
     }

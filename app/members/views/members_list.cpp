@@ -4,6 +4,8 @@
 #include "app/frame/frame_providers.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_rules.h"
+#include "app/members/views/checkin_texts.h"
+#include "app/members/views/member_texts.h"
 #include "app/server/views/session_screens.h"
 #include "app/sync/core/sync_providers.h"
 
@@ -22,14 +24,10 @@ constexpr AppText expiring{"ينتهي قريباً", "Expiring soon"};
 constexpr AppText expired{"منتهٍ", "Expired"};
 constexpr AppText frozen{"مجمّد", "Frozen"};
 constexpr AppText upcoming{"سيبدأ قريباً", "Starting soon"};
-constexpr AppText men{"رجال", "Men"};
-constexpr AppText women{"نساء", "Women"};
 constexpr AppText noGender{"بلا جنس", "No gender"};
 constexpr AppText noNumber{"بلا رقم", "No number"};
 constexpr AppText dormantText{"خامل", "Dormant"};
 constexpr AppText genderGroup{"تصفية حسب الجنس", "Filter by gender"};
-constexpr AppText failure{"حدث خطأ غير متوقع. حاول مرة أخرى، وإن تكرّر تواصل مع الدعم.",
-                          "Something went wrong. Please try again, and contact support if it keeps happening."};
 constexpr AppText noMatchPrefix{"لا نتائج لـ «", "Nothing matches “"};
 constexpr AppText noMatchSuffix{"». جرّب جزءاً من الاسم أو آخر أرقام الهاتف.",
                                 "”. Try part of the name or the last digits of the phone."};
@@ -38,8 +36,6 @@ constexpr AppText emptyBody{"أضف أول عضو ليظهر هنا، وستحص
                             "Add your first member to see them here. They get a membership card with a QR code for check-in."};
 constexpr AppText newMember{"عضو جديد", "New member"};
 constexpr AppText needsFix{"يحتاج تعديلاً", "Needs a fix"};
-constexpr AppText noPhone{"لا رقم هاتف", "No phone number"};
-constexpr AppText numberPrefix{"رقم ", "No. "};
 }  // namespace
 
 QVariantMap MemberTileView::toMap() const
@@ -56,7 +52,7 @@ MemberTileView memberTileView(const members::MemberListItem& item, const frame::
     v.name = m.name;
     v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
     const QString number = (m.isProvisionalNumber ? QStringLiteral("~") : QString()) + m.membershipNumber;
-    v.subtitle = numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(number));
+    v.subtitle = texts::numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(number));
     if (item.state.daysLeft && item.state.status != members::MembershipStatus::active) {
         auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
         v.subtitle += QStringLiteral(" · ") + ctx.localizeDigits(l10n->daysLeft(*item.state.daysLeft));
@@ -299,8 +295,8 @@ QVariantList MembersListController::genderChips() const
 {
     const bool en = english();
     QVariantList out{QVariantMap{{"value", 0}, {"label", all.pick(en)}},
-                     QVariantMap{{"value", 1}, {"label", men.pick(en)}},
-                     QVariantMap{{"value", 2}, {"label", women.pick(en)}}};
+                     QVariantMap{{"value", 1}, {"label", texts::men.pick(en)}},
+                     QVariantMap{{"value", 2}, {"label", texts::women.pick(en)}}};
     if (chips_.noGender) out.append(QVariantMap{{"value", 3}, {"label", noGender.pick(en)}});
     return out;
 }
@@ -341,9 +337,9 @@ QVariantMap MembersListController::texts() const
 {
     const bool en = english();
     return {{"title", titleText.pick(en)},   {"searchHint", searchHint.pick(en)}, {"noNumber", noNumber.pick(en)},
-            {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", failure.pick(en)},
+            {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", texts::failure.pick(en)},
             {"emptyTitle", emptyTitle.pick(en)}, {"emptyBody", emptyBody.pick(en)}, {"newMember", newMember.pick(en)},
-            {"needsFix", needsFix.pick(en)}, {"noPhone", noPhone.pick(en)}};
+            {"needsFix", needsFix.pick(en)}, {"noPhone", texts::noPhone.pick(en)}};
 }
 
 }  // namespace korvane::membersviews
