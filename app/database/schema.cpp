@@ -54,7 +54,7 @@ QList<IndexDef> buildIndexes()
     };
 }
 
-QString quoted(const char* name)
+QString quotedLatin1(const char* name)
 {
     return QLatin1Char('"') + QString::fromLatin1(name) + QLatin1Char('"');
 }
@@ -63,13 +63,13 @@ QString quoted(const char* name)
 
 QString ColumnDef::definition() const
 {
-    QString s = quoted(name) + QLatin1Char(' ') + QString::fromLatin1(sqlType)
+    QString s = quotedLatin1(name) + QLatin1Char(' ') + QString::fromLatin1(sqlType)
         + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (defaultSql) {
         s += QStringLiteral(" DEFAULT ") + QString::fromLatin1(defaultSql);
     }
     if (kind == ColumnKind::Boolean) {
-        s += QStringLiteral(" CHECK (") + quoted(name) + QStringLiteral(" IN (0, 1))");
+        s += QStringLiteral(" CHECK (") + quotedLatin1(name) + QStringLiteral(" IN (0, 1))");
     }
     return s;
 }
@@ -120,8 +120,8 @@ QString TableDef::createStatement() const
     for (const ColumnDef& c : columns) {
         defs << c.definition();
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(name) + QStringLiteral(" (") + defs.join(u", ")
-        + QStringLiteral(", PRIMARY KEY (") + quoted(primaryKey) + QStringLiteral("));");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedLatin1(name) + QStringLiteral(" (") + defs.join(u", ")
+        + QStringLiteral(", PRIMARY KEY (") + quotedLatin1(primaryKey) + QStringLiteral("));");
 }
 
 QString TableDef::snapshotCreateStatement(int version) const
@@ -129,11 +129,11 @@ QString TableDef::snapshotCreateStatement(int version) const
     QStringList defs;
     for (const ColumnDef& c : columns) {
         if (c.since <= version) {
-            defs << quoted(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ')
+            defs << quotedLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ')
                     + c.constraintText();
         }
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(name) + QStringLiteral(" (") + defs.join(u", ")
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedLatin1(name) + QStringLiteral(" (") + defs.join(u", ")
         + QStringLiteral(", PRIMARY KEY(") + QString::fromLatin1(primaryKey) + QStringLiteral("));");
 }
 
@@ -194,7 +194,7 @@ QStringList upgradeStatements(int toVersion)
         }
         for (const ColumnDef& c : t.columns) {
             if (c.since == toVersion) {
-                out << QStringLiteral("ALTER TABLE ") + quoted(t.name) + QStringLiteral(" ADD COLUMN ") + quoted(c.name)
+                out << QStringLiteral("ALTER TABLE ") + quotedLatin1(t.name) + QStringLiteral(" ADD COLUMN ") + quotedLatin1(c.name)
                         + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ') + c.constraintText()
                         + QLatin1Char(';');
             }

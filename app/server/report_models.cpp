@@ -49,7 +49,7 @@ QString nameOf(E v, const std::pair<E, const char*> (&table)[N])
 
 // Absent, unrecognised or not a text: the fallback.
 template <typename E, size_t N>
-E enumOr(const QJsonObject& o, const char* key, E fallback, const std::pair<E, const char*> (&table)[N])
+E reportEnumOr(const QJsonObject& o, const char* key, E fallback, const std::pair<E, const char*> (&table)[N])
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? lookup(v.toString(), table).value_or(fallback) : fallback;
@@ -246,7 +246,7 @@ QString RevenueReport::toString() const
 
 CashBookEntry CashBookEntry::fromJson(const QJsonObject& o)
 {
-    return {reqInstant(o, "time"), enumOr(o, "type", CashBookType::unknown, kCashWire), intOr(o, "amount", 0),
+    return {reqInstant(o, "time"), reportEnumOr(o, "type", CashBookType::unknown, kCashWire), intOr(o, "amount", 0),
             intOr(o, "performed_by", 0), refOf(o.value(QLatin1String("ref")))};
 }
 QJsonObject CashBookEntry::toJson() const
@@ -319,7 +319,7 @@ ReportSubscription ReportSubscription::fromJson(const QJsonObject& o)
     s.isCustomPrice = boolOr(o, "is_custom_price", false);
     s.startsAt = reqInstant(o, "starts_at");
     s.endsAt = reqInstant(o, "ends_at");
-    s.status = enumOr(o, "status", SubscriptionStatus::active, kSubStatus);
+    s.status = reportEnumOr(o, "status", SubscriptionStatus::active, kSubStatus);
     s.frozenDaysTotal = intOr(o, "frozen_days_total", 0);
     s.performedBy = intOr(o, "performed_by", 0);
     s.updatedAt = optInstant(o, "updated_at");
@@ -353,7 +353,7 @@ ReportMember ReportMember::fromJson(const QJsonObject& o)
     m.photoUrl = optString(o, "photo_url");
     m.joinedAt = optInstant(o, "joined_at");
     if (const auto s = optObject(o, "current_subscription")) m.currentSubscription = ReportSubscription::fromJson(*s);
-    m.cardStatus = enumOr(o, "card_status", CardStatus::none, kCardStatus);
+    m.cardStatus = reportEnumOr(o, "card_status", CardStatus::none, kCardStatus);
     return m;
 }
 

@@ -3,10 +3,18 @@
 // caught inside a coroutine and handed back as their message.
 #include "support/async_test.h"
 
+#include <QString>
+
 #include <exception>
 #include <string>
 
 namespace korvane::test {
+
+// Text written as a UTF-8 literal.
+inline QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 template <typename T>
 QCoro::Task<std::string> catchFailure(QCoro::Task<T> task)

@@ -2,6 +2,8 @@
 #include "app/frame/app_localizations.h"
 #include "app/frame/gym_context.h"
 
+#include "frame_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -14,10 +16,7 @@ namespace {
 const QString LRI = QString(QChar(0x2066));
 const QString PDI = QString(QChar(0x2069));
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 db::DateTime utcAt(const QDate& date, const QTime& time)
 {

@@ -2,15 +2,14 @@
 #include "app/frame/name_rules.h"
 #include "app/frame/phone_rules.h"
 
+#include "frame_test_util.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane::frame {
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 TEST(FramePhoneRules, DialCodes)
 {

@@ -29,7 +29,7 @@ db::MemberRow memberWithoutPhone()
     return m;
 }
 
-struct Sheet {
+struct PhoneSheet {
     QList<std::pair<QString, members::MemberEditInput>> updates;
     QStringList messages;
     int done = 0, later = 0;
@@ -41,7 +41,7 @@ struct Sheet {
     QList<bool> shownWhenCardAsked;
     std::unique_ptr<AddPhoneSheetState> state = std::make_unique<AddPhoneSheetState>();
 
-    explicit Sheet(db::MemberRow member = memberWithoutPhone())
+    explicit PhoneSheet(db::MemberRow member = memberWithoutPhone())
     {
         AddPhonePorts p;
         p.update = [this](QString id, members::MemberEditInput in) -> QCoro::Task<void> {
@@ -69,7 +69,7 @@ TEST(MembersViewsAddPhone, RefusedNumbersWriteNothing)
         QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069.");
     for (const QString& typed : {QString(), QStringLiteral("12"), QStringLiteral("abc")}) {
         SCOPED_TRACE(typed.toStdString());
-        Sheet s;
+        PhoneSheet s;
         s.state->setPhone(typed);
         test::await(s.state->sendCardAfterPhoneSaved());
         EXPECT_EQ(s.state->errorText(), error);
@@ -86,7 +86,7 @@ TEST(MembersViewsAddPhone, RefusedNumbersWriteNothing)
 
 TEST(MembersViewsAddPhone, SavesTheNationalNumberAsTheOnlyChange)
 {
-    Sheet s;
+    PhoneSheet s;
     QSignalSpy focus(s.state.get(), &AddPhoneSheetState::dropFocusRequested);
     s.state->setPhone(QStringLiteral("0944 123 456"));
     test::await(s.state->sendCardAfterPhoneSaved());
@@ -131,7 +131,7 @@ TEST(MembersViewsAddPhone, KeepsTheCurrentPhoto)
 
 TEST(MembersViewsAddPhone, WhileSavingLaterAndASecondSaveDoNothing)
 {
-    Sheet s;
+    PhoneSheet s;
     s.hold = true;
     s.state->setPhone(QStringLiteral("0944 123 456"));
     s.state->saveNow();
@@ -145,7 +145,7 @@ TEST(MembersViewsAddPhone, WhileSavingLaterAndASecondSaveDoNothing)
     EXPECT_EQ(s.done, 1);
     EXPECT_EQ(s.later, 0);
 
-    Sheet idle;
+    PhoneSheet idle;
     idle.state->later();
     EXPECT_EQ(idle.later, 1);
     EXPECT_TRUE(idle.updates.isEmpty());
@@ -153,7 +153,7 @@ TEST(MembersViewsAddPhone, WhileSavingLaterAndASecondSaveDoNothing)
 
 TEST(MembersViewsAddPhone, FailedWriteKeepsTheFormWithTheReason)
 {
-    Sheet s;
+    PhoneSheet s;
     s.failWrite = true;
     s.state->setPhone(QStringLiteral("0944 123 456"));
     test::await(s.state->sendCardAfterPhoneSaved());
@@ -186,7 +186,7 @@ TEST(MembersViewsAddPhone, TheCardStepDecidesTheMessage)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Sheet s;
+        PhoneSheet s;
         s.cardAnswer = k.answer;
         s.cardThrows = k.throws;
         s.state->setPhone(QStringLiteral("0944123456"));
@@ -200,7 +200,7 @@ TEST(MembersViewsAddPhone, TheCardStepDecidesTheMessage)
 
 TEST(MembersViewsAddPhone, FormClosedDuringTheSaveStillTellsTheDesk)
 {
-    Sheet s;
+    PhoneSheet s;
     s.hold = true;
     s.state->setPhone(QStringLiteral("0944 123 456"));
     s.state->saveNow();

@@ -23,7 +23,7 @@ using members::MembershipState;
 using members::MembershipStatus;
 using db::CheckinResult;
 
-db::DateTime utc(int y, int m, int d)
+db::DateTime morningUtc(int y, int m, int d)
 {
     return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(8, 0), Qt::UTC));
 }
@@ -69,7 +69,7 @@ TEST(MembersViewsStatusChip, TextIconAndColourByStatus)
     MembershipState upcomingWithStart;
     upcomingWithStart.status = MembershipStatus::upcoming;
     upcomingWithStart.subscription = db::SubscriptionRow{};
-    upcomingWithStart.subscription->startsAt = utc(2025, 3, 5);
+    upcomingWithStart.subscription->startsAt = morningUtc(2025, 3, 5);
     const QList<Case> cases{
         {{MembershipStatus::active, {}, 10}, true, "Active", "success", "success", "check-circle"},
         {{MembershipStatus::expiring, {}, 1}, true, "Expiring soon", "warning", "warning", "schedule"},
@@ -96,7 +96,7 @@ TEST(MembersViewsStatusChip, UpcomingStartUsesGymDigits)
     MembershipState s;
     s.status = MembershipStatus::upcoming;
     s.subscription = db::SubscriptionRow{};
-    s.subscription->startsAt = utc(2025, 3, 5);
+    s.subscription->startsAt = morningUtc(2025, 3, 5);
     const frame::GymContext ctx(QStringLiteral("ar"), frame::DigitSetting::eastern, QStringLiteral("UTC"));
     EXPECT_EQ(statusChipView(s, ctx, false).text, QStringLiteral("يبدأ في ٠٥/٠٣/٢٠٢٥"));
 }
@@ -116,7 +116,7 @@ TEST(MembersViewsResultPanel, UnknownCodeShowsOnlyTheHintAndNext)
 
 TEST(MembersViewsResultPanel, VerdictsAndActions)
 {
-    const auto upcoming = outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, {}, {}, utc(2025, 3, 1)));
+    const auto upcoming = outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, {}, {}, morningUtc(2025, 3, 1)));
     const ResultPanelView u = resultPanelView(upcoming, englishUtc(), true, true, false);
     EXPECT_EQ(u.title, QStringLiteral("Subscription not started yet — starts Mar 1, 2025"));
     EXPECT_TRUE(u.showAllowException);
@@ -429,7 +429,7 @@ TEST(MembersViewsCheckinScreen, AllowExceptionTurnsUpcomingIntoAllowed)
 {
     Desk desk;
     desk.answer = [](const QString&) {
-        return outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, QStringLiteral("+1"), {}, utc(2025, 3, 1)));
+        return outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, QStringLiteral("+1"), {}, morningUtc(2025, 3, 1)));
     };
     desk.scan(QStringLiteral("m-1"));
     test::await(desk.screen.allowException());

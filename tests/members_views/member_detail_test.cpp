@@ -2,6 +2,7 @@
 #include "app/members/views/member_detail.h"
 
 #include "app/database/db_error.h"
+#include "members_views/english_context.h"
 #include "support/async_test.h"
 
 #include <QSignalSpy>
@@ -11,7 +12,7 @@ namespace korvane::membersviews {
 namespace {
 
 db::DateTime utc(int y, int m, int d, int h = 9) { return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC)); }
-frame::GymContext en() { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); }
+using test::en;
 
 members::MemberDetail detailOf(members::MembershipStatus status)
 {

@@ -4,6 +4,7 @@
 #include "app/frame/frame_providers.h"
 #include "app/members/data/members_providers.h"
 #include "app/frame/views/app_scope.h"
+#include "members_views/english_context.h"
 #include "support/async_test.h"
 
 #include <QAbstractItemModelTester>
@@ -31,7 +32,7 @@ members::MemberListItem item(const char* id, const char* number, members::Member
     return i;
 }
 
-frame::GymContext en() { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); }
+using test::en;
 
 TEST(MembersViewsList, RowSubtitleAndMarks)
 {

@@ -1,6 +1,7 @@
 // Server models: strict readers, defaults, fallbacks, writers and round trips.
 #include "app/server/json_reading.h"
 #include "app/server/models.h"
+#include "server/json_object.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -12,13 +13,7 @@ using namespace korvane::server;
 
 namespace {
 
-QJsonObject obj(const char* text)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return doc.object();
-}
+using korvane::test::obj;
 
 QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC(); }
 

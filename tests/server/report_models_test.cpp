@@ -1,6 +1,7 @@
 // Report answers: readers of the server's JSON, envelope readers, cached forms.
 #include "app/server/json_reading.h"
 #include "app/server/report_models.h"
+#include "server/json_object.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -9,15 +10,9 @@ using namespace korvane::server;
 
 namespace {
 
-QJsonObject obj(const char* text)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return doc.object();
-}
+using korvane::test::obj;
 
-QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+QDateTime utcSeconds(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
 
 const char* kSubscription = R"({"id":"s1","member_id":"m1","plan_id":3.0,"starts_at":"2025-03-01T00:00:00Z",
                                 "ends_at":"2025-03-31T00:00:00Z","status":"paused"})";
@@ -112,7 +107,7 @@ TEST(ReportModels, MemberAndSubscriptionRows)
     const ReportMember m = ReportMember::fromJson(member);
     EXPECT_EQ(m.membershipNumber, QString(""));
     EXPECT_EQ(m.cardStatus, CardStatus::none);
-    EXPECT_EQ(m.joinedAt, utc("2025-01-01T10:00:00Z"));
+    EXPECT_EQ(m.joinedAt, utcSeconds("2025-01-01T10:00:00Z"));
     ASSERT_TRUE(m.currentSubscription.has_value());
     EXPECT_EQ(ReportMember::fromJson(m.toJson()), m);
     EXPECT_THROW(ReportMember::fromJson(obj(R"({"id":"m1"})")), FormatError);

@@ -25,19 +25,16 @@ constexpr AppText noPlansStaff{"لا توجد خطة دخول يومي بعد. �
 constexpr AppText guest{"الزائر", "Guest"};
 constexpr AppText man{"رجل", "Man"};
 constexpr AppText woman{"امرأة", "Woman"};
-constexpr AppText chooseGenderText{"اختر: رجل أو امرأة", "Choose: man or woman"};
+constexpr AppText chooseGuestGender{"اختر: رجل أو امرأة", "Choose: man or woman"};
 constexpr AppText noSuitable{"لا توجد خطة دخول يومي مناسبة.", "No daily plan suits this guest."};
 constexpr AppText planLabel{"الخطة", "Plan"};
 constexpr AppText amountLabel{"المبلغ", "Amount"};
 constexpr AppText amountFixed{"السعر حسب الخطة", "Price set by the plan"};
 constexpr AppText amountInvalid{"اكتب مبلغاً صحيحاً.", "Enter a valid amount."};
 constexpr AppText nameLabel{"اسم الزائر (اختياري)", "Guest name (optional)"};
-constexpr AppText phoneLabel{"هاتف الزائر (اختياري)", "Guest phone (optional)"};
-constexpr const AppText& phoneInvalid = frame::texts::signInPhoneInvalidPrefix;
+constexpr AppText guestPhoneLabel{"هاتف الزائر (اختياري)", "Guest phone (optional)"};
 constexpr AppText done{"تم", "Done"};
 constexpr AppText recorded{"سُجّل دخول يومي: ", "Drop-in recorded: "};
-constexpr const AppText& men = frame::texts::audienceMale;
-constexpr const AppText& women = frame::texts::audienceFemale;
 }  // namespace
 
 QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency)
@@ -49,8 +46,8 @@ QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency)
 QString dropInChipLabel(const db::PlanRow& plan, const frame::GymContext& ctx, bool english, const QString& gymCurrency)
 {
     QStringList parts{plan.name};
-    if (plan.audience == db::PlanAudience::male) parts << men.pick(english);
-    if (plan.audience == db::PlanAudience::female) parts << women.pick(english);
+    if (plan.audience == db::PlanAudience::male) parts << texts::men.pick(english);
+    if (plan.audience == db::PlanAudience::female) parts << texts::women.pick(english);
     parts << ctx.formatMoney(plan.price, dropInCurrency(plan, gymCurrency));
     return parts.join(QStringLiteral(" · "));
 }
@@ -240,7 +237,7 @@ QCoro::Task<bool> DropInController::save()
     if (!phone_.trimmed().isEmpty()) {
         phone = members::normalizePhoneE164(phone_, ports_.country ? ports_.country() : QStringLiteral("SY"));
         if (!phone) {
-            phoneError_ = phoneInvalid.pick(en) + frame::bidiIsolate(frame::texts::phoneSample.pick(true)) + QStringLiteral(".");
+            phoneError_ = texts::phoneInvalid.pick(en) + frame::bidiIsolate(frame::texts::phoneSample.pick(true)) + QStringLiteral(".");
         }
     }
     if (!gender_) {
@@ -290,10 +287,10 @@ QVariantMap DropInController::texts() const
     const bool en = english();
     return {{"title", title.pick(en)},          {"guest", guest.pick(en)},
             {"man", man.pick(en)},              {"woman", woman.pick(en)},
-            {"chooseGender", chooseGenderText.pick(en)}, {"noSuitable", noSuitable.pick(en)},
+            {"chooseGender", chooseGuestGender.pick(en)}, {"noSuitable", noSuitable.pick(en)},
             {"plan", planLabel.pick(en)},       {"amount", amountLabel.pick(en)},
             {"amountFixed", amountFixed.pick(en)}, {"name", nameLabel.pick(en)},
-            {"phone", phoneLabel.pick(en)},     {"done", done.pick(en)}};
+            {"phone", guestPhoneLabel.pick(en)},     {"done", done.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

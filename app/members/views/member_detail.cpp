@@ -14,13 +14,9 @@ namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr const AppText& numberPrefix = texts::numberPrefix;
 constexpr AppText tempPrefix{"رقم مؤقت ", "Temporary No. "};
 constexpr AppText tempSuffix{"، يُثبَّت عند المزامنة", ", confirmed when synced"};
 constexpr AppText importedText{"مستورد", "Imported"};
-constexpr const AppText& fixPhone = texts::fixPhone;
-constexpr const AppText& fixName = texts::fixName;
-constexpr const AppText& noPhone = texts::noPhone;
 constexpr AppText addNumber{"إضافة رقم", "Add a number"};
 constexpr AppText addGender{"أكمل الجنس", "Add the gender"};
 constexpr AppText noSub{"لا يوجد اشتراك بعد.", "No subscription yet."};
@@ -33,7 +29,6 @@ constexpr AppText extend{"تمديد", "Extend"};
 constexpr AppText renew{"تجديد", "Renew"};
 constexpr AppText noVisitsText{"لم يسجّل حضوراً بعد.", "No visits yet."};
 constexpr AppText joinedPrefix{"انضمّ في ", "Joined "};
-constexpr const AppText& failure = server::texts::unexpectedError;
 constexpr AppText missing{"هذا العضو غير موجود أو حُذف.", "This member doesn't exist or was deleted."};
 constexpr AppText edit{"تعديل", "Edit"};
 constexpr AppText deleteMemberText{"حذف العضو", "Delete member"};
@@ -87,7 +82,7 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     MemberDetailView v;
     v.name = m.name;
     const QString n = frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
-    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english) : numberPrefix.pick(english) + n;
+    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english) : texts::numberPrefix.pick(english) + n;
     if (!members::hasNoPhone(m)) v.phone = frame::bidiIsolate(ctx.localizeDigits(*m.phone));
     v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
     v.imported = m.source == QLatin1String("import");
@@ -96,12 +91,12 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     const QString edit = QStringLiteral("/members/") + m.id + QStringLiteral("/edit");
     if (m.needsFix) {
         v.hints.append(QVariantMap{{"key", "member-needs-fix-hint"},
-                                   {"text", (*m.needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english)},
+                                   {"text", (*m.needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english)},
                                    {"route", edit}, {"role", "danger"}, {"icon", "error-circle"}});
     }
     if (members::hasNoPhone(m)) {
         v.hints.append(QVariantMap{{"key", "member-phone-hint"},
-                                   {"text", noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
+                                   {"text", texts::noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
                                    {"route", edit + QStringLiteral("?focus=phone")}, {"role", "warning"}, {"icon", "phone-off"}});
     }
     if (!m.gender) {
@@ -286,7 +281,7 @@ QVariantMap MemberDetailController::texts() const
 {
     const bool en = english_;
     const QString name = detail_ ? detail_->member.name : QString();
-    return {{"failure", failure.pick(en)},
+    return {{"failure", texts::failure.pick(en)},
             {"missing", missing.pick(en)},
             {"edit", edit.pick(en)},
             {"deleteMember", deleteMemberText.pick(en)},

@@ -24,11 +24,8 @@ constexpr AppText fullName{"الاسم الكامل", "Full name"};
 constexpr AppText enterName{"اكتب اسم العضو.", "Enter the member's name."};
 constexpr AppText nameTaken{"هذا الاسم مسجّل من قبل", "This name is already registered"};
 constexpr AppText phoneTaken{"هذا الرقم مسجّل لعضو آخر", "This number belongs to another member"};
-constexpr const AppText& phoneInvalid = frame::texts::signInPhoneInvalidPrefix;
 constexpr AppText chooseGenderText{"اختر الجنس", "Choose the gender"};
 constexpr const AppText& checkFields = frame::texts::checkHighlightedFields;
-constexpr const AppText& fixPhone = texts::fixPhone;
-constexpr const AppText& fixName = texts::fixName;
 constexpr AppText saved{"حُفظت التغييرات.", "Changes saved."};
 constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? Open their profile"};
 constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
@@ -42,7 +39,6 @@ constexpr AppText female{"أنثى", "Female"};
 constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional)"};
 constexpr AppText addMember{"إضافة العضو", "Add member"};
 constexpr AppText saveText{"حفظ", "Save"};
-constexpr const AppText& numberPrefix = texts::numberPrefix;
 constexpr AppText birthDateLabel{"تاريخ الميلاد (اختياري)", "Date of birth (optional)"};
 constexpr AppText suggestionsTitle{"أعضاء بهذا الاسم", "Members with this name"};
 constexpr AppText photoLabel{"صورة العضو", "Member photo"};
@@ -130,7 +126,7 @@ QCoro::Task<> MemberFormController::load()
 QString MemberFormController::needsFixText() const
 {
     if (!loadedRow_ || !loadedRow_->needsFix) return {};
-    return (*loadedRow_->needsFix == QLatin1String("phone") ? fixPhone : fixName).pick(english());
+    return (*loadedRow_->needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english());
 }
 
 QCoro::Task<> MemberFormController::loadMembers()
@@ -170,7 +166,7 @@ QVariantList MemberFormController::suggestions() const
         const db::MemberRow& m = item.member;
         out.append(QVariantMap{{"memberId", m.id},
                                {"name", m.name},
-                               {"number", numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+                               {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
                                {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
                                {"chip", statusChipView(item.state, ctx, en).toMap()}});
     }
@@ -199,7 +195,7 @@ QVariantMap MemberFormController::duplicate() const
     return {{"memberId", other.id},
             {"name", other.name},
             {"photoPath", other.photoLocalPath.value_or(other.photoCachedPath.value_or(QString()))},
-            {"number", numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
+            {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(shown->member.membershipNumber)},
             {"title", (phone ? phoneTaken : nameTaken).pick(en)},
             {"open", openTheirs.pick(en)},
             {"other", (phone ? otherPhone : otherName).pick(en)},
@@ -298,7 +294,7 @@ bool MemberFormController::validate()
                                                                                : QString();
     phoneError_.clear();
     if (!phone_.trimmed().isEmpty() && !normalizedPhone()) {
-        phoneError_ = phoneInvalid.pick(en) + phoneExample() + QStringLiteral(".");
+        phoneError_ = texts::phoneInvalid.pick(en) + phoneExample() + QStringLiteral(".");
     } else if (duplicate_ && duplicate_->field == QLatin1String("phone")) {
         phoneError_ = phoneTaken.pick(en);
     }

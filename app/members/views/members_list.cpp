@@ -24,13 +24,10 @@ constexpr const AppText& expiring = texts::chipExpiring;
 constexpr const AppText& expired = texts::chipExpired;
 constexpr const AppText& frozen = texts::chipFrozen;
 constexpr const AppText& upcoming = texts::chipStartingSoon;
-constexpr const AppText& men = frame::texts::audienceMale;
-constexpr const AppText& women = frame::texts::audienceFemale;
 constexpr AppText noGender{"بلا جنس", "No gender"};
 constexpr AppText noNumber{"بلا رقم", "No number"};
 constexpr const AppText& dormantText = texts::dormant;
 constexpr AppText genderGroup{"تصفية حسب الجنس", "Filter by gender"};
-constexpr const AppText& failure = server::texts::unexpectedError;
 constexpr AppText noMatchPrefix{"لا نتائج لـ «", "Nothing matches “"};
 constexpr AppText noMatchSuffix{"». جرّب جزءاً من الاسم أو آخر أرقام الهاتف.",
                                 "”. Try part of the name or the last digits of the phone."};
@@ -39,8 +36,6 @@ constexpr AppText emptyBody{"أضف أول عضو ليظهر هنا، وستحص
                             "Add your first member to see them here. They get a membership card with a QR code for check-in."};
 constexpr const AppText& newMember = texts::newMember;
 constexpr AppText needsFix{"يحتاج تعديلاً", "Needs a fix"};
-constexpr const AppText& noPhone = texts::noPhone;
-constexpr const AppText& numberPrefix = texts::numberPrefix;
 }  // namespace
 
 QVariantMap MemberTileView::toMap() const
@@ -57,7 +52,7 @@ MemberTileView memberTileView(const members::MemberListItem& item, const frame::
     v.name = m.name;
     v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
     const QString number = (m.isProvisionalNumber ? QStringLiteral("~") : QString()) + m.membershipNumber;
-    v.subtitle = numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(number));
+    v.subtitle = texts::numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(number));
     if (item.state.daysLeft && item.state.status != members::MembershipStatus::active) {
         auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
         v.subtitle += QStringLiteral(" · ") + ctx.localizeDigits(l10n->daysLeft(*item.state.daysLeft));
@@ -300,8 +295,8 @@ QVariantList MembersListController::genderChips() const
 {
     const bool en = english();
     QVariantList out{QVariantMap{{"value", 0}, {"label", all.pick(en)}},
-                     QVariantMap{{"value", 1}, {"label", men.pick(en)}},
-                     QVariantMap{{"value", 2}, {"label", women.pick(en)}}};
+                     QVariantMap{{"value", 1}, {"label", texts::men.pick(en)}},
+                     QVariantMap{{"value", 2}, {"label", texts::women.pick(en)}}};
     if (chips_.noGender) out.append(QVariantMap{{"value", 3}, {"label", noGender.pick(en)}});
     return out;
 }
@@ -342,9 +337,9 @@ QVariantMap MembersListController::texts() const
 {
     const bool en = english();
     return {{"title", titleText.pick(en)},   {"searchHint", searchHint.pick(en)}, {"noNumber", noNumber.pick(en)},
-            {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", failure.pick(en)},
+            {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", texts::failure.pick(en)},
             {"emptyTitle", emptyTitle.pick(en)}, {"emptyBody", emptyBody.pick(en)}, {"newMember", newMember.pick(en)},
-            {"needsFix", needsFix.pick(en)}, {"noPhone", noPhone.pick(en)}};
+            {"needsFix", needsFix.pick(en)}, {"noPhone", texts::noPhone.pick(en)}};
 }
 
 }  // namespace korvane::membersviews
