@@ -16,20 +16,21 @@
 // Prints every figure, the check-in ratio (target <= 2x the bare statements and < 16 ms),
 // the filter (< 16 ms), the reload (< 100 ms) and the check-in with FULL and with EXTRA
 // and their ratio.
+#include "app/database/schema.h"
 #include "app/members/data/checkin_service.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
-#include "app/database/schema.h"
 #include "tests/support/async_test.h"
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -37,7 +38,6 @@
 #include <random>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 using namespace korvane;
@@ -72,11 +72,15 @@ std::string memberId(int i)
     return buf;
 }
 
-std::string instant(qint64 micros) { return db::DateTime::fromMicrosUtc(micros).toSqlText().toStdString(); }
+std::string instant(qint64 micros)
+{
+    return db::DateTime::fromMicrosUtc(micros).toSqlText().toStdString();
+}
 
 const char* const kFirst[] = {"Ahmad", "Sara", "Omar", "Lina", "Khaled", "Huda", "Rami", "Noor", "Yousef", "Maya",
-                              "أحمد", "سارة", "عمر", "لينا", "خالد", "هدى", "رامي", "نور", "يوسف", "مايا"};
-const char* const kLast[] = {"Haddad", "Khoury", "Nasser", "Saleh", "Hamdan", "Darwish", "حداد", "خوري", "ناصر", "صالح"};
+                              "أحمد",  "سارة", "عمر",  "لينا", "خالد",   "هدى",  "رامي", "نور",  "يوسف",   "مايا"};
+const char* const kLast[] = {"Haddad",  "Khoury", "Nasser", "Saleh", "Hamdan",
+                             "Darwish", "حداد",   "خوري",   "ناصر",  "صالح"};
 
 struct Fixture {
     std::unique_ptr<db::AppDatabase> db;
@@ -114,7 +118,10 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql)
     return s;
 }
 
-void bindText(sqlite3_stmt* s, int i, const std::string& t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
+void bindText(sqlite3_stmt* s, int i, const std::string& t)
+{
+    sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+}
 
 void step(sqlite3* db, sqlite3_stmt* s, const char* what)
 {
@@ -132,9 +139,10 @@ void populate(const QString& file)
     sqlite3_stmt* m = prepare(db,
                               "INSERT INTO members (id, membership_number, name, phone, gender, joined_at, created_at, "
                               "updated_at, synced_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* s = prepare(db,
-                              "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, currency, "
-                              "starts_at, ends_at, status, performed_by) VALUES (?, ?, 1, 100000, 100000, 'SYP', ?, ?, ?, 1)");
+    sqlite3_stmt* s =
+        prepare(db,
+                "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, currency, "
+                "starts_at, ends_at, status, performed_by) VALUES (?, ?, 1, 100000, 100000, 'SYP', ?, ?, ?, 1)");
     sqlite3_stmt* f = prepare(db,
                               "INSERT INTO subscription_freezes (id, subscription_id, frozen_at, performed_by) "
                               "VALUES (?, ?, ?, 1)");
@@ -231,8 +239,8 @@ void setUp()
     members::UserIdSource user = [] { return qint64(1); };
     members::SyncPoke poke = [] {};
     fx->repo = std::make_unique<members::MembersRepository>(*fx->db, user, now, 2, poke);
-    fx->service = std::make_unique<members::CheckinService>(*fx->db, *fx->repo, user, now, poke,
-                                                            QStringLiteral("Asia/Damascus"));
+    fx->service =
+        std::make_unique<members::CheckinService>(*fx->db, *fx->repo, user, now, poke, QStringLiteral("Asia/Damascus"));
     fx->diskDb = db::AppDatabase::open(diskFile);
     fx->diskRepo = std::make_unique<members::MembersRepository>(*fx->diskDb, user, now, 2, poke);
     fx->diskService = std::make_unique<members::CheckinService>(*fx->diskDb, *fx->diskRepo, user, now, poke,
@@ -367,8 +375,9 @@ void BareCheckin(benchmark::State& state)
         bindText(ins, 9, now);
         step(fx->bare, ins, "insert");
         sqlite3_stmt* op = fx->stmts["op"];
-        const std::string payload = "{\"id\":\"" + rowId + "\",\"member_id\":\"" + id + "\",\"subscription_id\":\"" + id +
-            "-s2\",\"checked_in_at\":\"" + now + "\",\"method\":\"qr\",\"result\":\"allowed\"}";
+        const std::string payload = "{\"id\":\"" + rowId + "\",\"member_id\":\"" + id + "\",\"subscription_id\":\"" + id
+                                    + "-s2\",\"checked_in_at\":\"" + now
+                                    + "\",\"method\":\"qr\",\"result\":\"allowed\"}";
         bindText(op, 1, "op-" + rowId);
         bindText(op, 2, "checkin.create");
         bindText(op, 3, payload);
@@ -447,8 +456,14 @@ void reloadsAfter(benchmark::State& state, void (*write)())
     state.counters["free_ms"] = freeing / double(state.iterations());
 }
 
-void ListReload(benchmark::State& state) { reloadsAfter(state, editOneMember); }
-void ListReloadAfterSubscriptionWrite(benchmark::State& state) { reloadsAfter(state, rewriteOneSubscription); }
+void ListReload(benchmark::State& state)
+{
+    reloadsAfter(state, editOneMember);
+}
+void ListReloadAfterSubscriptionWrite(benchmark::State& state)
+{
+    reloadsAfter(state, rewriteOneSubscription);
+}
 
 // The reload's three statements read bare, every cell touched: what the database alone costs.
 void BareListQueries(benchmark::State& state)
@@ -537,10 +552,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-                const double factor = r.time_unit == benchmark::kMillisecond ? 1.0
-                    : r.time_unit == benchmark::kMicrosecond                 ? 1e-3
-                    : r.time_unit == benchmark::kNanosecond                  ? 1e-6
-                                                                             : 1e3;
+                const double factor = r.time_unit == benchmark::kMillisecond   ? 1.0
+                                      : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                      : r.time_unit == benchmark::kNanosecond  ? 1e-6
+                                                                               : 1e3;
                 millis[r.run_name.function_name] = r.GetAdjustedRealTime() * factor;
                 cpuMillis[r.run_name.function_name] = r.GetAdjustedCPUTime() * factor;
             }
@@ -568,8 +583,9 @@ int main(int argc, char** argv)
     const double layer = get("LayerCheckin");
     const double bare = get("BareCheckin");
     if (layer >= 0 && bare >= 0) {
-        std::printf("  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 2, < 16 ms) %s\n",
-                    layer, bare, layer / bare, (layer / bare <= 2.0 && layer < 16.0) ? "ok" : "MISSED");
+        std::printf(
+            "  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 2, < 16 ms) %s\n",
+            layer, bare, layer / bare, (layer / bare <= 2.0 && layer < 16.0) ? "ok" : "MISSED");
     }
     for (const auto& [where, database, service, next] :
          {std::tuple{"tmpfs", fx->db.get(), fx->service.get(), &fx->nextSyncScan},
@@ -587,8 +603,9 @@ int main(int argc, char** argv)
                     r < 100.0 ? "ok" : "MISSED");
     }
     if (const double r = get("ListReloadAfterSubscriptionWrite"); r >= 0) {
-        std::printf("  members-list reload      %8.3f ms  after a subscription's write, all read (target < 100 ms) %s\n",
-                    r, r < 100.0 ? "ok" : "MISSED");
+        std::printf(
+            "  members-list reload      %8.3f ms  after a subscription's write, all read (target < 100 ms) %s\n", r,
+            r < 100.0 ? "ok" : "MISSED");
     }
     std::printf("  members list, first load %8.3f ms  (at the start, nothing to reuse; no target)\n", fx->firstLoadMs);
     if (const double q = get("BareListQueries"); q >= 0) {

@@ -10,10 +10,10 @@
 #include "app/database/schema.h"
 #include "tests/support/async_test.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <chrono>
@@ -290,9 +290,7 @@ void layerScanCells(qint64)
 
 void layerScanOnWorker(qint64)
 {
-    std::function<QList<MemberRow>(DbWork&)> work = [](DbWork& w) {
-        return w.select(w.database().members());
-    };
+    std::function<QList<MemberRow>(DbWork&)> work = [](DbWork& w) { return w.select(w.database().members()); };
     benchmark::DoNotOptimize(await(fx->db->onWorker<QList<MemberRow>>(std::move(work))));
 }
 

@@ -8,18 +8,18 @@
 #include "app/database/app_database.h"
 #include "app/server/api_client.h"
 #include "app/sync/core/outbox.h"
-#include "app/sync/engine/sync_engine.h"
 #include "app/sync/engine/pull_pass.h"
+#include "app/sync/engine/sync_engine.h"
 #include "bench/pulled_pages.h"
 #include "dev_config.h"
 #include "dev_server.h"
 #include "tests/support/async_test.h"
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <thread>
@@ -57,7 +57,8 @@ void BM_PushToDevServer(benchmark::State& state)
     for (auto _ : state) {
         QDir().mkpath(benchDir());
         devserver::DevConfig config;
-        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        config.users.push_back(
+            {"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
         devserver::DevServer dev(config, (benchDir() + QStringLiteral("/dev.sqlite")).toStdString());
         const int port = dev.bind("127.0.0.1", 0);
         std::thread serving([&] { dev.listen(); });
@@ -170,8 +171,10 @@ void BM_BareUpserts(benchmark::State& state)
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
-            sqlite3_exec(h, "INSERT INTO sync_state (key, value) VALUES ('pull_cursor', 'x') ON CONFLICT(key) DO "
-                            "UPDATE SET value = excluded.value", nullptr, nullptr, nullptr);
+            sqlite3_exec(h,
+                         "INSERT INTO sync_state (key, value) VALUES ('pull_cursor', 'x') ON CONFLICT(key) DO "
+                         "UPDATE SET value = excluded.value",
+                         nullptr, nullptr, nullptr);
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         }
         bareMs = t.nsecsElapsed() / 1e6;

@@ -21,11 +21,11 @@
 #include "bench/pulled_pages.h"
 #include "tests/support/async_test.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
@@ -140,14 +140,15 @@ QList<server::PullResponse> buildPages(const QDateTime& now, qint64 dayStartMs, 
         for (int k = 0; k < kCheckinsPerPage; ++k) {
             const QDateTime at = now.addSecs(-(k * 7 + p % 50));
             if (at.toMSecsSinceEpoch() >= dayStartMs) ++checkinsToday;
-            checkins << QJsonObject{{"id", QStringLiteral("10000000-0000-4000-8000-%1").arg(p * kCheckinsPerPage + k, 12, 10,
-                                                                                             QLatin1Char('0'))},
-                                    {"member_id", members.at(k * 97).value(QLatin1String("id"))},
-                                    {"checked_in_at", at.toString(Qt::ISODateWithMs)},
-                                    {"method", "qr"},
-                                    {"result", "allowed"},
-                                    {"performed_by", 1},
-                                    {"updated_at", at.toString(Qt::ISODateWithMs)}};
+            checkins << QJsonObject{
+                {"id",
+                 QStringLiteral("10000000-0000-4000-8000-%1").arg(p * kCheckinsPerPage + k, 12, 10, QLatin1Char('0'))},
+                {"member_id", members.at(k * 97).value(QLatin1String("id"))},
+                {"checked_in_at", at.toString(Qt::ISODateWithMs)},
+                {"method", "qr"},
+                {"result", "allowed"},
+                {"performed_by", 1},
+                {"updated_at", at.toString(Qt::ISODateWithMs)}};
         }
         r.data.insert(QStringLiteral("members"), members);
         r.data.insert(QStringLiteral("checkins"), checkins);
@@ -197,7 +198,8 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
             const frame::GymContext ctx(QStringLiteral("ar"), frame::DigitSetting::western,
                                         QStringLiteral("Asia/Damascus"));
             // The engine flags the sync as running while it applies the pages.
-            list->follow(*database, loader, [ctx] { return ctx; }, [] { return false; }, [&applying] { return applying; });
+            list->follow(
+                *database, loader, [ctx] { return ctx; }, [] { return false; }, [&applying] { return applying; });
         }
         bool failed = false;
         std::unique_ptr<members::TodayVisits> today;
@@ -212,17 +214,17 @@ void BM_ApplyPagesWithWatchers(benchmark::State& state)
         }
 
         auto listDone = [&](qsizetype n) {
-            return !list || (!list->filtering() && list->body() != QLatin1String("loading") &&
-                             list->tiles().rowCount() == n);
+            return !list
+                   || (!list->filtering() && list->body() != QLatin1String("loading") && list->tiles().rowCount() == n);
         };
         auto listFailed = [&] { return failed || (list && list->body() == QLatin1String("failure")); };
         auto todayDone = [&](qsizetype n) { return !today || today->checkins().size() == n; };
         spinUntil([&] { return listDone(0) && todayDone(0) && (!(bits & kPending) || pending == kPendingOps); }, 10000);
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const qint64 dayStartMs =
-            members::gymDayStartMicros(db::DateTime::nowUtc().micros(), members::gymZone(QStringLiteral("Asia/Damascus"))) /
-            1000;
+        const qint64 dayStartMs = members::gymDayStartMicros(db::DateTime::nowUtc().micros(),
+                                                             members::gymZone(QStringLiteral("Asia/Damascus")))
+                                  / 1000;
         qsizetype checkinsToday = 0;
         const QList<server::PullResponse> pages = buildPages(now, dayStartMs, checkinsToday);
         const QSet<QString> pendingIds = await(sync::pendingRowIds(*database));

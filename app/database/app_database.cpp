@@ -3,9 +3,9 @@
 #include "app/database/connection.h"
 #include "app/database/known_folders.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QTimer>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +34,8 @@ public:
             }
         }
         if (job) {  // stopped: the job fails at once
-            job(nullptr, std::make_exception_ptr(DbError(DbError::Kind::State, QStringLiteral("The database is closed"))));
+            job(nullptr,
+                std::make_exception_ptr(DbError(DbError::Kind::State, QStringLiteral("The database is closed"))));
             return;
         }
         cv_.notify_one();
@@ -199,7 +200,7 @@ BatchStatement insertOrUpdate(const TableObject& table, const ColumnMap& map)
         sets << quoted(name) + QStringLiteral(" = ?") + QString::number(++number);
     }
     s.sql += QStringLiteral(" ON CONFLICT(") + quoted(QString::fromLatin1(table.def().primaryKey))
-        + QStringLiteral(") DO UPDATE SET ") + sets.join(u", ");
+             + QStringLiteral(") DO UPDATE SET ") + sets.join(u", ");
     return s;
 }
 
@@ -288,7 +289,7 @@ qint64 runInsert(Connection& c, const BatchStatement& s)
 void Batch::appendWrite(bool upsert, const TableObject& table, ColumnMap map)
 {
     bool same = lastShape_ && lastShape_->upsert == upsert && lastShape_->table == table.id()
-        && lastShape_->columns.size() == map.size();
+                && lastShape_->columns.size() == map.size();
     for (qsizetype i = 0; same && i < map.size(); ++i) {
         same = lastShape_->columns[i] == map[i].first;
     }
@@ -343,23 +344,23 @@ QCoro::Task<void> DbExecutor::batch(std::function<void(Batch&)> build)
     }
     const bool ownTransaction = !tx_;
     std::function<void(Connection&)> job = [statements = b.statements(), ownTransaction](Connection& c) {
+        if (ownTransaction) {
+            c.execute(QString::fromLatin1("BEGIN"));
+        }
+        try {
+            for (const BatchStatement& s : statements) {
+                c.execute(s.sql, s.args);
+            }
             if (ownTransaction) {
-                c.execute(QString::fromLatin1("BEGIN"));
+                c.execute(QString::fromLatin1("COMMIT"));
             }
-            try {
-                for (const BatchStatement& s : statements) {
-                    c.execute(s.sql, s.args);
-                }
-                if (ownTransaction) {
-                    c.execute(QString::fromLatin1("COMMIT"));
-                }
-            } catch (...) {
-                if (ownTransaction && c.inTransaction()) {
-                    c.execute(QString::fromLatin1("ROLLBACK"));
-                }
-                throw;
+        } catch (...) {
+            if (ownTransaction && c.inTransaction()) {
+                c.execute(QString::fromLatin1("ROLLBACK"));
             }
-        };
+            throw;
+        }
+    };
     co_await run<void>(std::move(job), b.tables());
 }
 
@@ -494,9 +495,22 @@ QString AppDatabase::filePath() const
 
 QList<const TableObject*> AppDatabase::schemaTables() const
 {
-    return {&gyms_,        &users_,    &plans_,    &planPriceHistory_, &members_,       &subscriptions_,
-            &subscriptionFreezes_, &payments_, &dailyEntries_, &checkins_, &expenses_, &cardTemplates_,
-            &photoUploads_, &userNotifications_, &pendingOps_, &syncState_};
+    return {&gyms_,
+            &users_,
+            &plans_,
+            &planPriceHistory_,
+            &members_,
+            &subscriptions_,
+            &subscriptionFreezes_,
+            &payments_,
+            &dailyEntries_,
+            &checkins_,
+            &expenses_,
+            &cardTemplates_,
+            &photoUploads_,
+            &userNotifications_,
+            &pendingOps_,
+            &syncState_};
 }
 
 void AppDatabase::AsyncLock::release()
@@ -508,7 +522,8 @@ void AppDatabase::AsyncLock::release()
     // Ownership passes straight to the next waiter, resumed from the event loop.
     const std::coroutine_handle<> next = waiters.front();
     waiters.pop_front();
-    QMetaObject::invokeMethod(context, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> AppDatabase::acquireConnection()
@@ -532,7 +547,8 @@ void AppDatabase::JobAwaiter::await_suspend(std::coroutine_handle<> h)
         } catch (...) {
             error = std::current_exception();
         }
-        QMetaObject::invokeMethod(context, [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [h] { h.resume(); }, Qt::QueuedConnection);
     });
 }
 
@@ -707,7 +723,8 @@ QCoro::Task<void> AppDatabase::runSideBySide(std::function<void(DbWork&)> first,
             const AppDatabase* database = db;
             auto ended = [context, h](SideBySide& s) {
                 if (s.running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                    QMetaObject::invokeMethod(context, [h] { h.resume(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        context, [h] { h.resume(); }, Qt::QueuedConnection);
                 }
             };
             std::shared_ptr<SideBySide> s = state;
@@ -827,7 +844,8 @@ void checkFile(Connection& c, const QString& path)
         const QString sql = QString::fromLatin1("PRAGMA quick_check");
         const QList<ResultRow> rows = c.query(sql, {});
         const SqlValue* first = rows.isEmpty() ? nullptr : &rows.first().at(0);
-        const QString verdict = first && std::holds_alternative<QString>(*first) ? std::get<QString>(*first) : QString();
+        const QString verdict =
+            first && std::holds_alternative<QString>(*first) ? std::get<QString>(*first) : QString();
         if (rows.size() != 1 || verdict != QLatin1String("ok")) {
             throw DbError(DbError::Kind::Sqlite, QStringLiteral("The file failed its check: %1").arg(verdict), sql,
                           SQLITE_CORRUPT);
@@ -880,8 +898,8 @@ QCoro::Task<void> AppDatabase::checkUsable()
     } catch (const DbError& e) {
         // The opening or the schema set-up failed before the check could run (unless the
         // database was closed meanwhile, which says nothing about the file).
-        error = closed_ ? std::current_exception()
-                        : std::make_exception_ptr(DbUnusable(openingFailureReason(e), e, path));
+        error =
+            closed_ ? std::current_exception() : std::make_exception_ptr(DbUnusable(openingFailureReason(e), e, path));
     }
     if (error) {
         if (!closed_) {

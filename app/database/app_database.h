@@ -715,7 +715,8 @@ Watch<std::optional<typename T::Row>> AppDatabase::watchSingle(const T& table, Q
     return Watch<std::optional<typename T::Row>>(
         this, s.sql, s.args, {table.sqlName()}, [](const QList<ResultRow>& raw) -> std::optional<typename T::Row> {
             if (raw.size() > 1) {
-                throw DbError(DbError::Kind::State, QString::fromLatin1("Expected one row or none, got %1").arg(raw.size()));
+                throw DbError(DbError::Kind::State,
+                              QString::fromLatin1("Expected one row or none, got %1").arg(raw.size()));
             }
             if (raw.isEmpty()) {
                 return std::nullopt;

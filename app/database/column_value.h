@@ -13,11 +13,13 @@ public:
     using Type = T;
 
     Value() = default;
+    // clang-format off
     template <typename U>
         requires std::constructible_from<T, U&&> && (!std::same_as<std::remove_cvref_t<U>, Value>)
     Value(U&& v) : present_(true), value_(std::forward<U>(v))
     {
     }
+    // clang-format on
 
     static Value absent() { return Value(); }
 

@@ -3,8 +3,8 @@
 #include "app/database/db_error.h"
 #include "app/database/schema.h"
 
-#include <QStringEncoder>
 #include <sqlite3.h>
+#include <QStringEncoder>
 
 #include <memory>
 
@@ -49,10 +49,9 @@ void Connection::close()
 void Connection::fail(int rc, const QString& sql) const
 {
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw DbError(DbError::Kind::Sqlite, QStringLiteral("SqliteException(%1): %2, while executing: %3")
-                                             .arg(rc)
-                                             .arg(msg, sql),
-                  sql, sqlite3_extended_errcode(db_));
+    throw DbError(DbError::Kind::Sqlite,
+                  QStringLiteral("SqliteException(%1): %2, while executing: %3").arg(rc).arg(msg, sql), sql,
+                  sqlite3_extended_errcode(db_));
 }
 
 void Connection::ensureReady()
@@ -136,7 +135,7 @@ void Connection::setUpSchema()
     }
     for (qint64 current = version; current < kSchemaVersion; ++current) {
         runStep(upgradeStatements(static_cast<int>(current + 1)),
-                      QStringLiteral("pragma user_version = %1").arg(current + 1));
+                QStringLiteral("pragma user_version = %1").arg(current + 1));
     }
     execute(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
 }
@@ -226,8 +225,8 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args)
                                      nested ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
             out = end;
         } else if (const auto* b = std::get_if<QByteArray>(&v)) {
-            rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
-                                     SQLITE_STATIC);
+            rc =
+                sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()), SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(stmt, index);
         }

@@ -33,7 +33,8 @@ public:
     QList<ResultRow> query(const QString& sql, const QList<SqlValue>& args);
     // Runs a query and hands each result row to `onRow` as it is stepped; returns the number
     // of rows. The callback may run other statements, but not this same one again.
-    qint64 forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const RowReader&)>& onRow);
+    qint64 forEachRow(const QString& sql, const QList<SqlValue>& args,
+                      const std::function<void(const RowReader&)>& onRow);
     // Runs a statement that returns no rows; returns the number of changed rows.
     int execute(const QString& sql, const QList<SqlValue>& args = {});
     qint64 lastInsertRowId() const;

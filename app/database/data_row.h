@@ -16,10 +16,16 @@
 namespace korvane::db {
 
 // The fields in column order; kFieldNames is the same list as written ("a, b, c").
-#define KORVANE_FIELDS(...)                                       \
-    static constexpr const char* kFieldNames = #__VA_ARGS__;      \
-    auto fields() const { return std::tie(__VA_ARGS__); }         \
-    auto fields() { return std::tie(__VA_ARGS__); }
+#define KORVANE_FIELDS(...)                                  \
+    static constexpr const char* kFieldNames = #__VA_ARGS__; \
+    auto fields() const                                      \
+    {                                                        \
+        return std::tie(__VA_ARGS__);                        \
+    }                                                        \
+    auto fields()                                            \
+    {                                                        \
+        return std::tie(__VA_ARGS__);                        \
+    }
 
 // How many fields a row type or value set lists.
 template <typename T>
@@ -210,8 +216,9 @@ struct ValueSet {
         const TableDef& def = table();
         auto text = [](const auto& member) -> QString {
             using T = typename std::remove_cvref_t<decltype(member)>::Type;
-            return member.present() ? QStringLiteral("Value(") + FieldTraits<T>::toText(member.value()) + QLatin1Char(')')
-                                    : QStringLiteral("Value.absent()");
+            return member.present()
+                       ? QStringLiteral("Value(") + FieldTraits<T>::toText(member.value()) + QLatin1Char(')')
+                       : QStringLiteral("Value.absent()");
         };
         forEachIndexed(self().fields(), [&](int i, const auto& member) {
             parts << def.columns[i].fieldName() + QStringLiteral(": ") + text(member);

@@ -189,7 +189,7 @@ bool parseIso(QStringView text, Parsed& out)
         micro = six.toLongLong();
     }
     qint64 micros = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMicrosPerDay
-        + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micro;
+                    + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micro;
     const bool hasZone = m.capturedLength(8) > 0;
     if (hasZone && m.capturedLength(9) > 0) {
         const qint64 sign = m.capturedView(9) == u"-" ? -1 : 1;
@@ -250,8 +250,8 @@ bool parseStoredForm(QStringView t, qint64& micros, bool& utc, qint64& offsetMin
         offsetMinutes = (sign == u'-' ? -1 : 1) * (oh * 60 + om);
     }
     micros = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMicrosPerDay
-        + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + millis * 1000 + extra
-        - offsetMinutes * 60 * kMicrosPerSecond;
+             + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + millis * 1000 + extra
+             - offsetMinutes * 60 * kMicrosPerSecond;
     return true;
 }
 
@@ -310,8 +310,8 @@ QString DateTime::toSqlText() const
     const int hours = absMinutes / 60;
     const int minutes = absMinutes - hours * 60;
     return civilText(micros_ + static_cast<qint64>(offset_) * kMicrosPerSecond, QLatin1Char('T'))
-        + (offset_ < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + pad(hours, 2) + QLatin1Char(':')
-        + pad(minutes, 2);
+           + (offset_ < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + pad(hours, 2) + QLatin1Char(':')
+           + pad(minutes, 2);
 }
 
 DateTime DateTime::fromSqlText(QStringView text)

@@ -18,7 +18,10 @@ public:
     // Local time, with the machine's offset at that instant.
     static DateTime fromMicrosLocal(qint64 micros);
     // Local time with a given offset (for instants handed over in another zone's local time).
-    static DateTime fromMicrosWithOffset(qint64 micros, int offsetSeconds) { return DateTime(micros, false, offsetSeconds); }
+    static DateTime fromMicrosWithOffset(qint64 micros, int offsetSeconds)
+    {
+        return DateTime(micros, false, offsetSeconds);
+    }
     // UTC when the QDateTime is UTC, otherwise local with its offset.
     static DateTime fromQDateTime(const QDateTime& dt);
     static DateTime nowUtc();

@@ -25,10 +25,10 @@ enum class PendingOpState { pending, rejected };
 template <typename E>
 struct EnumInfo;
 
-#define KORVANE_ENUM_INFO(E, ...)                                             \
-    template <>                                                               \
-    struct EnumInfo<E> {                                                      \
-        static constexpr std::string_view typeName = #E;                      \
+#define KORVANE_ENUM_INFO(E, ...)                                                     \
+    template <>                                                                       \
+    struct EnumInfo<E> {                                                              \
+        static constexpr std::string_view typeName = #E;                              \
         static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__}); \
     };
 
@@ -47,7 +47,10 @@ KORVANE_ENUM_INFO(PendingOpState, "pending", "rejected")
 #undef KORVANE_ENUM_INFO
 
 template <typename E>
-concept StoredEnum = requires { EnumInfo<E>::names; };
+concept StoredEnum = requires
+{
+    EnumInfo<E>::names;
+};
 
 // The value's name, as its column stores it ("active").
 template <StoredEnum E>

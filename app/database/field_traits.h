@@ -19,8 +19,8 @@ struct FieldTraits;
 namespace detail {
 [[noreturn]] inline void throwNull(const ColumnDef& c)
 {
-    throw DbError(DbError::Kind::NullValue,
-                  QStringLiteral("Null value in the NOT NULL column %1").arg(c.sqlName()), c.sqlName());
+    throw DbError(DbError::Kind::NullValue, QStringLiteral("Null value in the NOT NULL column %1").arg(c.sqlName()),
+                  c.sqlName());
 }
 
 inline QString cellText(const SqlValue& v)

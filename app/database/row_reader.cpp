@@ -79,8 +79,8 @@ QByteArray RowReader::blob(int i) const
 DateTime RowReader::instant(int i) const
 {
     if (isNull(i)) {
-        throw DbError(DbError::Kind::NullValue, QStringLiteral("Null value in the NOT NULL column %1").arg(columnName(i)),
-                      columnName(i));
+        throw DbError(DbError::Kind::NullValue,
+                      QStringLiteral("Null value in the NOT NULL column %1").arg(columnName(i)), columnName(i));
     }
     return instantFromUtf8(utf8(i));
 }

@@ -64,7 +64,7 @@ QString quotedLatin1(const char* name)
 QString ColumnDef::definition() const
 {
     QString s = quotedLatin1(name) + QLatin1Char(' ') + QString::fromLatin1(sqlType)
-        + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+                + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (defaultSql) {
         s += QStringLiteral(" DEFAULT ") + QString::fromLatin1(defaultSql);
     }
@@ -121,7 +121,7 @@ QString TableDef::createStatement() const
         defs << c.definition();
     }
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedLatin1(name) + QStringLiteral(" (") + defs.join(u", ")
-        + QStringLiteral(", PRIMARY KEY (") + quotedLatin1(primaryKey) + QStringLiteral("));");
+           + QStringLiteral(", PRIMARY KEY (") + quotedLatin1(primaryKey) + QStringLiteral("));");
 }
 
 QString TableDef::snapshotCreateStatement(int version) const
@@ -130,11 +130,11 @@ QString TableDef::snapshotCreateStatement(int version) const
     for (const ColumnDef& c : columns) {
         if (c.since <= version) {
             defs << quotedLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ')
-                    + c.constraintText();
+                        + c.constraintText();
         }
     }
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedLatin1(name) + QStringLiteral(" (") + defs.join(u", ")
-        + QStringLiteral(", PRIMARY KEY(") + QString::fromLatin1(primaryKey) + QStringLiteral("));");
+           + QStringLiteral(", PRIMARY KEY(") + QString::fromLatin1(primaryKey) + QStringLiteral("));");
 }
 
 QString IndexDef::createStatement() const
@@ -194,9 +194,9 @@ QStringList upgradeStatements(int toVersion)
         }
         for (const ColumnDef& c : t.columns) {
             if (c.since == toVersion) {
-                out << QStringLiteral("ALTER TABLE ") + quotedLatin1(t.name) + QStringLiteral(" ADD COLUMN ") + quotedLatin1(c.name)
-                        + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ') + c.constraintText()
-                        + QLatin1Char(';');
+                out << QStringLiteral("ALTER TABLE ") + quotedLatin1(t.name) + QStringLiteral(" ADD COLUMN ")
+                           + quotedLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.sqlType) + QLatin1Char(' ')
+                           + c.constraintText() + QLatin1Char(';');
             }
         }
     }

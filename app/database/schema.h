@@ -15,13 +15,13 @@ namespace korvane::db {
 enum class ColumnKind { Text, Integer, Boolean, DateTime, Json, Enum };
 
 struct ColumnDef {
-    const char* name;        // SQL name, snake_case
-    const char* field;       // field name of rows and value sets, lowerCamelCase
-    const char* sqlType;     // "TEXT" or "INTEGER"
+    const char* name;     // SQL name, snake_case
+    const char* field;    // field name of rows and value sets, lowerCamelCase
+    const char* sqlType;  // "TEXT" or "INTEGER"
     bool nullable;
     const char* defaultSql;  // the default literal as written into the DDL, or nullptr
     ColumnKind kind;
-    int since = 1;           // schema version that added the column
+    int since = 1;  // schema version that added the column
 
     QString sqlName() const { return QString::fromLatin1(name); }
     QString fieldName() const { return QString::fromLatin1(field); }
@@ -278,22 +278,38 @@ inline constexpr std::array syncState{
 constexpr std::size_t columnCount(TableId id)
 {
     switch (id) {
-    case TableId::gyms: return columns::gyms.size();
-    case TableId::users: return columns::users.size();
-    case TableId::plans: return columns::plans.size();
-    case TableId::planPriceHistory: return columns::planPriceHistory.size();
-    case TableId::members: return columns::members.size();
-    case TableId::subscriptions: return columns::subscriptions.size();
-    case TableId::subscriptionFreezes: return columns::subscriptionFreezes.size();
-    case TableId::payments: return columns::payments.size();
-    case TableId::dailyEntries: return columns::dailyEntries.size();
-    case TableId::checkins: return columns::checkins.size();
-    case TableId::expenses: return columns::expenses.size();
-    case TableId::cardTemplates: return columns::cardTemplates.size();
-    case TableId::photoUploads: return columns::photoUploads.size();
-    case TableId::userNotifications: return columns::userNotifications.size();
-    case TableId::pendingOps: return columns::pendingOps.size();
-    case TableId::syncState: return columns::syncState.size();
+    case TableId::gyms:
+        return columns::gyms.size();
+    case TableId::users:
+        return columns::users.size();
+    case TableId::plans:
+        return columns::plans.size();
+    case TableId::planPriceHistory:
+        return columns::planPriceHistory.size();
+    case TableId::members:
+        return columns::members.size();
+    case TableId::subscriptions:
+        return columns::subscriptions.size();
+    case TableId::subscriptionFreezes:
+        return columns::subscriptionFreezes.size();
+    case TableId::payments:
+        return columns::payments.size();
+    case TableId::dailyEntries:
+        return columns::dailyEntries.size();
+    case TableId::checkins:
+        return columns::checkins.size();
+    case TableId::expenses:
+        return columns::expenses.size();
+    case TableId::cardTemplates:
+        return columns::cardTemplates.size();
+    case TableId::photoUploads:
+        return columns::photoUploads.size();
+    case TableId::userNotifications:
+        return columns::userNotifications.size();
+    case TableId::pendingOps:
+        return columns::pendingOps.size();
+    case TableId::syncState:
+        return columns::syncState.size();
     }
     return 0;
 }

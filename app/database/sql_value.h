@@ -12,7 +12,10 @@ namespace korvane::db {
 // NULL, INTEGER, REAL, TEXT or BLOB.
 using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
-inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const SqlValue& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // One result row: the statement's column labels (shared by all rows of a result) and
 // the cells. A label that the row does not hold reads as NULL.

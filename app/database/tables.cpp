@@ -51,8 +51,8 @@ void TableObject::checkColumns(const ColumnMap& map, bool isInserting, const QSt
 
 void TableObject::refuse(const QString& valueSetText, const QString& failures)
 {
-    throw DbError(DbError::Kind::InvalidData,
-                  QStringLiteral("Sorry, ") + valueSetText + QStringLiteral(" cannot be used for that because: \n") + failures);
+    throw DbError(DbError::Kind::InvalidData, QStringLiteral("Sorry, ") + valueSetText
+                                                  + QStringLiteral(" cannot be used for that because: \n") + failures);
 }
 
 QString TableObject::integrityFailures(const ColumnMap& map, bool isInserting) const

@@ -9,7 +9,9 @@ namespace korvane::db {
 
 class TableObject {
 public:
-    TableObject(const void* database, TableId id, QString alias = {}) : db_(database), id_(id), alias_(std::move(alias)) {}
+    TableObject(const void* database, TableId id, QString alias = {}) : db_(database), id_(id), alias_(std::move(alias))
+    {
+    }
 
     const TableDef& def() const { return tableDef(id_); }
     TableId id() const { return id_; }
@@ -64,7 +66,10 @@ public:
 
     // Throws DbError (InvalidData) with the message naming the value set and every
     // offending field, before any SQL runs.
-    void checkIntegrity(const C& values, bool isInserting) const { checkIntegrity(values, values.columnMap(), isInserting); }
+    void checkIntegrity(const C& values, bool isInserting) const
+    {
+        checkIntegrity(values, values.columnMap(), isInserting);
+    }
     // The same, given the value set's column map. The value set's text is only made for
     // the message of a refusal: writes that pass never pay for it.
     void checkIntegrity(const C& values, const ColumnMap& map, bool isInserting) const

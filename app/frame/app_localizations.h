@@ -76,7 +76,10 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QString& localeTa
 // What the root view asks of the texts: which locales exist and the texts of one.
 struct AppLocalizationsDelegate {
     static bool isSupported(const QString& localeTag) { return isSupportedLocale(localeTag); }
-    static std::unique_ptr<AppLocalizations> load(const QString& localeTag) { return lookupAppLocalizations(localeTag); }
+    static std::unique_ptr<AppLocalizations> load(const QString& localeTag)
+    {
+        return lookupAppLocalizations(localeTag);
+    }
     static bool shouldReload() { return false; }
 };
 

@@ -58,7 +58,7 @@ QString digitSettingText(DigitSetting d)
 
 DigitStyleNotifier::DigitStyleNotifier(PreferencesStore& prefs)
     : StateNotifier(prefs.getString(prefkeys::digits) == QLatin1String("eastern") ? DigitSetting::eastern
-                                                                                   : DigitSetting::western),
+                                                                                  : DigitSetting::western),
       prefs_(prefs)
 {
 }
@@ -99,9 +99,7 @@ QString themeModeName(ThemeMode mode)
     return QStringLiteral("dark");
 }
 
-ThemeModeNotifier::ThemeModeNotifier(PreferencesStore& prefs) : StateNotifier(initialThemeMode(prefs)), prefs_(prefs)
-{
-}
+ThemeModeNotifier::ThemeModeNotifier(PreferencesStore& prefs) : StateNotifier(initialThemeMode(prefs)), prefs_(prefs) {}
 
 QCoro::Task<> ThemeModeNotifier::set(ThemeMode mode)
 {

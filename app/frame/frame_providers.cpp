@@ -33,16 +33,15 @@ const Provider<PreferencesStore> sharedPreferencesProvider{
     [](ProviderContainer&) { return mustBeOverridden<PreferencesStore>("sharedPreferencesProvider"); }};
 
 const Provider<AppDeviceInfo> platformInfoProvider{
-    "platformInfoProvider",
-    [](ProviderContainer&) { return mustBeOverridden<AppDeviceInfo>("platformInfoProvider"); }};
+    "platformInfoProvider", [](ProviderContainer&) { return mustBeOverridden<AppDeviceInfo>("platformInfoProvider"); }};
 
 const Provider<OnUnauthorized> onUnauthorizedProvider{
     "onUnauthorizedProvider", [](ProviderContainer& c) {
         return std::make_unique<OnUnauthorized>([&c]() { return c.read(tokenStoreProvider).deleteToken(); });
     }};
 
-const Provider<SyncCallback> syncNowProvider{
-    "syncNowProvider", [](ProviderContainer&) { return std::make_unique<SyncCallback>([] {}); }};
+const Provider<SyncCallback> syncNowProvider{"syncNowProvider",
+                                             [](ProviderContainer&) { return std::make_unique<SyncCallback>([] {}); }};
 
 const Provider<SyncCallback> localChangeProvider{
     "localChangeProvider", [](ProviderContainer&) { return std::make_unique<SyncCallback>([] {}); }};
@@ -76,15 +75,14 @@ std::vector<ProviderOverride> startupBindings()
                      }),
         overrideWith(openPushMessageProvider,
                      [](ProviderContainer& c) {
-                         return std::make_unique<OpenPushMessage>([&c](const PushMessage& m) {
-                             c.read(pushMessagingServiceProvider).openPushMessage(m);
-                         });
+                         return std::make_unique<OpenPushMessage>(
+                             [&c](const PushMessage& m) { c.read(pushMessagingServiceProvider).openPushMessage(m); });
                      }),
     };
 }
 
-const Provider<db::AppDatabase> appDatabaseProvider{
-    "appDatabaseProvider", [](ProviderContainer&) { return db::AppDatabase::open(); }};
+const Provider<db::AppDatabase> appDatabaseProvider{"appDatabaseProvider",
+                                                    [](ProviderContainer&) { return db::AppDatabase::open(); }};
 
 const Provider<DatabaseWarmUp> databaseWarmUpProvider{
     "databaseWarmUpProvider", [](ProviderContainer& c) {
@@ -101,25 +99,25 @@ const Provider<DatabaseWarmUp> databaseWarmUpProvider{
 const Provider<StartupFailureNotifier> startupFailureProvider{
     "startupFailureProvider", [](ProviderContainer&) { return std::make_unique<StartupFailureNotifier>(); }};
 
-const Provider<AsyncState<Done>> startupProvider{
-    "startupProvider", [](ProviderContainer& c) {
-        auto state = std::make_unique<AsyncState<Done>>();
-        StartupFailureNotifier& failure = c.read(startupFailureProvider);
-        AsyncState<Done>* work = state.get();
-        QObject::connect(work, &Notifier::changed, &failure, [work, &failure] {
-            if (work->phase() == AsyncState<Done>::Phase::Error) {
-                failure.setState(work->error());
-            }
-        });
-        state->run(startupWork(c));
-        return state;
-    }};
+const Provider<AsyncState<Done>> startupProvider{"startupProvider", [](ProviderContainer& c) {
+                                                     auto state = std::make_unique<AsyncState<Done>>();
+                                                     StartupFailureNotifier& failure = c.read(startupFailureProvider);
+                                                     AsyncState<Done>* work = state.get();
+                                                     QObject::connect(
+                                                         work, &Notifier::changed, &failure, [work, &failure] {
+                                                             if (work->phase() == AsyncState<Done>::Phase::Error) {
+                                                                 failure.setState(work->error());
+                                                             }
+                                                         });
+                                                     state->run(startupWork(c));
+                                                     return state;
+                                                 }};
 
 const Provider<BootstrapDoneNotifier> bootstrapDoneProvider{
     "bootstrapDoneProvider", [](ProviderContainer&) { return std::make_unique<BootstrapDoneNotifier>(); }};
 
-const Provider<AppMessenger> messengerKeyProvider{
-    "messengerKeyProvider", [](ProviderContainer&) { return std::make_unique<AppMessenger>(); }};
+const Provider<AppMessenger> messengerKeyProvider{"messengerKeyProvider",
+                                                  [](ProviderContainer&) { return std::make_unique<AppMessenger>(); }};
 
 const Provider<TimerService> timerServiceProvider{
     "timerServiceProvider", [](ProviderContainer&) { return std::make_unique<QtTimerService>(); }};
@@ -128,7 +126,8 @@ const Provider<TokenStore> tokenStoreProvider{"tokenStoreProvider",
                                               [](ProviderContainer&) { return std::make_unique<TokenStore>(); }};
 
 const Provider<SessionNotifier> sessionProvider{"sessionProvider", [](ProviderContainer& c) {
-                                                    auto s = std::make_unique<SessionNotifier>(c.read(tokenStoreProvider));
+                                                    auto s =
+                                                        std::make_unique<SessionNotifier>(c.read(tokenStoreProvider));
                                                     s->startRestore();
                                                     return s;
                                                 }};
@@ -145,13 +144,11 @@ const Provider<SyncCallback> scheduledSyncProvider{
 
 const Provider<SyncScheduler> syncSchedulerProvider{
     "syncSchedulerProvider", [](ProviderContainer& c) {
-        return std::make_unique<SyncScheduler>(c.read(timerServiceProvider),
-                                               [&c] { c.read(scheduledSyncProvider)(); });
+        return std::make_unique<SyncScheduler>(c.read(timerServiceProvider), [&c] { c.read(scheduledSyncProvider)(); });
     }};
 
 const Provider<SyncEngineService> syncEngineProvider{
-    "syncEngineProvider",
-    [](ProviderContainer&) { return mustBeOverridden<SyncEngineService>("syncEngineProvider"); }};
+    "syncEngineProvider", [](ProviderContainer&) { return mustBeOverridden<SyncEngineService>("syncEngineProvider"); }};
 
 const Provider<PushMessagingService> pushMessagingServiceProvider{
     "pushMessagingServiceProvider",
@@ -170,8 +167,9 @@ const Provider<GymTimeZoneNotifier> gymTimeZoneProvider{
     [](ProviderContainer& c) { return std::make_unique<GymTimeZoneNotifier>(c.read(sharedPreferencesProvider)); }};
 
 const Provider<QString> gymCountryProvider{
-    "gymCountryProvider",
-    [](ProviderContainer& c) { return std::make_unique<QString>(storedGymCountry(c.read(sharedPreferencesProvider))); }};
+    "gymCountryProvider", [](ProviderContainer& c) {
+        return std::make_unique<QString>(storedGymCountry(c.read(sharedPreferencesProvider)));
+    }};
 
 const Provider<ThemeModeNotifier> themeModeProvider{
     "themeModeProvider",

@@ -38,10 +38,10 @@ using SyncCallback = std::function<void()>;
 using FullResync = std::function<QCoro::Task<ResyncResult>()>;
 using OpenPushMessage = std::function<void(const PushMessage&)>;
 
-extern const Provider<OnUnauthorized> onUnauthorizedProvider;  // default: deletes the token
-extern const Provider<SyncCallback> syncNowProvider;           // default: nothing
-extern const Provider<SyncCallback> localChangeProvider;       // default: nothing
-extern const Provider<FullResync> fullResyncProvider;          // default: done false, 0 pending
+extern const Provider<OnUnauthorized> onUnauthorizedProvider;    // default: deletes the token
+extern const Provider<SyncCallback> syncNowProvider;             // default: nothing
+extern const Provider<SyncCallback> localChangeProvider;         // default: nothing
+extern const Provider<FullResync> fullResyncProvider;            // default: done false, 0 pending
 extern const Provider<OpenPushMessage> openPushMessageProvider;  // default: nothing
 
 // The bindings main adds after the two objects above: each looks its service up when

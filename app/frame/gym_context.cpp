@@ -20,16 +20,23 @@ namespace {
 const QHash<QString, CurrencyInfo>& currencyTable()
 {
     static const QHash<QString, CurrencyInfo> table{
-        {"SYP", {0, QString::fromUtf8("ل.س"), "SYP"}}, {"IQD", {0, QString::fromUtf8("د.ع"), "IQD"}},
-        {"LBP", {0, QString::fromUtf8("ل.ل"), "LBP"}}, {"USD", {2, "$", "$"}},
+        {"SYP", {0, QString::fromUtf8("ل.س"), "SYP"}},
+        {"IQD", {0, QString::fromUtf8("د.ع"), "IQD"}},
+        {"LBP", {0, QString::fromUtf8("ل.ل"), "LBP"}},
+        {"USD", {2, "$", "$"}},
         {"EUR", {2, QString::fromUtf8("€"), QString::fromUtf8("€")}},
         {"GBP", {2, QString::fromUtf8("£"), QString::fromUtf8("£")}},
         {"TRY", {2, QString::fromUtf8("₺"), QString::fromUtf8("₺")}},
-        {"SAR", {2, QString::fromUtf8("ر.س"), "SAR"}}, {"AED", {2, QString::fromUtf8("د.إ"), "AED"}},
-        {"QAR", {2, QString::fromUtf8("ر.ق"), "QAR"}}, {"EGP", {2, QString::fromUtf8("ج.م"), "EGP"}},
-        {"JOD", {3, QString::fromUtf8("د.أ"), "JOD"}}, {"KWD", {3, QString::fromUtf8("د.ك"), "KWD"}},
-        {"BHD", {3, QString::fromUtf8("د.ب"), "BHD"}}, {"OMR", {3, QString::fromUtf8("ر.ع"), "OMR"}},
-        {"TND", {3, QString::fromUtf8("د.ت"), "TND"}}, {"LYD", {3, QString::fromUtf8("د.ل"), "LYD"}},
+        {"SAR", {2, QString::fromUtf8("ر.س"), "SAR"}},
+        {"AED", {2, QString::fromUtf8("د.إ"), "AED"}},
+        {"QAR", {2, QString::fromUtf8("ر.ق"), "QAR"}},
+        {"EGP", {2, QString::fromUtf8("ج.م"), "EGP"}},
+        {"JOD", {3, QString::fromUtf8("د.أ"), "JOD"}},
+        {"KWD", {3, QString::fromUtf8("د.ك"), "KWD"}},
+        {"BHD", {3, QString::fromUtf8("د.ب"), "BHD"}},
+        {"OMR", {3, QString::fromUtf8("ر.ع"), "OMR"}},
+        {"TND", {3, QString::fromUtf8("د.ت"), "TND"}},
+        {"LYD", {3, QString::fromUtf8("د.ل"), "LYD"}},
     };
     return table;
 }
@@ -233,8 +240,8 @@ QString twoDigits(int n)
 
 QString dateKey(const QDate& date)
 {
-    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-') +
-           twoDigits(date.day());
+    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-')
+           + twoDigits(date.day());
 }
 
 QTimeZone timeZoneLocation(const QString& name)
@@ -346,7 +353,8 @@ QString GymContext::formatMonthYear(int year, int month) const
     return localizeDigits(formatFields(QDate(year, month, 1), QTime(0, 0), localeTag(), QStringLiteral("yMMMM"), true));
 }
 
-QString GymContext::relativeTimeText(const db::DateTime& then, const db::DateTime& now, const AppLocalizations& l10n) const
+QString GymContext::relativeTimeText(const db::DateTime& then, const db::DateTime& now,
+                                     const AppLocalizations& l10n) const
 {
     const qint64 diffUs = now.micros() - then.micros();
     QString text;

@@ -65,12 +65,12 @@ public:
     QString formatMoney(qint64 minorUnits, const QString& currencyCode) const;
 
     QDateTime toGymTime(const QDateTime& instant) const;
-    QString formatTime(const QDateTime& instant) const;           // "Hm"
-    QString formatDateTime(const QDateTime& instant) const;       // yMMMd + " " + Hm
-    QString formatShortDate(const QDateTime& instant) const;      // dd/MM/yyyy in the gym zone
-    QString formatCalendarDate(const QDate& date) const;          // yMMMd, no zone shift
-    QString formatShortCalendarDate(const QDate& date) const;     // dd/MM/yyyy, no zone shift
-    QString formatMonthYear(int year, int month) const;           // yMMMM
+    QString formatTime(const QDateTime& instant) const;        // "Hm"
+    QString formatDateTime(const QDateTime& instant) const;    // yMMMd + " " + Hm
+    QString formatShortDate(const QDateTime& instant) const;   // dd/MM/yyyy in the gym zone
+    QString formatCalendarDate(const QDate& date) const;       // yMMMd, no zone shift
+    QString formatShortCalendarDate(const QDate& date) const;  // dd/MM/yyyy, no zone shift
+    QString formatMonthYear(int year, int month) const;        // yMMMM
     // Whole minutes, hours or days from `then` to `now`, counted in microseconds.
     QString relativeTimeText(const db::DateTime& then, const db::DateTime& now, const AppLocalizations& texts) const;
 

@@ -108,9 +108,7 @@ template <typename T, typename V>
 ProviderOverride overrideWithValue(const Provider<T>& p, V value)
 {
     auto shared = std::make_shared<V>(std::move(value));
-    return overrideWith(p, [shared](ProviderContainer&) -> std::unique_ptr<T> {
-        return std::make_unique<V>(*shared);
-    });
+    return overrideWith(p, [shared](ProviderContainer&) -> std::unique_ptr<T> { return std::make_unique<V>(*shared); });
 }
 
 // Hands an already made object to the container, which then owns it.
@@ -148,9 +146,8 @@ public:
         if (auto it = singles_.find(&p); it != singles_.end()) {
             return *static_cast<T*>(it->second);
         }
-        std::shared_ptr<void> made = make(&p, p.name(), nullptr, [&] {
-            return std::shared_ptr<void>(std::shared_ptr<T>(p.create(*this)));
-        });
+        std::shared_ptr<void> made =
+            make(&p, p.name(), nullptr, [&] { return std::shared_ptr<void>(std::shared_ptr<T>(p.create(*this))); });
         T* raw = static_cast<T*>(made.get());
         singles_.emplace(&p, raw);
         return *raw;
@@ -167,9 +164,8 @@ public:
         if (auto it = members->find(arg); it != members->end()) {
             return *it->second;
         }
-        std::shared_ptr<void> made = make(&f, f.name(), &arg, [&] {
-            return std::shared_ptr<void>(std::shared_ptr<T>(f.create(*this, arg)));
-        });
+        std::shared_ptr<void> made =
+            make(&f, f.name(), &arg, [&] { return std::shared_ptr<void>(std::shared_ptr<T>(f.create(*this, arg))); });
         T* raw = static_cast<T*>(made.get());
         members->emplace(arg, raw);
         return *raw;

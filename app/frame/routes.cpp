@@ -8,15 +8,25 @@ namespace {
 
 RouteEntry top(const char* path, PageKind page, bool frame, const char* screen, const char* name = "")
 {
-    return {QString::fromLatin1(path), QString::fromLatin1(path), QString::fromLatin1(name), page, frame,
-            QString::fromLatin1(screen), std::nullopt};
+    return {QString::fromLatin1(path),
+            QString::fromLatin1(path),
+            QString::fromLatin1(name),
+            page,
+            frame,
+            QString::fromLatin1(screen),
+            std::nullopt};
 }
 
 RouteEntry branch(AppTab tab, const char* path, const char* location, PageKind page, const char* screen,
                   const char* name = "")
 {
-    return {QString::fromLatin1(path), QString::fromLatin1(location), QString::fromLatin1(name), page, false,
-            QString::fromLatin1(screen), tab};
+    return {QString::fromLatin1(path),
+            QString::fromLatin1(location),
+            QString::fromLatin1(name),
+            page,
+            false,
+            QString::fromLatin1(screen),
+            tab};
 }
 
 bool startsWithAny(const QString& loc, const QStringList& entries)
@@ -130,9 +140,9 @@ namespace guardlists {
 
 const QStringList& ownerOnlyPages()
 {
-    static const QStringList l{"/accounts",          "/settings/gym",   "/settings/plans",    "/settings/staff",
-                               "/settings/reminders", "/settings/cards", "/settings/whatsapp",
-                               "/settings/notifications/preferences"};
+    static const QStringList l{
+        "/accounts",           "/settings/gym",   "/settings/plans",    "/settings/staff",
+        "/settings/reminders", "/settings/cards", "/settings/whatsapp", "/settings/notifications/preferences"};
     return l;
 }
 
@@ -144,10 +154,10 @@ const QStringList& legalPages()
 
 const QStringList& personalPages()
 {
-    static const QStringList l{"/settings",           "/settings/notifications", "/settings/password",
-                               "/settings/delete-account", "/settings/guide",    "/settings/faq",
-                               "/settings/contact",   "/settings/about",         "/settings/whats-new",
-                               "/settings/privacy",   "/settings/terms",         "/settings/licenses"};
+    static const QStringList l{
+        "/settings",           "/settings/notifications", "/settings/password", "/settings/delete-account",
+        "/settings/guide",     "/settings/faq",           "/settings/contact",  "/settings/about",
+        "/settings/whats-new", "/settings/privacy",       "/settings/terms",    "/settings/licenses"};
     return l;
 }
 

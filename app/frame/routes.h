@@ -22,8 +22,8 @@ struct RouteEntry {
     QString name;      // empty when the route has no name
     PageKind page = PageKind::plain;
     bool narrowFrame = false;
-    QString screen;                 // the screen the route shows
-    std::optional<AppTab> branch;   // shell branch, none for top-level routes
+    QString screen;                // the screen the route shows
+    std::optional<AppTab> branch;  // shell branch, none for top-level routes
 };
 
 // Every route, top-level ones first, then the four branches in tab order.

@@ -17,7 +17,8 @@ inline constexpr AppText tabCheckin{"الحضور", "Check-in"};
 inline constexpr AppText tabMembers{"الأعضاء", "Members"};
 inline constexpr AppText tabAccounts{"الحسابات", "Accounts"};
 inline constexpr AppText tabSettings{"الإعدادات", "Settings"};
-inline constexpr AppText pressBackAgainToExit{"اضغط رجوع مرة أخرى للخروج من التطبيق", "Press back again to exit the app"};
+inline constexpr AppText pressBackAgainToExit{"اضغط رجوع مرة أخرى للخروج من التطبيق",
+                                              "Press back again to exit the app"};
 
 // Phone fields; the sample number follows the hints, isolated.
 inline constexpr AppText phoneSample{"0944 123 456", "0944 123 456"};
@@ -28,8 +29,9 @@ inline constexpr AppText phoneHintPrefix{"مثال: ", "e.g. "};
 inline constexpr AppText whatsAppPhoneHintPrefix{"رقم مخصص للنادي، مثل ", "A number just for the gym, like "};
 inline constexpr AppText memberPhoneSupporting{"اختياري — يلزم لإرسال البطاقة على واتساب.",
                                                "Optional — needed to send the card on WhatsApp."};
-inline constexpr AppText signInPhoneInvalidPrefix{"رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
-                                                  "That phone number isn't valid. Type it as it appears on the phone, like "};
+inline constexpr AppText signInPhoneInvalidPrefix{
+    "رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
+    "That phone number isn't valid. Type it as it appears on the phone, like "};
 
 // Plan audience chip.
 inline constexpr AppText audienceMale{"رجال", "Men"};

@@ -27,10 +27,14 @@ bool platformIsDark()
 const AppText& tabLabel(AppTab t)
 {
     switch (t) {
-    case AppTab::checkin: return texts::tabCheckin;
-    case AppTab::members: return texts::tabMembers;
-    case AppTab::accounts: return texts::tabAccounts;
-    case AppTab::settings: return texts::tabSettings;
+    case AppTab::checkin:
+        return texts::tabCheckin;
+    case AppTab::members:
+        return texts::tabMembers;
+    case AppTab::accounts:
+        return texts::tabAccounts;
+    case AppTab::settings:
+        return texts::tabSettings;
     }
     return texts::tabCheckin;
 }
@@ -38,10 +42,14 @@ const AppText& tabLabel(AppTab t)
 const char* tabIcon(AppTab t)
 {
     switch (t) {
-    case AppTab::checkin: return "qr";
-    case AppTab::members: return "people";
-    case AppTab::accounts: return "wallet";
-    case AppTab::settings: return "settings";
+    case AppTab::checkin:
+        return "qr";
+    case AppTab::members:
+        return "people";
+    case AppTab::accounts:
+        return "wallet";
+    case AppTab::settings:
+        return "settings";
     }
     return "qr";
 }
@@ -58,11 +66,21 @@ std::optional<QString> startupFailureText(const std::exception_ptr& error)
         qWarning("korvane: the local database cannot be used: %s", e.what());
         path = e.path();
         switch (e.reason()) {
-        case db::DbUnusable::Reason::newerVersion: reason = &texts::databaseNewer; break;
-        case db::DbUnusable::Reason::notDatabase: reason = &texts::databaseNotOurs; break;
-        case db::DbUnusable::Reason::damaged: reason = &texts::databaseDamaged; break;
-        case db::DbUnusable::Reason::noWriteAccess: reason = &texts::databaseReadOnly; break;
-        case db::DbUnusable::Reason::cannotOpen: reason = &texts::databaseUnreadable; break;
+        case db::DbUnusable::Reason::newerVersion:
+            reason = &texts::databaseNewer;
+            break;
+        case db::DbUnusable::Reason::notDatabase:
+            reason = &texts::databaseNotOurs;
+            break;
+        case db::DbUnusable::Reason::damaged:
+            reason = &texts::databaseDamaged;
+            break;
+        case db::DbUnusable::Reason::noWriteAccess:
+            reason = &texts::databaseReadOnly;
+            break;
+        case db::DbUnusable::Reason::cannotOpen:
+            reason = &texts::databaseUnreadable;
+            break;
         }
     } catch (const db::DbError& e) {
         qWarning("korvane: the local database failed at start-up: %s", e.what());
@@ -93,8 +111,7 @@ std::optional<QString> startupFailureText(const std::exception_ptr& error)
 
 }  // namespace
 
-AppRootController::AppRootController(ProviderContainer& providers, QObject* parent)
-    : AppScope(providers, parent)
+AppRootController::AppRootController(ProviderContainer& providers, QObject* parent) : AppScope(providers, parent)
 {
     router_ = std::make_unique<Router>(
         [this](const QString& path) { return resolveRedirects(path, readGuardInputs(container())); });

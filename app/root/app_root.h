@@ -6,16 +6,15 @@
 #include "app/root/router.h"
 #include "app/root/shell_logic.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace korvane::root {
 
 // The `app` that every screen is given (see AppScope).
-class AppRootController : public frame::AppScope
-{
+class AppRootController : public frame::AppScope {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app entry")

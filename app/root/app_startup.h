@@ -12,8 +12,7 @@
 
 namespace korvane::root {
 
-class StartupSteps
-{
+class StartupSteps {
 public:
     virtual ~StartupSteps() = default;
 
@@ -42,8 +41,7 @@ QCoro::Task<> runMain(StartupSteps& steps);
 
 // The licence entries of the bundled fonts and icons, in order: Almarai, DM Sans,
 // Geist, Material Symbols.
-struct FontLicence
-{
+struct FontLicence {
     const char* family;
     const char* asset;
 };

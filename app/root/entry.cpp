@@ -11,8 +11,7 @@
 
 namespace {
 
-class EngineStartup final : public korvane::root::StartupSteps
-{
+class EngineStartup final : public korvane::root::StartupSteps {
 public:
     std::vector<korvane::frame::ProviderOverride> serviceBindings() override
     {
@@ -22,9 +21,10 @@ public:
     void runApp(std::unique_ptr<korvane::frame::ProviderContainer> container) override
     {
         QObject* engine = korvane::platform::findService(korvane::platform::kEngineService);
-        auto* view = engine ? qobject_cast<QQuickView*>(
-                                  engine->property(korvane::platform::kEngineViewProperty).value<QObject*>())
-                            : nullptr;
+        auto* view =
+            engine
+                ? qobject_cast<QQuickView*>(engine->property(korvane::platform::kEngineViewProperty).value<QObject*>())
+                : nullptr;
         if (!view) {
             qCritical("korvane: the engine gave no view");
             QCoreApplication::exit(1);

@@ -17,15 +17,19 @@ QUrl screenUrl(const QString& screen)
         // Stand-ins until the session screens arrive: the animated mark with the
         // start-up wait, and an onboarding that can be passed.
         {QStringLiteral("SplashScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/SplashScreen.qml"))},
-        {QStringLiteral("OnboardingScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/OnboardingScreen.qml"))},
+        {QStringLiteral("OnboardingScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/OnboardingScreen.qml"))},
         {QStringLiteral("ErrorPage"), rootQml("ErrorPage.qml")},
         {QStringLiteral("LoginScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/LoginScreen.qml"))},
         {QStringLiteral("ChangePasswordScreen"),
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Server/qml/ChangePasswordScreen.qml"))},
         {QStringLiteral("CheckinScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml"))},
-        {QStringLiteral("MembersListScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MembersListScreen.qml"))},
-        {QStringLiteral("MemberDetailScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberDetailScreen.qml"))},
-        {QStringLiteral("MemberFormScreen"), QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberFormScreen.qml"))},
+        {QStringLiteral("MembersListScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MembersListScreen.qml"))},
+        {QStringLiteral("MemberDetailScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberDetailScreen.qml"))},
+        {QStringLiteral("MemberFormScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberFormScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

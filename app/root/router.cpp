@@ -67,8 +67,8 @@ QVariantMap screenArguments(const RouteEntry& route, const QHash<QString, QStrin
         args.insert(QStringLiteral("memberId"), params.value(QStringLiteral("id")));
         args.insert(QStringLiteral("focusPhone"),
                     params.contains(QStringLiteral("id")) && frame::memberFormFocusesPhone(query));
-    } else if (screen == QLatin1String("MemberDetailScreen") || screen == QLatin1String("SubscriptionFormScreen") ||
-               screen == QLatin1String("MemberCardScreen")) {
+    } else if (screen == QLatin1String("MemberDetailScreen") || screen == QLatin1String("SubscriptionFormScreen")
+               || screen == QLatin1String("MemberCardScreen")) {
         args.insert(QStringLiteral("memberId"), params.value(QStringLiteral("id")));
     } else if (screen == QLatin1String("PriceHistoryScreen")) {
         args.insert(QStringLiteral("planId"), frame::planIdParam(params.value(QStringLiteral("id"))));

@@ -5,27 +5,26 @@
 // the changes it announces.
 #include "app/frame/routes.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <functional>
 
 namespace korvane::root {
 
-struct PageEntry
-{
+struct PageEntry {
     int id = 0;
-    QString location;  // with its query
-    QString path;      // without the query
+    QString location;                          // with its query
+    QString path;                              // without the query
     const frame::RouteEntry* route = nullptr;  // null for the error page
     QHash<QString, QString> params;
     QHash<QString, QString> query;
-    QString error;     // the error page's reason
+    QString error;  // the error page's reason
 
     QVariantMap toVariant() const;
 };
@@ -34,8 +33,7 @@ struct PageEntry
 QVariantMap screenArguments(const frame::RouteEntry& route, const QHash<QString, QString>& params,
                             const QHash<QString, QString>& query);
 
-class Router : public QObject
-{
+class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app root")
@@ -89,8 +87,7 @@ Q_SIGNALS:
     void branchReset(int branch, const QVariantList& pages);
 
 private:
-    struct RootEntry
-    {
+    struct RootEntry {
         bool shell = false;
         PageEntry page;
         QVariantMap toVariant() const;

@@ -3,8 +3,8 @@
 #include "app/frame/frame_providers.h"
 #include "app/members/photos/photo_uploader.h"
 #include "app/server/server_providers.h"
-#include "app/sync/engine/sync_bindings.h"
 #include "app/server/session/session_providers.h"
+#include "app/sync/engine/sync_bindings.h"
 #include "platform/plugins/api/connectivity.h"
 #include "platform/plugins/api/services.h"
 
@@ -15,8 +15,7 @@ using namespace frame;
 namespace {
 
 // Push messaging reports itself unsupported on the desktop.
-class DormantPushService final : public PushMessagingService
-{
+class DormantPushService final : public PushMessagingService {
 public:
     void openPushMessage(const PushMessage&) override {}
 };
@@ -27,17 +26,18 @@ std::vector<ProviderOverride> appServiceBindings()
 {
     std::vector<ProviderOverride> bindings;
     for (auto& b : std::vector<ProviderOverride>{
-        overrideWith(pushMessagingServiceProvider,
-                     [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {
-                         return std::make_unique<DormantPushService>();
-                     }),
+             overrideWith(pushMessagingServiceProvider,
+                          [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {
+                              return std::make_unique<DormantPushService>();
+                          }),
          }) {
         bindings.push_back(std::move(b));
     }
     for (auto& b : session::sessionBindings()) {
         bindings.push_back(std::move(b));
     }
-    if (auto* connectivity = platform::service<platform::Connectivity>(QString::fromLatin1(platform::kConnectivityService))) {
+    if (auto* connectivity =
+            platform::service<platform::Connectivity>(QString::fromLatin1(platform::kConnectivityService))) {
         bindings.push_back(overrideWith(sync::onlineProvider, [connectivity](ProviderContainer&) {
             auto online = std::make_unique<sync::OnlineNotifier>();
             online->setState(connectivity->isOnline());
@@ -51,9 +51,8 @@ std::vector<ProviderOverride> appServiceBindings()
     }
     // After a good sync pass: queued member photos go up and server photos come down.
     bindings.push_back(overrideWith(sync::photoPassProvider, [](ProviderContainer& c) {
-        return std::make_unique<sync::AfterSyncWork>([&c]() -> QCoro::Task<> {
-            co_await c.read(members::photos::photoUploaderProvider).run();
-        });
+        return std::make_unique<sync::AfterSyncWork>(
+            [&c]() -> QCoro::Task<> { co_await c.read(members::photos::photoUploaderProvider).run(); });
     }));
     return bindings;
 }

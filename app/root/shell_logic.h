@@ -20,10 +20,9 @@ int selectedTabIndex(const QList<AppTab>& visible, AppTab current);
 // The check-in role on its check-in tab gets the bare check-in screen.
 bool kioskMode(std::optional<UserRole> role, AppTab current);
 
-struct ShellLayout
-{
-    bool wide = false;       // side menu instead of the bottom bar
-    bool expanded = false;   // the side menu with labels beside the icons
+struct ShellLayout {
+    bool wide = false;      // side menu instead of the bottom bar
+    bool expanded = false;  // the side menu with labels beside the icons
     bool sideMenu = false;
     bool bottomBar = false;
     int sideMenuWidth = 0;
@@ -32,8 +31,7 @@ struct ShellLayout
 ShellLayout shellLayout(int windowWidth, bool kiosk);
 
 // Back requests that reach the shell: a second one within 2 s leaves the app.
-class BackToExit
-{
+class BackToExit {
 public:
     static constexpr qint64 kWindowMs = 2000;
     enum class Outcome { exitApp, showHint };

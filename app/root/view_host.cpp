@@ -4,8 +4,8 @@
 #include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
 
 Q_IMPORT_QML_PLUGIN(Korvane_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Korvane_RootPlugin)

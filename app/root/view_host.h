@@ -10,8 +10,7 @@
 namespace korvane::root {
 
 // Owns the container and the controller for as long as the view shows them.
-struct RunningApp
-{
+struct RunningApp {
     std::unique_ptr<frame::ProviderContainer> container;
     std::unique_ptr<AppRootController> controller;
 };

@@ -42,8 +42,8 @@ QString pathSegment(const QString& id)
 
 // ---- Interceptors
 
-RequestHeadersInterceptor::RequestHeadersInterceptor(std::function<QCoro::Task<QString>()> deviceId,
-                                                     QString appVersion, std::function<QString()> languageCode)
+RequestHeadersInterceptor::RequestHeadersInterceptor(std::function<QCoro::Task<QString>()> deviceId, QString appVersion,
+                                                     std::function<QString()> languageCode)
     : m_deviceId(std::move(deviceId)), m_appVersion(std::move(appVersion)), m_languageCode(std::move(languageCode))
 {
 }
@@ -110,12 +110,10 @@ void AppVersionInterceptor::apply(const HttpRequest& request, const HttpResponse
 
 // ---- HttpApiClient
 
-HttpApiClient::HttpApiClient(ApiClientConfig config)
-    : m_http(config.http), m_downloadMaxBytes(config.downloadMaxBytes)
+HttpApiClient::HttpApiClient(ApiClientConfig config) : m_http(config.http), m_downloadMaxBytes(config.downloadMaxBytes)
 {
-    m_http.addInterceptor(std::make_unique<RequestHeadersInterceptor>(std::move(config.deviceId),
-                                                                      std::move(config.appVersion),
-                                                                      std::move(config.languageCode)));
+    m_http.addInterceptor(std::make_unique<RequestHeadersInterceptor>(
+        std::move(config.deviceId), std::move(config.appVersion), std::move(config.languageCode)));
     m_http.addInterceptor(
         std::make_unique<UnauthorizedInterceptor>(std::move(config.token), std::move(config.onUnauthorized)));
     m_http.addInterceptor(std::make_unique<AppVersionInterceptor>(std::move(config.onAppVersionHeaders)));
@@ -123,14 +121,18 @@ HttpApiClient::HttpApiClient(ApiClientConfig config)
 
 HttpApiClient::~HttpApiClient() = default;
 
-void HttpApiClient::close() { m_http.close(); }
+void HttpApiClient::close()
+{
+    m_http.close();
+}
 
 namespace {
 
 QByteArray contentTypeOfName(const QString& name)
 {
-    static const std::pair<const char*, const char*> kTypes[] = {{"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-        {"png", "image/png"}, {"gif", "image/gif"}, {"webp", "image/webp"}, {"svg", "image/svg+xml"},
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},       {"png", "image/png"},
+        {"gif", "image/gif"},       {"webp", "image/webp"},       {"svg", "image/svg+xml"},
         {"pdf", "application/pdf"}, {"json", "application/json"}, {"txt", "text/plain"}};
     const QString ext = QFileInfo(name).suffix().toLower();
     for (const auto& [e, type] : kTypes) {
@@ -145,13 +147,14 @@ void encodeMultipart(HttpRequest& request, const MultipartFile& file)
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + file.path.toStdString());
     const QString name = QFileInfo(file.path).fileName();
     QString safeName = name;
-    safeName.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\r'), QLatin1Char('_'))
+    safeName.replace(QLatin1Char('"'), QLatin1Char('_'))
+        .replace(QLatin1Char('\r'), QLatin1Char('_'))
         .replace(QLatin1Char('\n'), QLatin1Char('_'));
     const QByteArray boundary = "korvane-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     QByteArray body;
     body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + file.field.toUtf8() + "\"; filename=\"" + safeName.toUtf8() +
-            "\"\r\n";
+    body += "Content-Disposition: form-data; name=\"" + file.field.toUtf8() + "\"; filename=\"" + safeName.toUtf8()
+            + "\"\r\n";
     body += "Content-Type: " + contentTypeOfName(name) + "\r\n\r\n";
     body += f.readAll();
     body += "\r\n--" + boundary + "--\r\n";
@@ -400,8 +403,9 @@ QCoro::Task<CardMessage> ApiClient::sendMemberCard(QString memberId)
 
 QCoro::Task<std::optional<CardMessage>> ApiClient::lastCardMessage(QString memberId)
 {
-    const Query query{{QStringLiteral("type"), QStringLiteral("card")}, {QStringLiteral("member_id"), memberId},
-        {QStringLiteral("limit"), QStringLiteral("1")}};
+    const Query query{{QStringLiteral("type"), QStringLiteral("card")},
+                      {QStringLiteral("member_id"), memberId},
+                      {QStringLiteral("limit"), QStringLiteral("1")}};
     const QList<QJsonObject> list = unwrapDataList(co_await apiRequest("GET", QStringLiteral("/messages"), {}, query));
     if (list.isEmpty()) co_return std::nullopt;
     co_return CardMessage::fromJson(list.first());
@@ -444,15 +448,19 @@ QCoro::Task<QJsonObject> ApiClient::markAllNotificationsRead()
 
 QCoro::Task<ReportSummary> ApiClient::summaryReport(QString currency, QString from, QString to)
 {
-    const Query query{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}, {QStringLiteral("currency"), currency}};
-    co_return ReportSummary::fromJson(unwrapData(co_await apiRequest("GET", QStringLiteral("/reports/summary"), {}, query)));
+    const Query query{
+        {QStringLiteral("from"), from}, {QStringLiteral("to"), to}, {QStringLiteral("currency"), currency}};
+    co_return ReportSummary::fromJson(
+        unwrapData(co_await apiRequest("GET", QStringLiteral("/reports/summary"), {}, query)));
 }
 
 QCoro::Task<RevenueReport> ApiClient::revenueReport(QString currency, QString from, ReportGranularity granularity,
                                                     QString to)
 {
-    const Query query{{QStringLiteral("granularity"), wireText(granularity)}, {QStringLiteral("from"), from},
-        {QStringLiteral("to"), to}, {QStringLiteral("currency"), currency}};
+    const Query query{{QStringLiteral("granularity"), wireText(granularity)},
+                      {QStringLiteral("from"), from},
+                      {QStringLiteral("to"), to},
+                      {QStringLiteral("currency"), currency}};
     co_return RevenueReport::fromResponse(co_await apiRequest("GET", QStringLiteral("/reports/revenue"), {}, query),
                                           granularity);
 }
@@ -465,8 +473,9 @@ QCoro::Task<CashBook> ApiClient::cashBookReport(QString currency, QString date)
 
 QCoro::Task<FrequentGuestsReport> ApiClient::frequentGuestsReport(QString currency, QString month)
 {
-    const Query query{{QStringLiteral("month"), month}, {QStringLiteral("min"), QStringLiteral("4")},
-        {QStringLiteral("currency"), currency}};
+    const Query query{{QStringLiteral("month"), month},
+                      {QStringLiteral("min"), QStringLiteral("4")},
+                      {QStringLiteral("currency"), currency}};
     co_return FrequentGuestsReport::fromResponse(
         co_await apiRequest("GET", QStringLiteral("/reports/frequent-guests"), {}, query), month);
 }

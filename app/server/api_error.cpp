@@ -32,14 +32,22 @@ bool HttpResponse::isJson() const
 QString apiErrorCodeName(ApiErrorCode code)
 {
     switch (code) {
-    case ApiErrorCode::unauthenticated: return QStringLiteral("unauthenticated");
-    case ApiErrorCode::forbidden: return QStringLiteral("forbidden");
-    case ApiErrorCode::notFound: return QStringLiteral("notFound");
-    case ApiErrorCode::validationFailed: return QStringLiteral("validationFailed");
-    case ApiErrorCode::rateLimited: return QStringLiteral("rateLimited");
-    case ApiErrorCode::conflict: return QStringLiteral("conflict");
-    case ApiErrorCode::network: return QStringLiteral("network");
-    case ApiErrorCode::server: return QStringLiteral("server");
+    case ApiErrorCode::unauthenticated:
+        return QStringLiteral("unauthenticated");
+    case ApiErrorCode::forbidden:
+        return QStringLiteral("forbidden");
+    case ApiErrorCode::notFound:
+        return QStringLiteral("notFound");
+    case ApiErrorCode::validationFailed:
+        return QStringLiteral("validationFailed");
+    case ApiErrorCode::rateLimited:
+        return QStringLiteral("rateLimited");
+    case ApiErrorCode::conflict:
+        return QStringLiteral("conflict");
+    case ApiErrorCode::network:
+        return QStringLiteral("network");
+    case ApiErrorCode::server:
+        return QStringLiteral("server");
     }
     return {};
 }
@@ -60,23 +68,32 @@ QString ApiException::toString() const
 
 ApiErrorCode apiErrorCodeOf(const std::optional<QString>& codeText, std::optional<int> status)
 {
-    static const std::pair<const char*, ApiErrorCode> kCodes[] = {
-        {"unauthenticated", ApiErrorCode::unauthenticated}, {"forbidden", ApiErrorCode::forbidden},
-        {"not_found", ApiErrorCode::notFound}, {"validation_failed", ApiErrorCode::validationFailed},
-        {"rate_limited", ApiErrorCode::rateLimited}, {"conflict", ApiErrorCode::conflict}};
+    static const std::pair<const char*, ApiErrorCode> kCodes[] = {{"unauthenticated", ApiErrorCode::unauthenticated},
+                                                                  {"forbidden", ApiErrorCode::forbidden},
+                                                                  {"not_found", ApiErrorCode::notFound},
+                                                                  {"validation_failed", ApiErrorCode::validationFailed},
+                                                                  {"rate_limited", ApiErrorCode::rateLimited},
+                                                                  {"conflict", ApiErrorCode::conflict}};
     if (codeText) {
         for (const auto& [text, code] : kCodes) {
             if (*codeText == QLatin1String(text)) return code;
         }
     }
     switch (status.value_or(0)) {
-    case 401: return ApiErrorCode::unauthenticated;
-    case 403: return ApiErrorCode::forbidden;
-    case 404: return ApiErrorCode::notFound;
-    case 409: return ApiErrorCode::conflict;
-    case 422: return ApiErrorCode::validationFailed;
-    case 429: return ApiErrorCode::rateLimited;
-    default: return ApiErrorCode::server;
+    case 401:
+        return ApiErrorCode::unauthenticated;
+    case 403:
+        return ApiErrorCode::forbidden;
+    case 404:
+        return ApiErrorCode::notFound;
+    case 409:
+        return ApiErrorCode::conflict;
+    case 422:
+        return ApiErrorCode::validationFailed;
+    case 429:
+        return ApiErrorCode::rateLimited;
+    default:
+        return ApiErrorCode::server;
     }
 }
 
@@ -97,7 +114,8 @@ ApiException apiErrorOf(const TransportFailure& failure)
                 if (e.value(QLatin1String("code")).isString()) codeText = e.value(QLatin1String("code")).toString();
                 if (e.value(QLatin1String("message")).isString())
                     message = e.value(QLatin1String("message")).toString();
-                if (e.value(QLatin1String("details")).isObject()) details = e.value(QLatin1String("details")).toObject();
+                if (e.value(QLatin1String("details")).isObject())
+                    details = e.value(QLatin1String("details")).toObject();
             }
         }
         return ApiException(apiErrorCodeOf(codeText, response.status), message, details, response.status);
@@ -120,7 +138,10 @@ ApiException apiErrorOf(const TransportFailure& failure)
 }
 
 namespace {
-bool english(const QString& languageCode) { return languageCode.startsWith(QLatin1String("en")); }
+bool english(const QString& languageCode)
+{
+    return languageCode.startsWith(QLatin1String("en"));
+}
 }  // namespace
 
 QString errorMessageFor(const ApiException& e, const QString& languageCode)

@@ -11,7 +11,16 @@
 
 namespace korvane::server {
 
-enum class ApiErrorCode { unauthenticated, forbidden, notFound, validationFailed, rateLimited, conflict, network, server };
+enum class ApiErrorCode {
+    unauthenticated,
+    forbidden,
+    notFound,
+    validationFailed,
+    rateLimited,
+    conflict,
+    network,
+    server
+};
 
 QString apiErrorCodeName(ApiErrorCode code);
 

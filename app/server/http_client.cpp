@@ -11,7 +11,10 @@
 
 namespace korvane::server {
 
-QCoro::Task<> HttpInterceptor::onRequest(HttpRequest&) { co_return; }
+QCoro::Task<> HttpInterceptor::onRequest(HttpRequest&)
+{
+    co_return;
+}
 void HttpInterceptor::onResponse(const HttpRequest&, const HttpResponse&) {}
 void HttpInterceptor::onFailure(const HttpRequest&, const TransportFailure&) {}
 
@@ -47,10 +50,10 @@ namespace {
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+                  == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 // Resumes the request as soon as its reply finishes, within the signal, so an abort
@@ -61,10 +64,13 @@ struct ReplyFinished {
     void await_suspend(std::coroutine_handle<> waiting)
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(reply, &QNetworkReply::finished, reply, [connection, waiting] {
-            QObject::disconnect(*connection);
-            waiting.resume();
-        }, Qt::DirectConnection);
+        *connection = QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [connection, waiting] {
+                QObject::disconnect(*connection);
+                waiting.resume();
+            },
+            Qt::DirectConnection);
     }
     void await_resume() const {}
 };
@@ -142,8 +148,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
 {
     if (!m_nam) throw TransportFailure(FailureKind::cancel);
-    if (!request.url.isValid() || request.url.host().isEmpty())
-        throw TransportFailure(FailureKind::connectionError);
+    if (!request.url.isValid() || request.url.host().isEmpty()) throw TransportFailure(FailureKind::connectionError);
 
     QNetworkRequest req(request.url);
     req.setTransferTimeout(std::max(m_options.receiveTimeoutMs, m_options.sendTimeoutMs));
@@ -171,7 +176,10 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
     struct Untrack {
         QList<QPointer<QNetworkReply>>& list;
         QNetworkReply* reply;
-        ~Untrack() { list.removeIf([this](const QPointer<QNetworkReply>& p) { return p.isNull() || p == reply; }); }
+        ~Untrack()
+        {
+            list.removeIf([this](const QPointer<QNetworkReply>& p) { return p.isNull() || p == reply; });
+        }
     } untrack{m_inFlight, raw};
 
     bool sent = false;
@@ -187,12 +195,13 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
     });
     if (request.maxBodyBytes > 0) {
         const qint64 cap = request.maxBodyBytes;
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, cap, &tooLarge](qint64 received, qint64 total) {
-            if ((received > cap || total > cap) && raw->isRunning()) {
-                tooLarge = true;
-                raw->abort();
-            }
-        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, cap, &tooLarge](qint64 received, qint64 total) {
+                             if ((received > cap || total > cap) && raw->isRunning()) {
+                                 tooLarge = true;
+                                 raw->abort();
+                             }
+                         });
     }
 
     co_await ReplyFinished{raw};
@@ -219,8 +228,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(const HttpRequest& request)
     if (request.maxBodyBytes > 0 && response.body.size() > request.maxBodyBytes) throw tooLargeFailure();
     if (raw->error() == QNetworkReply::TimeoutError || raw->error() == QNetworkReply::OperationCanceledError)
         throw TransportFailure(FailureKind::receiveTimeout);
-    if (response.status < 200 || response.status > 299)
-        throw TransportFailure(FailureKind::badResponse, response);
+    if (response.status < 200 || response.status > 299) throw TransportFailure(FailureKind::badResponse, response);
     co_return response;
 }
 

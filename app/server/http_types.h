@@ -47,7 +47,16 @@ struct HttpResponse {
     bool isJson() const;
 };
 
-enum class FailureKind { connectTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancel, connectionError, unknown };
+enum class FailureKind {
+    connectTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown
+};
 
 class TransportFailure : public std::exception {
 public:

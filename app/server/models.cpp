@@ -36,13 +36,15 @@ const std::pair<GymStatus, const char*> kGymStatus[] = {
     {GymStatus::active, "active"}, {GymStatus::suspended, "suspended"}, {GymStatus::archived, "archived"}};
 const std::pair<Digits, const char*> kDigits[] = {{Digits::western, "western"}, {Digits::eastern, "eastern"}};
 const std::pair<WhatsAppProvider, const char*> kProviderWire[] = {{WhatsAppProvider::none, "none"},
-    {WhatsAppProvider::evolution, "evolution"}, {WhatsAppProvider::cloudApi, "cloud_api"}};
+                                                                  {WhatsAppProvider::evolution, "evolution"},
+                                                                  {WhatsAppProvider::cloudApi, "cloud_api"}};
 const std::pair<WhatsAppProvider, const char*> kProviderName[] = {{WhatsAppProvider::none, "none"},
-    {WhatsAppProvider::evolution, "evolution"}, {WhatsAppProvider::cloudApi, "cloudApi"}};
-const std::pair<WhatsAppStatus, const char*> kWaStatus[] = {{WhatsAppStatus::unlinked, "unlinked"},
-    {WhatsAppStatus::linking, "linking"}, {WhatsAppStatus::connected, "connected"},
-    {WhatsAppStatus::disconnected, "disconnected"}, {WhatsAppStatus::banned, "banned"},
-    {WhatsAppStatus::paused, "paused"}};
+                                                                  {WhatsAppProvider::evolution, "evolution"},
+                                                                  {WhatsAppProvider::cloudApi, "cloudApi"}};
+const std::pair<WhatsAppStatus, const char*> kWaStatus[] = {
+    {WhatsAppStatus::unlinked, "unlinked"},   {WhatsAppStatus::linking, "linking"},
+    {WhatsAppStatus::connected, "connected"}, {WhatsAppStatus::disconnected, "disconnected"},
+    {WhatsAppStatus::banned, "banned"},       {WhatsAppStatus::paused, "paused"}};
 const std::pair<OpStatus, const char*> kOpStatus[] = {
     {OpStatus::applied, "applied"}, {OpStatus::duplicate, "duplicate"}, {OpStatus::rejected, "rejected"}};
 const std::pair<PlanType, const char*> kPlanType[] = {{PlanType::membership, "membership"}, {PlanType::daily, "daily"}};
@@ -67,30 +69,102 @@ QJsonArray intList(const QList<qint64>& v)
 
 }  // namespace
 
-QString wireText(UserRole v) { return toTable(v, kUserRole); }
-QString wireText(GymStatus v) { return toTable(v, kGymStatus); }
-QString wireText(Digits v) { return toTable(v, kDigits); }
-QString wireText(WhatsAppProvider v) { return toTable(v, kProviderWire); }
-QString wireText(WhatsAppStatus v) { return toTable(v, kWaStatus); }
-QString wireText(OpStatus v) { return toTable(v, kOpStatus); }
-QString wireText(PlanType v) { return toTable(v, kPlanType); }
-QString wireText(PlanAudience v) { return toTable(v, kAudience); }
-std::optional<UserRole> userRoleFromWire(const QString& s) { return fromTable(s, kUserRole); }
-std::optional<GymStatus> gymStatusFromWire(const QString& s) { return fromTable(s, kGymStatus); }
-std::optional<Digits> digitsFromWire(const QString& s) { return fromTable(s, kDigits); }
-std::optional<WhatsAppProvider> whatsAppProviderFromWire(const QString& s) { return fromTable(s, kProviderWire); }
-std::optional<WhatsAppStatus> whatsAppStatusFromWire(const QString& s) { return fromTable(s, kWaStatus); }
-std::optional<OpStatus> opStatusFromWire(const QString& s) { return fromTable(s, kOpStatus); }
-std::optional<PlanType> planTypeFromWire(const QString& s) { return fromTable(s, kPlanType); }
-std::optional<PlanAudience> planAudienceFromWire(const QString& s) { return fromTable(s, kAudience); }
-QString enumText(UserRole v) { return QStringLiteral("UserRole.") + wireText(v); }
-QString enumText(GymStatus v) { return QStringLiteral("GymStatus.") + wireText(v); }
-QString enumText(Digits v) { return QStringLiteral("Digits.") + wireText(v); }
-QString enumText(WhatsAppProvider v) { return QStringLiteral("WhatsAppProvider.") + toTable(v, kProviderName); }
-QString enumText(WhatsAppStatus v) { return QStringLiteral("WhatsAppStatus.") + wireText(v); }
-QString enumText(OpStatus v) { return QStringLiteral("OpStatus.") + wireText(v); }
-QString enumText(PlanType v) { return QStringLiteral("PlanType.") + wireText(v); }
-QString enumText(PlanAudience v) { return QStringLiteral("PlanAudience.") + wireText(v); }
+QString wireText(UserRole v)
+{
+    return toTable(v, kUserRole);
+}
+QString wireText(GymStatus v)
+{
+    return toTable(v, kGymStatus);
+}
+QString wireText(Digits v)
+{
+    return toTable(v, kDigits);
+}
+QString wireText(WhatsAppProvider v)
+{
+    return toTable(v, kProviderWire);
+}
+QString wireText(WhatsAppStatus v)
+{
+    return toTable(v, kWaStatus);
+}
+QString wireText(OpStatus v)
+{
+    return toTable(v, kOpStatus);
+}
+QString wireText(PlanType v)
+{
+    return toTable(v, kPlanType);
+}
+QString wireText(PlanAudience v)
+{
+    return toTable(v, kAudience);
+}
+std::optional<UserRole> userRoleFromWire(const QString& s)
+{
+    return fromTable(s, kUserRole);
+}
+std::optional<GymStatus> gymStatusFromWire(const QString& s)
+{
+    return fromTable(s, kGymStatus);
+}
+std::optional<Digits> digitsFromWire(const QString& s)
+{
+    return fromTable(s, kDigits);
+}
+std::optional<WhatsAppProvider> whatsAppProviderFromWire(const QString& s)
+{
+    return fromTable(s, kProviderWire);
+}
+std::optional<WhatsAppStatus> whatsAppStatusFromWire(const QString& s)
+{
+    return fromTable(s, kWaStatus);
+}
+std::optional<OpStatus> opStatusFromWire(const QString& s)
+{
+    return fromTable(s, kOpStatus);
+}
+std::optional<PlanType> planTypeFromWire(const QString& s)
+{
+    return fromTable(s, kPlanType);
+}
+std::optional<PlanAudience> planAudienceFromWire(const QString& s)
+{
+    return fromTable(s, kAudience);
+}
+QString enumText(UserRole v)
+{
+    return QStringLiteral("UserRole.") + wireText(v);
+}
+QString enumText(GymStatus v)
+{
+    return QStringLiteral("GymStatus.") + wireText(v);
+}
+QString enumText(Digits v)
+{
+    return QStringLiteral("Digits.") + wireText(v);
+}
+QString enumText(WhatsAppProvider v)
+{
+    return QStringLiteral("WhatsAppProvider.") + toTable(v, kProviderName);
+}
+QString enumText(WhatsAppStatus v)
+{
+    return QStringLiteral("WhatsAppStatus.") + wireText(v);
+}
+QString enumText(OpStatus v)
+{
+    return QStringLiteral("OpStatus.") + wireText(v);
+}
+QString enumText(PlanType v)
+{
+    return QStringLiteral("PlanType.") + wireText(v);
+}
+QString enumText(PlanAudience v)
+{
+    return QStringLiteral("PlanAudience.") + wireText(v);
+}
 
 // ---- User
 
@@ -113,7 +187,13 @@ QJsonObject User::toJson() const
 
 QString User::toString() const
 {
-    return Form("User").f("id", id).f("name", name).f("phone", phone).f("role", enumText(role)).f("isActive", isActive).str();
+    return Form("User")
+        .f("id", id)
+        .f("name", name)
+        .f("phone", phone)
+        .f("role", enumText(role))
+        .f("isActive", isActive)
+        .str();
 }
 
 // ---- CardSettings
@@ -132,15 +212,24 @@ CardSettings CardSettings::fromJson(const QJsonObject& o)
 
 QJsonObject CardSettings::toJson() const
 {
-    return {{"template_id", templateId}, {"accent_logo", accentLogo}, {"show_phone", showPhone},
-        {"auto_send_on_join", autoSendOnJoin}, {"resend_on_renewal", resendOnRenewal},
-        {"brand_color", orNull(brandColor)}};
+    return {{"template_id", templateId},
+            {"accent_logo", accentLogo},
+            {"show_phone", showPhone},
+            {"auto_send_on_join", autoSendOnJoin},
+            {"resend_on_renewal", resendOnRenewal},
+            {"brand_color", orNull(brandColor)}};
 }
 
 QString CardSettings::toString() const
 {
-    return Form("CardSettings").f("templateId", templateId).f("accentLogo", accentLogo).f("showPhone", showPhone)
-        .f("autoSendOnJoin", autoSendOnJoin).f("resendOnRenewal", resendOnRenewal).f("brandColor", brandColor).str();
+    return Form("CardSettings")
+        .f("templateId", templateId)
+        .f("accentLogo", accentLogo)
+        .f("showPhone", showPhone)
+        .f("autoSendOnJoin", autoSendOnJoin)
+        .f("resendOnRenewal", resendOnRenewal)
+        .f("brandColor", brandColor)
+        .str();
 }
 
 // ---- ReceiptSettings / NotificationSettings
@@ -150,9 +239,15 @@ ReceiptSettings ReceiptSettings::fromJson(const QJsonObject& o)
     return ReceiptSettings{boolOr(o, "auto_send", false)};
 }
 
-QJsonObject ReceiptSettings::toJson() const { return {{"auto_send", autoSend}}; }
+QJsonObject ReceiptSettings::toJson() const
+{
+    return {{"auto_send", autoSend}};
+}
 
-QString ReceiptSettings::toString() const { return Form("ReceiptSettings").f("autoSend", autoSend).str(); }
+QString ReceiptSettings::toString() const
+{
+    return Form("ReceiptSettings").f("autoSend", autoSend).str();
+}
 
 NotificationSettings NotificationSettings::fromJson(const QJsonObject& o)
 {
@@ -167,14 +262,22 @@ NotificationSettings NotificationSettings::fromJson(const QJsonObject& o)
 
 QJsonObject NotificationSettings::toJson() const
 {
-    return {{"expiring", expiring}, {"whatsapp", whatsapp}, {"money_alerts", moneyAlerts}, {"sync", sync},
-        {"payments", payments}};
+    return {{"expiring", expiring},
+            {"whatsapp", whatsapp},
+            {"money_alerts", moneyAlerts},
+            {"sync", sync},
+            {"payments", payments}};
 }
 
 QString NotificationSettings::toString() const
 {
-    return Form("NotificationSettings").f("expiring", expiring).f("whatsapp", whatsapp).f("moneyAlerts", moneyAlerts)
-        .f("sync", sync).f("payments", payments).str();
+    return Form("NotificationSettings")
+        .f("expiring", expiring)
+        .f("whatsapp", whatsapp)
+        .f("moneyAlerts", moneyAlerts)
+        .f("sync", sync)
+        .f("payments", payments)
+        .str();
 }
 
 // ---- GymSettings
@@ -202,17 +305,26 @@ GymSettings GymSettings::fromJson(const QJsonObject& o)
 
 QJsonObject GymSettings::toJson() const
 {
-    return {{"staff_can_override_price", staffCanOverridePrice}, {"reminder_days_before", intList(reminderDaysBefore)},
-        {"digits", wireText(digits)}, {"membership_number_prefix", membershipNumberPrefix}, {"card", card.toJson()},
-        {"receipts", receipts.toJson()}, {"notifications", notifications.toJson()}};
+    return {{"staff_can_override_price", staffCanOverridePrice},
+            {"reminder_days_before", intList(reminderDaysBefore)},
+            {"digits", wireText(digits)},
+            {"membership_number_prefix", membershipNumberPrefix},
+            {"card", card.toJson()},
+            {"receipts", receipts.toJson()},
+            {"notifications", notifications.toJson()}};
 }
 
 QString GymSettings::toString() const
 {
-    return Form("GymSettings").f("staffCanOverridePrice", staffCanOverridePrice)
-        .f("reminderDaysBefore", reminderDaysBefore).f("digits", enumText(digits))
-        .f("membershipNumberPrefix", membershipNumberPrefix).f("card", card).f("receipts", receipts)
-        .f("notifications", notifications).str();
+    return Form("GymSettings")
+        .f("staffCanOverridePrice", staffCanOverridePrice)
+        .f("reminderDaysBefore", reminderDaysBefore)
+        .f("digits", enumText(digits))
+        .f("membershipNumberPrefix", membershipNumberPrefix)
+        .f("card", card)
+        .f("receipts", receipts)
+        .f("notifications", notifications)
+        .str();
 }
 
 // ---- GymWhatsApp
@@ -232,15 +344,22 @@ GymWhatsApp GymWhatsApp::fromJson(const QJsonObject& o)
 
 QJsonObject GymWhatsApp::toJson() const
 {
-    return {{"number", orNull(number)}, {"provider", wireText(provider)}, {"status", wireText(status)},
-        {"linked_at", orNull(linkedAt)}, {"last_error", orNull(lastError)}, {"daily_cap", dailyCap},
-        {"sent_today", sentToday}};
+    return {{"number", orNull(number)},      {"provider", wireText(provider)},  {"status", wireText(status)},
+            {"linked_at", orNull(linkedAt)}, {"last_error", orNull(lastError)}, {"daily_cap", dailyCap},
+            {"sent_today", sentToday}};
 }
 
 QString GymWhatsApp::toString() const
 {
-    return Form("GymWhatsApp").f("number", number).f("provider", enumText(provider)).f("status", enumText(status))
-        .f("linkedAt", linkedAt).f("lastError", lastError).f("dailyCap", dailyCap).f("sentToday", sentToday).str();
+    return Form("GymWhatsApp")
+        .f("number", number)
+        .f("provider", enumText(provider))
+        .f("status", enumText(status))
+        .f("linkedAt", linkedAt)
+        .f("lastError", lastError)
+        .f("dailyCap", dailyCap)
+        .f("sentToday", sentToday)
+        .str();
 }
 
 // ---- Gym
@@ -268,17 +387,38 @@ Gym Gym::fromJson(const QJsonObject& o)
 
 QJsonObject Gym::toJson() const
 {
-    return {{"id", id}, {"name", name}, {"slug", slug}, {"phone", orNull(phone)}, {"country", country},
-        {"city", orNull(city)}, {"timezone", timezone}, {"currency", currency}, {"locale", locale},
-        {"logo_url", orNull(logoUrl)}, {"settings", settings.toJson()}, {"whatsapp", whatsapp.toJson()},
-        {"status", wireText(status)}};
+    return {{"id", id},
+            {"name", name},
+            {"slug", slug},
+            {"phone", orNull(phone)},
+            {"country", country},
+            {"city", orNull(city)},
+            {"timezone", timezone},
+            {"currency", currency},
+            {"locale", locale},
+            {"logo_url", orNull(logoUrl)},
+            {"settings", settings.toJson()},
+            {"whatsapp", whatsapp.toJson()},
+            {"status", wireText(status)}};
 }
 
 QString Gym::toString() const
 {
-    return Form("Gym").f("id", id).f("name", name).f("slug", slug).f("phone", phone).f("country", country)
-        .f("city", city).f("timezone", timezone).f("currency", currency).f("locale", locale).f("logoUrl", logoUrl)
-        .f("settings", settings).f("whatsapp", whatsapp).f("status", enumText(status)).str();
+    return Form("Gym")
+        .f("id", id)
+        .f("name", name)
+        .f("slug", slug)
+        .f("phone", phone)
+        .f("country", country)
+        .f("city", city)
+        .f("timezone", timezone)
+        .f("currency", currency)
+        .f("locale", locale)
+        .f("logoUrl", logoUrl)
+        .f("settings", settings)
+        .f("whatsapp", whatsapp)
+        .f("status", enumText(status))
+        .str();
 }
 
 // ---- SupportInfo / LegalInfo
@@ -334,14 +474,20 @@ QJsonObject AppUpdate::toJson() const
 {
     QJsonObject n;
     for (auto it = notes.cbegin(); it != notes.cend(); ++it) n.insert(it.key(), it.value());
-    return {{"latest_version", latestVersion}, {"min_supported_version", minSupportedVersion},
-        {"download_url", orNull(downloadUrl)}, {"notes", n}};
+    return {{"latest_version", latestVersion},
+            {"min_supported_version", minSupportedVersion},
+            {"download_url", orNull(downloadUrl)},
+            {"notes", n}};
 }
 
 QString AppUpdate::toString() const
 {
-    return Form("AppUpdate").f("latestVersion", latestVersion).f("minSupportedVersion", minSupportedVersion)
-        .f("downloadUrl", downloadUrl).f("notes", notes).str();
+    return Form("AppUpdate")
+        .f("latestVersion", latestVersion)
+        .f("minSupportedVersion", minSupportedVersion)
+        .f("downloadUrl", downloadUrl)
+        .f("notes", notes)
+        .str();
 }
 
 // ---- MeResponse / LoginResponse
@@ -362,18 +508,28 @@ MeResponse MeResponse::fromJson(const QJsonObject& o)
 
 QJsonObject MeResponse::toJson() const
 {
-    return {{"user", user.toJson()}, {"gym", gym.toJson()}, {"server_time", instantText(serverTime)},
-        {"must_change_password", mustChangePassword}, {"support", support.toJson()},
-        {"legal", legal ? QJsonValue(legal->toJson()) : QJsonValue(QJsonValue::Null)},
-        {"notifications_unread", notificationsUnread},
-        {"app_update", appUpdate ? QJsonValue(appUpdate->toJson()) : QJsonValue(QJsonValue::Null)}};
+    return {{"user", user.toJson()},
+            {"gym", gym.toJson()},
+            {"server_time", instantText(serverTime)},
+            {"must_change_password", mustChangePassword},
+            {"support", support.toJson()},
+            {"legal", legal ? QJsonValue(legal->toJson()) : QJsonValue(QJsonValue::Null)},
+            {"notifications_unread", notificationsUnread},
+            {"app_update", appUpdate ? QJsonValue(appUpdate->toJson()) : QJsonValue(QJsonValue::Null)}};
 }
 
 QString MeResponse::toString() const
 {
-    return Form("MeResponse").f("user", user).f("gym", gym).f("serverTime", serverTime)
-        .f("mustChangePassword", mustChangePassword).f("support", support).f("legal", legal)
-        .f("notificationsUnread", notificationsUnread).f("appUpdate", appUpdate).str();
+    return Form("MeResponse")
+        .f("user", user)
+        .f("gym", gym)
+        .f("serverTime", serverTime)
+        .f("mustChangePassword", mustChangePassword)
+        .f("support", support)
+        .f("legal", legal)
+        .f("notificationsUnread", notificationsUnread)
+        .f("appUpdate", appUpdate)
+        .str();
 }
 
 LoginResponse LoginResponse::fromJson(const QJsonObject& o)
@@ -414,29 +570,43 @@ WhatsAppLink WhatsAppLink::fromJson(const QJsonObject& o)
 
 QJsonObject WhatsAppLink::toJson() const
 {
-    return {{"qr", qr}, {"pairing_code", orNull(pairingCode)}, {"expires_at", instantText(expiresAt)},
-        {"status", wireText(status)}};
+    return {{"qr", qr},
+            {"pairing_code", orNull(pairingCode)},
+            {"expires_at", instantText(expiresAt)},
+            {"status", wireText(status)}};
 }
 
 QString WhatsAppLink::toString() const
 {
     // The QR payload is a pairing secret: keep it out of logs.
-    return Form("WhatsAppLink").redacted("qr").redacted("pairingCode").f("expiresAt", expiresAt)
-        .f("status", enumText(status)).str();
+    return Form("WhatsAppLink")
+        .redacted("qr")
+        .redacted("pairingCode")
+        .f("expiresAt", expiresAt)
+        .f("status", enumText(status))
+        .str();
 }
 
 // ---- Sync messages
 
 QJsonObject SyncOp::toJson() const
 {
-    return {{"op_id", opId}, {"type", type}, {"device_time", instantText(deviceTime)}, {"performed_by", performedBy},
-        {"payload", payload}};
+    return {{"op_id", opId},
+            {"type", type},
+            {"device_time", instantText(deviceTime)},
+            {"performed_by", performedBy},
+            {"payload", payload}};
 }
 
 QString SyncOp::toString() const
 {
-    return Form("SyncOp").f("opId", opId).f("type", type).f("deviceTime", deviceTime).f("performedBy", performedBy)
-        .f("payload", payload).str();
+    return Form("SyncOp")
+        .f("opId", opId)
+        .f("type", type)
+        .f("deviceTime", deviceTime)
+        .f("performedBy", performedBy)
+        .f("payload", payload)
+        .str();
 }
 
 OpResult OpResult::fromJson(const QJsonObject& o)
@@ -456,16 +626,26 @@ OpResult OpResult::fromJson(const QJsonObject& o)
 
 QJsonObject OpResult::toJson() const
 {
-    return {{"op_id", opId}, {"status", wireText(status)}, {"reason", orNull(reason)},
-        {"server_time", orNull(serverTime)}, {"adjusted", orNull(adjusted)},
-        {"existing_member_id", orNull(existingMemberId)}, {"field", orNull(field)}};
+    return {{"op_id", opId},
+            {"status", wireText(status)},
+            {"reason", orNull(reason)},
+            {"server_time", orNull(serverTime)},
+            {"adjusted", orNull(adjusted)},
+            {"existing_member_id", orNull(existingMemberId)},
+            {"field", orNull(field)}};
 }
 
 QString OpResult::toString() const
 {
-    return Form("OpResult").f("opId", opId).f("status", enumText(status)).f("reason", reason)
-        .f("serverTime", serverTime).f("adjusted", adjusted).f("existingMemberId", existingMemberId)
-        .f("field", field).str();
+    return Form("OpResult")
+        .f("opId", opId)
+        .f("status", enumText(status))
+        .f("reason", reason)
+        .f("serverTime", serverTime)
+        .f("adjusted", adjusted)
+        .f("existingMemberId", existingMemberId)
+        .f("field", field)
+        .str();
 }
 
 PushResponse PushResponse::fromJson(const QJsonObject& o)
@@ -516,8 +696,12 @@ QString PullResponse::toString() const
 {
     QMap<QString, qint64> counts;
     for (auto it = data.cbegin(); it != data.cend(); ++it) counts.insert(it.key(), it.value().size());
-    return Form("PullResponse").f("data", counts).f("nextCursor", nextCursor).f("hasMore", hasMore)
-        .f("serverTime", serverTime).str();
+    return Form("PullResponse")
+        .f("data", counts)
+        .f("nextCursor", nextCursor)
+        .f("hasMore", hasMore)
+        .f("serverTime", serverTime)
+        .str();
 }
 
 // ---- Notifications
@@ -535,11 +719,16 @@ UserNotification UserNotification::fromJson(const QJsonObject& o)
         for (auto it = d.begin(); it != d.end(); ++it) {
             const QJsonValue v = it.value();
             if (v.isNull() || v.isUndefined()) continue;
-            if (v.isString()) n.data.insert(it.key(), v.toString());
-            else if (v.isBool()) n.data.insert(it.key(), text::show(v.toBool()));
-            else if (v.isDouble()) n.data.insert(it.key(), v.toVariant().toString());
-            else if (v.isObject()) n.data.insert(it.key(), text::show(v.toObject()));
-            else n.data.insert(it.key(), text::show(v.toArray()));
+            if (v.isString())
+                n.data.insert(it.key(), v.toString());
+            else if (v.isBool())
+                n.data.insert(it.key(), text::show(v.toBool()));
+            else if (v.isDouble())
+                n.data.insert(it.key(), v.toVariant().toString());
+            else if (v.isObject())
+                n.data.insert(it.key(), text::show(v.toObject()));
+            else
+                n.data.insert(it.key(), text::show(v.toArray()));
         }
     }
     n.readAt = optInstant(o, "read_at");
@@ -551,14 +740,26 @@ QJsonObject UserNotification::toJson() const
 {
     QJsonObject d;
     for (auto it = data.cbegin(); it != data.cend(); ++it) d.insert(it.key(), it.value());
-    return {{"id", id}, {"type", type}, {"title", title}, {"body", body}, {"data", d}, {"read_at", orNull(readAt)},
-        {"created_at", instantText(createdAt)}};
+    return {{"id", id},
+            {"type", type},
+            {"title", title},
+            {"body", body},
+            {"data", d},
+            {"read_at", orNull(readAt)},
+            {"created_at", instantText(createdAt)}};
 }
 
 QString UserNotification::toString() const
 {
-    return Form("UserNotification").f("id", id).f("type", type).f("title", title).f("body", body).f("data", data)
-        .f("readAt", readAt).f("createdAt", createdAt).str();
+    return Form("UserNotification")
+        .f("id", id)
+        .f("type", type)
+        .f("title", title)
+        .f("body", body)
+        .f("data", data)
+        .f("readAt", readAt)
+        .f("createdAt", createdAt)
+        .str();
 }
 
 NotificationsPage NotificationsPage::fromJson(const QJsonObject& answer)
@@ -600,16 +801,32 @@ Plan Plan::fromJson(const QJsonObject& o)
 
 QJsonObject Plan::toJson() const
 {
-    return {{"id", id}, {"name", name}, {"type", wireText(type)}, {"duration_days", durationDays}, {"price", price},
-        {"currency", orNull(currency)}, {"is_active", isActive}, {"sort_order", sortOrder},
-        {"audience", wireText(audience)}, {"updated_at", orNull(updatedAt)}};
+    return {{"id", id},
+            {"name", name},
+            {"type", wireText(type)},
+            {"duration_days", durationDays},
+            {"price", price},
+            {"currency", orNull(currency)},
+            {"is_active", isActive},
+            {"sort_order", sortOrder},
+            {"audience", wireText(audience)},
+            {"updated_at", orNull(updatedAt)}};
 }
 
 QString Plan::toString() const
 {
-    return Form("Plan").f("id", id).f("name", name).f("type", enumText(type)).f("durationDays", durationDays)
-        .f("price", price).f("currency", currency).f("isActive", isActive).f("sortOrder", sortOrder)
-        .f("audience", enumText(audience)).f("updatedAt", updatedAt).str();
+    return Form("Plan")
+        .f("id", id)
+        .f("name", name)
+        .f("type", enumText(type))
+        .f("durationDays", durationDays)
+        .f("price", price)
+        .f("currency", currency)
+        .f("isActive", isActive)
+        .f("sortOrder", sortOrder)
+        .f("audience", enumText(audience))
+        .f("updatedAt", updatedAt)
+        .str();
 }
 
 PriceHistory PriceHistory::fromJson(const QJsonObject& o)
@@ -626,14 +843,24 @@ PriceHistory PriceHistory::fromJson(const QJsonObject& o)
 
 QJsonObject PriceHistory::toJson() const
 {
-    return {{"id", id}, {"plan_id", planId}, {"old_price", oldPrice}, {"new_price", newPrice},
-        {"changed_by", changedBy}, {"changed_at", instantText(changedAt)}};
+    return {{"id", id},
+            {"plan_id", planId},
+            {"old_price", oldPrice},
+            {"new_price", newPrice},
+            {"changed_by", changedBy},
+            {"changed_at", instantText(changedAt)}};
 }
 
 QString PriceHistory::toString() const
 {
-    return Form("PriceHistory").f("id", id).f("planId", planId).f("oldPrice", oldPrice).f("newPrice", newPrice)
-        .f("changedBy", changedBy).f("changedAt", changedAt).str();
+    return Form("PriceHistory")
+        .f("id", id)
+        .f("planId", planId)
+        .f("oldPrice", oldPrice)
+        .f("newPrice", newPrice)
+        .f("changedBy", changedBy)
+        .f("changedAt", changedAt)
+        .str();
 }
 
 // ---- Card messages
@@ -660,12 +887,18 @@ CardMessage CardMessage::fromJson(const QJsonObject& o)
 
 QJsonObject CardMessage::toJson() const
 {
-    return {{"status", status}, {"error", orNull(error)}, {"sent_at", orNull(sentAt)}, {"created_at", orNull(createdAt)}};
+    return {
+        {"status", status}, {"error", orNull(error)}, {"sent_at", orNull(sentAt)}, {"created_at", orNull(createdAt)}};
 }
 
 QString CardMessage::toString() const
 {
-    return Form("CardMessage").f("status", status).f("error", error).f("sentAt", sentAt).f("createdAt", createdAt).str();
+    return Form("CardMessage")
+        .f("status", status)
+        .f("error", error)
+        .f("sentAt", sentAt)
+        .f("createdAt", createdAt)
+        .str();
 }
 
 // ---- Hashes
@@ -675,13 +908,20 @@ size_t qHash(const CardMessage& v, size_t s)
 {
     return combine("CardMessage", v.status, v.error, v.sentAt, v.createdAt) ^ s;
 }
-size_t qHash(const User& v, size_t s) { return combine("User", v.id, v.name, v.phone, v.role, v.isActive) ^ s; }
+size_t qHash(const User& v, size_t s)
+{
+    return combine("User", v.id, v.name, v.phone, v.role, v.isActive) ^ s;
+}
 size_t qHash(const CardSettings& v, size_t s)
 {
     return combine("CardSettings", v.templateId, v.accentLogo, v.showPhone, v.autoSendOnJoin, v.resendOnRenewal,
-               v.brandColor) ^ s;
+                   v.brandColor)
+           ^ s;
 }
-size_t qHash(const ReceiptSettings& v, size_t s) { return combine("ReceiptSettings", v.autoSend) ^ s; }
+size_t qHash(const ReceiptSettings& v, size_t s)
+{
+    return combine("ReceiptSettings", v.autoSend) ^ s;
+}
 size_t qHash(const NotificationSettings& v, size_t s)
 {
     return combine("NotificationSettings", v.expiring, v.whatsapp, v.moneyAlerts, v.sync, v.payments) ^ s;
@@ -689,7 +929,8 @@ size_t qHash(const NotificationSettings& v, size_t s)
 size_t qHash(const GymSettings& v, size_t s)
 {
     return combine("GymSettings", v.staffCanOverridePrice, v.reminderDaysBefore, v.digits, v.membershipNumberPrefix,
-               v.card, v.receipts, v.notifications) ^ s;
+                   v.card, v.receipts, v.notifications)
+           ^ s;
 }
 size_t qHash(const GymWhatsApp& v, size_t s)
 {
@@ -697,11 +938,18 @@ size_t qHash(const GymWhatsApp& v, size_t s)
 }
 size_t qHash(const Gym& v, size_t s)
 {
-    return combine("Gym", v.id, v.name, v.slug, v.phone, v.country, v.city, v.timezone, v.currency, v.locale,
-               v.logoUrl, v.settings, v.whatsapp, v.status) ^ s;
+    return combine("Gym", v.id, v.name, v.slug, v.phone, v.country, v.city, v.timezone, v.currency, v.locale, v.logoUrl,
+                   v.settings, v.whatsapp, v.status)
+           ^ s;
 }
-size_t qHash(const SupportInfo& v, size_t s) { return combine("SupportInfo", v.whatsapp, v.phone, v.email) ^ s; }
-size_t qHash(const LegalInfo& v, size_t s) { return combine("LegalInfo", v.privacyUrl, v.termsUrl, v.version) ^ s; }
+size_t qHash(const SupportInfo& v, size_t s)
+{
+    return combine("SupportInfo", v.whatsapp, v.phone, v.email) ^ s;
+}
+size_t qHash(const LegalInfo& v, size_t s)
+{
+    return combine("LegalInfo", v.privacyUrl, v.termsUrl, v.version) ^ s;
+}
 size_t qHash(const AppUpdate& v, size_t s)
 {
     return combine("AppUpdate", v.latestVersion, v.minSupportedVersion, v.downloadUrl, v.notes) ^ s;
@@ -709,9 +957,13 @@ size_t qHash(const AppUpdate& v, size_t s)
 size_t qHash(const MeResponse& v, size_t s)
 {
     return combine("MeResponse", v.user, v.gym, v.serverTime, v.mustChangePassword, v.support, v.legal,
-               v.notificationsUnread, v.appUpdate) ^ s;
+                   v.notificationsUnread, v.appUpdate)
+           ^ s;
 }
-size_t qHash(const LoginResponse& v, size_t s) { return combine("LoginResponse", v.token, v.user, v.gym) ^ s; }
+size_t qHash(const LoginResponse& v, size_t s)
+{
+    return combine("LoginResponse", v.token, v.user, v.gym) ^ s;
+}
 size_t qHash(const WhatsAppLink& v, size_t s)
 {
     return combine("WhatsAppLink", v.qr, v.pairingCode, v.expiresAt, v.status) ^ s;
@@ -743,7 +995,8 @@ size_t qHash(const NotificationsPage& v, size_t s)
 size_t qHash(const Plan& v, size_t s)
 {
     return combine("Plan", v.id, v.name, v.type, v.durationDays, v.price, v.currency, v.isActive, v.sortOrder,
-               v.audience, v.updatedAt) ^ s;
+                   v.audience, v.updatedAt)
+           ^ s;
 }
 size_t qHash(const PriceHistory& v, size_t s)
 {

@@ -17,17 +17,24 @@ namespace {
 const std::pair<ReportGranularity, const char*> kGranularity[] = {
     {ReportGranularity::day, "day"}, {ReportGranularity::month, "month"}, {ReportGranularity::year, "year"}};
 const std::pair<CashBookType, const char*> kCashWire[] = {{CashBookType::subscription, "subscription"},
-    {CashBookType::dailyEntry, "daily_entry"}, {CashBookType::reversal, "reversal"},
-    {CashBookType::expense, "expense"}, {CashBookType::unknown, "unknown"}};
+                                                          {CashBookType::dailyEntry, "daily_entry"},
+                                                          {CashBookType::reversal, "reversal"},
+                                                          {CashBookType::expense, "expense"},
+                                                          {CashBookType::unknown, "unknown"}};
 const std::pair<CashBookType, const char*> kCashName[] = {{CashBookType::subscription, "subscription"},
-    {CashBookType::dailyEntry, "dailyEntry"}, {CashBookType::reversal, "reversal"},
-    {CashBookType::expense, "expense"}, {CashBookType::unknown, "unknown"}};
-const std::pair<SubscriptionStatus, const char*> kSubStatus[] = {{SubscriptionStatus::active, "active"},
-    {SubscriptionStatus::expiring, "expiring"}, {SubscriptionStatus::expired, "expired"},
-    {SubscriptionStatus::frozen, "frozen"}, {SubscriptionStatus::cancelled, "cancelled"},
-    {SubscriptionStatus::upcoming, "upcoming"}};
-const std::pair<CardStatus, const char*> kCardStatus[] = {{CardStatus::none, "none"}, {CardStatus::pending, "pending"},
-    {CardStatus::sent, "sent"}, {CardStatus::failed, "failed"}, {CardStatus::skipped, "skipped"}};
+                                                          {CashBookType::dailyEntry, "dailyEntry"},
+                                                          {CashBookType::reversal, "reversal"},
+                                                          {CashBookType::expense, "expense"},
+                                                          {CashBookType::unknown, "unknown"}};
+const std::pair<SubscriptionStatus, const char*> kSubStatus[] = {
+    {SubscriptionStatus::active, "active"},       {SubscriptionStatus::expiring, "expiring"},
+    {SubscriptionStatus::expired, "expired"},     {SubscriptionStatus::frozen, "frozen"},
+    {SubscriptionStatus::cancelled, "cancelled"}, {SubscriptionStatus::upcoming, "upcoming"}};
+const std::pair<CardStatus, const char*> kCardStatus[] = {{CardStatus::none, "none"},
+                                                          {CardStatus::pending, "pending"},
+                                                          {CardStatus::sent, "sent"},
+                                                          {CardStatus::failed, "failed"},
+                                                          {CardStatus::skipped, "skipped"}};
 
 template <typename E, size_t N>
 std::optional<E> lookup(const QString& s, const std::pair<E, const char*> (&table)[N])
@@ -101,15 +108,33 @@ std::optional<QString> refOf(const QJsonValue& v)
     return text::show(v.toArray());
 }
 
-QString granularityName(ReportGranularity g) { return QStringLiteral("ReportGranularity.") + wireText(g); }
+QString granularityName(ReportGranularity g)
+{
+    return QStringLiteral("ReportGranularity.") + wireText(g);
+}
 
 }  // namespace
 
-QString wireText(ReportGranularity v) { return nameOf(v, kGranularity); }
-QString wireText(CashBookType v) { return nameOf(v, kCashWire); }
-QString wireText(SubscriptionStatus v) { return nameOf(v, kSubStatus); }
-QString wireText(CardStatus v) { return nameOf(v, kCardStatus); }
-std::optional<ReportGranularity> reportGranularityFromWire(const QString& s) { return lookup(s, kGranularity); }
+QString wireText(ReportGranularity v)
+{
+    return nameOf(v, kGranularity);
+}
+QString wireText(CashBookType v)
+{
+    return nameOf(v, kCashWire);
+}
+QString wireText(SubscriptionStatus v)
+{
+    return nameOf(v, kSubStatus);
+}
+QString wireText(CardStatus v)
+{
+    return nameOf(v, kCardStatus);
+}
+std::optional<ReportGranularity> reportGranularityFromWire(const QString& s)
+{
+    return lookup(s, kGranularity);
+}
 
 // ---- Small counts
 
@@ -117,8 +142,14 @@ GenderCount GenderCount::fromJson(const QJsonObject& o)
 {
     return {intOr(o, "m", 0), intOr(o, "f", 0), intOr(o, "unknown", 0)};
 }
-QJsonObject GenderCount::toJson() const { return {{"m", m}, {"f", f}, {"unknown", unknown}}; }
-QString GenderCount::toString() const { return Form("GenderCount").f("m", m).f("f", f).f("unknown", unknown).str(); }
+QJsonObject GenderCount::toJson() const
+{
+    return {{"m", m}, {"f", f}, {"unknown", unknown}};
+}
+QString GenderCount::toString() const
+{
+    return Form("GenderCount").f("m", m).f("f", f).f("unknown", unknown).str();
+}
 
 RevenueTotals RevenueTotals::fromJson(const QJsonObject& o)
 {
@@ -130,14 +161,21 @@ QJsonObject RevenueTotals::toJson() const
 }
 QString RevenueTotals::toString() const
 {
-    return Form("RevenueTotals").f("subscriptions", subscriptions).f("dailyEntries", dailyEntries).f("total", total).str();
+    return Form("RevenueTotals")
+        .f("subscriptions", subscriptions)
+        .f("dailyEntries", dailyEntries)
+        .f("total", total)
+        .str();
 }
 
 RevenueByAudience RevenueByAudience::fromJson(const QJsonObject& o)
 {
     return {intOr(o, "all", 0), intOr(o, "female", 0), intOr(o, "male", 0)};
 }
-QJsonObject RevenueByAudience::toJson() const { return {{"all", all}, {"female", female}, {"male", male}}; }
+QJsonObject RevenueByAudience::toJson() const
+{
+    return {{"all", all}, {"female", female}, {"male", male}};
+}
 QString RevenueByAudience::toString() const
 {
     return Form("RevenueByAudience").f("all", all).f("female", female).f("male", male).str();
@@ -148,7 +186,10 @@ MembersByGender MembersByGender::fromJson(const QJsonObject& o)
     return {GenderCount::fromJson(optObject(o, "active").value_or(QJsonObject())),
             GenderCount::fromJson(optObject(o, "new").value_or(QJsonObject()))};
 }
-QJsonObject MembersByGender::toJson() const { return {{"active", active.toJson()}, {"new", newMembers.toJson()}}; }
+QJsonObject MembersByGender::toJson() const
+{
+    return {{"active", active.toJson()}, {"new", newMembers.toJson()}};
+}
 QString MembersByGender::toString() const
 {
     return Form("MembersByGender").f("active", active).f("newMembers", newMembers).str();
@@ -176,39 +217,62 @@ ReportSummary ReportSummary::fromJson(const QJsonObject& o)
 
 QJsonObject ReportSummary::toJson() const
 {
-    return {{"currency", orNull(currency)}, {"revenue", revenue.toJson()}, {"expenses_total", expensesTotal},
-        {"net", net}, {"active_members", activeMembers}, {"new_members", newMembers}, {"checkins", checkins},
-        {"daily_entries_count", dailyEntriesCount}, {"members_by_gender", objectOrNull(membersByGender)},
-        {"checkins_by_gender", objectOrNull(checkinsByGender)},
-        {"daily_entries_by_gender", objectOrNull(dailyEntriesByGender)},
-        {"revenue_by_audience", objectOrNull(revenueByAudience)}};
+    return {{"currency", orNull(currency)},
+            {"revenue", revenue.toJson()},
+            {"expenses_total", expensesTotal},
+            {"net", net},
+            {"active_members", activeMembers},
+            {"new_members", newMembers},
+            {"checkins", checkins},
+            {"daily_entries_count", dailyEntriesCount},
+            {"members_by_gender", objectOrNull(membersByGender)},
+            {"checkins_by_gender", objectOrNull(checkinsByGender)},
+            {"daily_entries_by_gender", objectOrNull(dailyEntriesByGender)},
+            {"revenue_by_audience", objectOrNull(revenueByAudience)}};
 }
 
 QString ReportSummary::toString() const
 {
-    return Form("ReportSummary").f("currency", currency).f("revenue", revenue).f("expensesTotal", expensesTotal)
-        .f("net", net).f("activeMembers", activeMembers).f("newMembers", newMembers).f("checkins", checkins)
-        .f("dailyEntriesCount", dailyEntriesCount).f("membersByGender", membersByGender)
-        .f("checkinsByGender", checkinsByGender).f("dailyEntriesByGender", dailyEntriesByGender)
-        .f("revenueByAudience", revenueByAudience).str();
+    return Form("ReportSummary")
+        .f("currency", currency)
+        .f("revenue", revenue)
+        .f("expensesTotal", expensesTotal)
+        .f("net", net)
+        .f("activeMembers", activeMembers)
+        .f("newMembers", newMembers)
+        .f("checkins", checkins)
+        .f("dailyEntriesCount", dailyEntriesCount)
+        .f("membersByGender", membersByGender)
+        .f("checkinsByGender", checkinsByGender)
+        .f("dailyEntriesByGender", dailyEntriesByGender)
+        .f("revenueByAudience", revenueByAudience)
+        .str();
 }
 
 // ---- Revenue
 
 RevenuePoint RevenuePoint::fromJson(const QJsonObject& o)
 {
-    return {reqString(o, "period"), intOr(o, "subscriptions", 0), intOr(o, "daily_entries", 0),
-            intOr(o, "expenses", 0), intOr(o, "net", 0)};
+    return {reqString(o, "period"), intOr(o, "subscriptions", 0), intOr(o, "daily_entries", 0), intOr(o, "expenses", 0),
+            intOr(o, "net", 0)};
 }
 QJsonObject RevenuePoint::toJson() const
 {
-    return {{"period", period}, {"subscriptions", subscriptions}, {"daily_entries", dailyEntries},
-        {"expenses", expenses}, {"net", net}};
+    return {{"period", period},
+            {"subscriptions", subscriptions},
+            {"daily_entries", dailyEntries},
+            {"expenses", expenses},
+            {"net", net}};
 }
 QString RevenuePoint::toString() const
 {
-    return Form("RevenuePoint").f("period", period).f("subscriptions", subscriptions).f("dailyEntries", dailyEntries)
-        .f("expenses", expenses).f("net", net).str();
+    return Form("RevenuePoint")
+        .f("period", period)
+        .f("subscriptions", subscriptions)
+        .f("dailyEntries", dailyEntries)
+        .f("expenses", expenses)
+        .f("net", net)
+        .str();
 }
 
 RevenueReport RevenueReport::fromResponse(const QJsonObject& answer, ReportGranularity asked)
@@ -238,8 +302,11 @@ QJsonObject RevenueReport::toJson() const
 
 QString RevenueReport::toString() const
 {
-    return Form("RevenueReport").f("currency", currency).f("granularity", granularityName(granularity))
-        .f("points", points).str();
+    return Form("RevenueReport")
+        .f("currency", currency)
+        .f("granularity", granularityName(granularity))
+        .f("points", points)
+        .str();
 }
 
 // ---- Cash book
@@ -251,13 +318,21 @@ CashBookEntry CashBookEntry::fromJson(const QJsonObject& o)
 }
 QJsonObject CashBookEntry::toJson() const
 {
-    return {{"time", instantText(time)}, {"type", wireText(type)}, {"amount", amount}, {"performed_by", performedBy},
-        {"ref", orNull(ref)}};
+    return {{"time", instantText(time)},
+            {"type", wireText(type)},
+            {"amount", amount},
+            {"performed_by", performedBy},
+            {"ref", orNull(ref)}};
 }
 QString CashBookEntry::toString() const
 {
-    return Form("CashBookEntry").f("time", time).f("type", QStringLiteral("CashBookType.") + nameOf(type, kCashName))
-        .f("amount", amount).f("performedBy", performedBy).f("ref", ref).str();
+    return Form("CashBookEntry")
+        .f("time", time)
+        .f("type", QStringLiteral("CashBookType.") + nameOf(type, kCashName))
+        .f("amount", amount)
+        .f("performedBy", performedBy)
+        .f("ref", ref)
+        .str();
 }
 
 CashBook CashBook::fromResponse(const QJsonObject& answer, const QString& askedDate)
@@ -295,14 +370,26 @@ QJsonObject CashBook::toJson() const
 {
     QJsonObject users;
     for (auto it = byUser.cbegin(); it != byUser.cend(); ++it) users.insert(it.key(), it.value());
-    return {{"date", date}, {"currency", orNull(currency)}, {"total", total}, {"income", orNull(income)},
-        {"expenses", orNull(expenses)}, {"by_user", users}, {"entries", writeObjects(entries)}};
+    return {{"date", date},
+            {"currency", orNull(currency)},
+            {"total", total},
+            {"income", orNull(income)},
+            {"expenses", orNull(expenses)},
+            {"by_user", users},
+            {"entries", writeObjects(entries)}};
 }
 
 QString CashBook::toString() const
 {
-    return Form("CashBook").f("date", date).f("currency", currency).f("total", total).f("income", income)
-        .f("expenses", expenses).f("byUser", byUser).f("entries", entries).str();
+    return Form("CashBook")
+        .f("date", date)
+        .f("currency", currency)
+        .f("total", total)
+        .f("income", income)
+        .f("expenses", expenses)
+        .f("byUser", byUser)
+        .f("entries", entries)
+        .str();
 }
 
 // ---- Report rows
@@ -328,19 +415,38 @@ ReportSubscription ReportSubscription::fromJson(const QJsonObject& o)
 
 QJsonObject ReportSubscription::toJson() const
 {
-    return {{"id", id}, {"member_id", memberId}, {"plan_id", planId}, {"price_paid", pricePaid},
-        {"list_price", listPrice}, {"currency", orNull(currency)}, {"is_custom_price", isCustomPrice},
-        {"starts_at", instantText(startsAt)}, {"ends_at", instantText(endsAt)}, {"status", wireText(status)},
-        {"frozen_days_total", frozenDaysTotal}, {"performed_by", performedBy}, {"updated_at", orNull(updatedAt)}};
+    return {{"id", id},
+            {"member_id", memberId},
+            {"plan_id", planId},
+            {"price_paid", pricePaid},
+            {"list_price", listPrice},
+            {"currency", orNull(currency)},
+            {"is_custom_price", isCustomPrice},
+            {"starts_at", instantText(startsAt)},
+            {"ends_at", instantText(endsAt)},
+            {"status", wireText(status)},
+            {"frozen_days_total", frozenDaysTotal},
+            {"performed_by", performedBy},
+            {"updated_at", orNull(updatedAt)}};
 }
 
 QString ReportSubscription::toString() const
 {
-    return Form("ReportSubscription").f("id", id).f("memberId", memberId).f("planId", planId)
-        .f("pricePaid", pricePaid).f("listPrice", listPrice).f("currency", currency)
-        .f("isCustomPrice", isCustomPrice).f("startsAt", startsAt).f("endsAt", endsAt)
-        .f("status", QStringLiteral("SubscriptionStatus.") + wireText(status)).f("frozenDaysTotal", frozenDaysTotal)
-        .f("performedBy", performedBy).f("updatedAt", updatedAt).str();
+    return Form("ReportSubscription")
+        .f("id", id)
+        .f("memberId", memberId)
+        .f("planId", planId)
+        .f("pricePaid", pricePaid)
+        .f("listPrice", listPrice)
+        .f("currency", currency)
+        .f("isCustomPrice", isCustomPrice)
+        .f("startsAt", startsAt)
+        .f("endsAt", endsAt)
+        .f("status", QStringLiteral("SubscriptionStatus.") + wireText(status))
+        .f("frozenDaysTotal", frozenDaysTotal)
+        .f("performedBy", performedBy)
+        .f("updatedAt", updatedAt)
+        .str();
 }
 
 ReportMember ReportMember::fromJson(const QJsonObject& o)
@@ -359,17 +465,28 @@ ReportMember ReportMember::fromJson(const QJsonObject& o)
 
 QJsonObject ReportMember::toJson() const
 {
-    return {{"id", id}, {"membership_number", membershipNumber}, {"name", name}, {"phone", orNull(phone)},
-        {"photo_url", orNull(photoUrl)}, {"joined_at", orNull(joinedAt)},
-        {"current_subscription", objectOrNull(currentSubscription)}, {"card_status", wireText(cardStatus)}};
+    return {{"id", id},
+            {"membership_number", membershipNumber},
+            {"name", name},
+            {"phone", orNull(phone)},
+            {"photo_url", orNull(photoUrl)},
+            {"joined_at", orNull(joinedAt)},
+            {"current_subscription", objectOrNull(currentSubscription)},
+            {"card_status", wireText(cardStatus)}};
 }
 
 QString ReportMember::toString() const
 {
-    return Form("ReportMember").f("id", id).f("membershipNumber", membershipNumber).f("name", name)
-        .f("phone", phone).f("photoUrl", photoUrl).f("joinedAt", joinedAt)
+    return Form("ReportMember")
+        .f("id", id)
+        .f("membershipNumber", membershipNumber)
+        .f("name", name)
+        .f("phone", phone)
+        .f("photoUrl", photoUrl)
+        .f("joinedAt", joinedAt)
         .f("currentSubscription", currentSubscription)
-        .f("cardStatus", QStringLiteral("CardStatus.") + wireText(cardStatus)).str();
+        .f("cardStatus", QStringLiteral("CardStatus.") + wireText(cardStatus))
+        .str();
 }
 
 // ---- Frequent guests
@@ -380,12 +497,17 @@ FrequentGuest FrequentGuest::fromJson(const QJsonObject& o)
 }
 QJsonObject FrequentGuest::toJson() const
 {
-    return {{"guest_phone", guestPhone}, {"guest_name", orNull(guestName)}, {"count", count}, {"total_paid", totalPaid}};
+    return {
+        {"guest_phone", guestPhone}, {"guest_name", orNull(guestName)}, {"count", count}, {"total_paid", totalPaid}};
 }
 QString FrequentGuest::toString() const
 {
-    return Form("FrequentGuest").f("guestPhone", guestPhone).f("guestName", guestName).f("count", count)
-        .f("totalPaid", totalPaid).str();
+    return Form("FrequentGuest")
+        .f("guestPhone", guestPhone)
+        .f("guestName", guestName)
+        .f("count", count)
+        .f("totalPaid", totalPaid)
+        .str();
 }
 
 FrequentGuestsReport FrequentGuestsReport::fromResponse(const QJsonObject& answer, const QString& askedMonth)
@@ -414,24 +536,37 @@ QString FrequentGuestsReport::toString() const
 // ---- Hashes
 
 using hashing::combine;
-size_t qHash(const GenderCount& v, size_t s) { return combine("GenderCount", v.m, v.f, v.unknown) ^ s; }
+size_t qHash(const GenderCount& v, size_t s)
+{
+    return combine("GenderCount", v.m, v.f, v.unknown) ^ s;
+}
 size_t qHash(const RevenueTotals& v, size_t s)
 {
     return combine("RevenueTotals", v.subscriptions, v.dailyEntries, v.total) ^ s;
 }
-size_t qHash(const RevenueByAudience& v, size_t s) { return combine("RevenueByAudience", v.all, v.female, v.male) ^ s; }
-size_t qHash(const MembersByGender& v, size_t s) { return combine("MembersByGender", v.active, v.newMembers) ^ s; }
+size_t qHash(const RevenueByAudience& v, size_t s)
+{
+    return combine("RevenueByAudience", v.all, v.female, v.male) ^ s;
+}
+size_t qHash(const MembersByGender& v, size_t s)
+{
+    return combine("MembersByGender", v.active, v.newMembers) ^ s;
+}
 size_t qHash(const ReportSummary& v, size_t s)
 {
     return combine("ReportSummary", v.currency, v.revenue, v.expensesTotal, v.net, v.activeMembers, v.newMembers,
-               v.checkins, v.dailyEntriesCount, v.membersByGender, v.checkinsByGender, v.dailyEntriesByGender,
-               v.revenueByAudience) ^ s;
+                   v.checkins, v.dailyEntriesCount, v.membersByGender, v.checkinsByGender, v.dailyEntriesByGender,
+                   v.revenueByAudience)
+           ^ s;
 }
 size_t qHash(const RevenuePoint& v, size_t s)
 {
     return combine("RevenuePoint", v.period, v.subscriptions, v.dailyEntries, v.expenses, v.net) ^ s;
 }
-size_t qHash(const RevenueReport& v, size_t s) { return combine("RevenueReport", v.currency, v.granularity, v.points) ^ s; }
+size_t qHash(const RevenueReport& v, size_t s)
+{
+    return combine("RevenueReport", v.currency, v.granularity, v.points) ^ s;
+}
 size_t qHash(const CashBookEntry& v, size_t s)
 {
     return combine("CashBookEntry", v.time, v.type, v.amount, v.performedBy, v.ref) ^ s;
@@ -443,12 +578,14 @@ size_t qHash(const CashBook& v, size_t s)
 size_t qHash(const ReportSubscription& v, size_t s)
 {
     return combine("ReportSubscription", v.id, v.memberId, v.planId, v.pricePaid, v.listPrice, v.currency,
-               v.isCustomPrice, v.startsAt, v.endsAt, v.status, v.frozenDaysTotal, v.performedBy, v.updatedAt) ^ s;
+                   v.isCustomPrice, v.startsAt, v.endsAt, v.status, v.frozenDaysTotal, v.performedBy, v.updatedAt)
+           ^ s;
 }
 size_t qHash(const ReportMember& v, size_t s)
 {
     return combine("ReportMember", v.id, v.membershipNumber, v.name, v.phone, v.photoUrl, v.joinedAt,
-               v.currentSubscription, v.cardStatus) ^ s;
+                   v.currentSubscription, v.cardStatus)
+           ^ s;
 }
 size_t qHash(const FrequentGuest& v, size_t s)
 {

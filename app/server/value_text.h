@@ -16,24 +16,56 @@
 namespace korvane::server::text {
 
 template <typename T, typename = void>
-struct HasToString : std::false_type {};
+struct HasToString : std::false_type {
+};
 template <typename T>
-struct HasToString<T, std::void_t<decltype(std::declval<const T&>().toString())>> : std::true_type {};
+struct HasToString<T, std::void_t<decltype(std::declval<const T&>().toString())>> : std::true_type {
+};
 
-inline QString show(const QString& v) { return v; }
-inline QString show(const char* v) { return QString::fromUtf8(v); }
-inline QString show(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString show(qint64 v) { return QString::number(v); }
-inline QString show(int v) { return QString::number(v); }
-inline QString show(const QDateTime& v) { return v.toUTC().toString(Qt::ISODateWithMs); }
-inline QString show(const QJsonObject& v) { return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact)); }
-inline QString show(const QJsonArray& v) { return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact)); }
+inline QString show(const QString& v)
+{
+    return v;
+}
+inline QString show(const char* v)
+{
+    return QString::fromUtf8(v);
+}
+inline QString show(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString show(qint64 v)
+{
+    return QString::number(v);
+}
+inline QString show(int v)
+{
+    return QString::number(v);
+}
+inline QString show(const QDateTime& v)
+{
+    return v.toUTC().toString(Qt::ISODateWithMs);
+}
+inline QString show(const QJsonObject& v)
+{
+    return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact));
+}
+inline QString show(const QJsonArray& v)
+{
+    return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact));
+}
 
 template <typename T>
-std::enable_if_t<HasToString<T>::value, QString> show(const T& v) { return v.toString(); }
+std::enable_if_t<HasToString<T>::value, QString> show(const T& v)
+{
+    return v.toString();
+}
 
 template <typename T>
-QString show(const std::optional<T>& v) { return v ? show(*v) : QStringLiteral("null"); }
+QString show(const std::optional<T>& v)
+{
+    return v ? show(*v) : QStringLiteral("null");
+}
 
 template <typename T>
 QString show(const QList<T>& v)
@@ -87,7 +119,10 @@ size_t one(const T& v, size_t seed)
         return qHash(v, seed);
     }
 }
-inline size_t one(const QDateTime& v, size_t seed) { return ::qHash(v.toMSecsSinceEpoch(), seed); }
+inline size_t one(const QDateTime& v, size_t seed)
+{
+    return ::qHash(v.toMSecsSinceEpoch(), seed);
+}
 template <typename T>
 size_t one(const std::optional<T>& v, size_t seed)
 {

@@ -62,8 +62,8 @@ bool HostWindow::handleEvent(QEvent* event)
 {
     if (event->type() == QEvent::Close && quitWhenClosed_) {
         // Quit after the close has been delivered, so the window goes first.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
     return false;
 }
@@ -114,8 +114,8 @@ bool EngineWindow::onWindowCreated()
     registerNativePlugins(KorvaneViewControllerGetEngine(controller_));
     attachChildView(static_cast<QWindow*>(KorvaneViewGetNativeWindow(KorvaneViewControllerGetView(controller_))));
     KorvaneEngineSetNextFrameCallback(
-        KorvaneViewControllerGetEngine(controller_), [](void* self) { static_cast<EngineWindow*>(self)->showMaximized(); },
-        this);
+        KorvaneViewControllerGetEngine(controller_),
+        [](void* self) { static_cast<EngineWindow*>(self)->showMaximized(); }, this);
     KorvaneViewControllerForceRedraw(controller_);
     return true;
 }
@@ -151,8 +151,7 @@ void registerNativePlugins(KorvaneEngineRef engine)
         KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_CONNECTIVITY_PLUGIN));
     FileSelectorPluginRegisterWithRegistrar(
         KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_FILE_SELECTOR_PLUGIN));
-    SecureStorePluginRegisterWithRegistrar(
-        KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SECURE_STORE_PLUGIN));
+    SecureStorePluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SECURE_STORE_PLUGIN));
     SharePluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SHARE_PLUGIN));
     UrlLauncherPluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_URL_LAUNCHER_PLUGIN));
 }

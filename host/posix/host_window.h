@@ -16,8 +16,7 @@
 namespace korvane::host {
 
 // What the engine runs, relative to the program's folder.
-struct EngineProject
-{
+struct EngineProject {
     std::string assetsPath;
     std::string icuDataPath;
     std::string appLibraryPath;
@@ -26,8 +25,7 @@ struct EngineProject
     static EngineProject onFolder(const std::string& folder);
 };
 
-class HostWindow : public QObject
-{
+class HostWindow : public QObject {
 public:
     HostWindow();
     ~HostWindow() override;
@@ -62,8 +60,7 @@ private:
     QPointer<QWindow> window_;
 };
 
-class EngineWindow : public HostWindow
-{
+class EngineWindow : public HostWindow {
 public:
     explicit EngineWindow(EngineProject project);
     ~EngineWindow() override;

@@ -178,8 +178,7 @@ void RegisterNativePlugins(KorvaneEngineRef engine)
         KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_FILE_SELECTOR_PLUGIN));
     CloudServicesCorePluginRegisterWithRegistrar(
         KorvaneEngineGetPluginRegistrarForName(engine, kCloudServicesCorePlugin));
-    SecureStorePluginRegisterWithRegistrar(
-        KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SECURE_STORE_PLUGIN));
+    SecureStorePluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SECURE_STORE_PLUGIN));
     SharePluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_SHARE_PLUGIN));
     UrlLauncherPluginRegisterWithRegistrar(KorvaneEngineGetPluginRegistrarForName(engine, KORVANE_URL_LAUNCHER_PLUGIN));
 }

@@ -11,8 +11,7 @@
 namespace korvane::host {
 
 // What the engine runs; the folder is resolved by the engine against the program's.
-struct EngineProject
-{
+struct EngineProject {
     std::wstring assetsPath;
     std::wstring icuDataPath;
     std::wstring aotLibraryPath;
@@ -22,8 +21,7 @@ struct EngineProject
 };
 
 // The engine with its view, owned together.
-class EngineViewController
-{
+class EngineViewController {
 public:
     EngineViewController(int width, int height, const EngineProject& project);
     ~EngineViewController();
@@ -41,8 +39,7 @@ private:
     KorvaneViewControllerRef controller_ = nullptr;
 };
 
-class EngineWindow : public Win32Window
-{
+class EngineWindow : public Win32Window {
 public:
     // Windows shows the window all the same when the engine has not drawn by then.
     static constexpr UINT kFirstFrameTimeoutMs = 10000;

@@ -5,9 +5,9 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <iostream>
 #include <objbase.h>
 #include <shellapi.h>
+#include <iostream>
 
 namespace korvane::host {
 

@@ -10,8 +10,7 @@
 namespace korvane::host {
 
 // The console calls, replaceable in tests.
-struct ConsoleApi
-{
+struct ConsoleApi {
     BOOL(WINAPI* attachConsole)(DWORD processId) = &AttachConsole;
     BOOL(WINAPI* isDebuggerPresent)() = &IsDebuggerPresent;
     BOOL(WINAPI* allocConsole)() = &AllocConsole;

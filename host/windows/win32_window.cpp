@@ -17,8 +17,7 @@ constexpr int kMinimumHeight = 640;
 int g_liveWindows = 0;
 
 // Registers the window class on first use and forgets it when the last window goes.
-class WindowClassRegistrar
-{
+class WindowClassRegistrar {
 public:
     static WindowClassRegistrar& Instance()
     {
@@ -62,8 +61,8 @@ void EnableNonClientScaling(HWND window)
         return;
     }
     using EnableFn = BOOL(WINAPI*)(HWND);
-    auto enable = reinterpret_cast<EnableFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+    auto enable =
+        reinterpret_cast<EnableFn>(reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
     if (enable) {
         enable(window);
     }
@@ -99,10 +98,10 @@ bool Win32Window::OpenWindow(const wchar_t* title, Point origin, Size size)
     const unsigned dpi = DpiNearestTo(MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST));
     const double scale = dpi / 96.0;
 
-    HWND window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, static_cast<int>(origin.x * scale),
-                                  static_cast<int>(origin.y * scale), static_cast<int>(size.width * scale),
-                                  static_cast<int>(size.height * scale), nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), this);
+    HWND window =
+        CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, static_cast<int>(origin.x * scale),
+                        static_cast<int>(origin.y * scale), static_cast<int>(size.width * scale),
+                        static_cast<int>(size.height * scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) {
         return false;
     }
@@ -148,8 +147,9 @@ void Win32Window::ApplySystemTheme(HWND window)
 {
     DWORD light = 1;
     DWORD size = sizeof(light);
-    const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+    const LSTATUS read =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
     if (read != ERROR_SUCCESS) {
         return;
     }

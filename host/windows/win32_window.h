@@ -5,16 +5,13 @@
 
 namespace korvane::host {
 
-class Win32Window
-{
+class Win32Window {
 public:
-    struct Point
-    {
+    struct Point {
         int x;
         int y;
     };
-    struct Size
-    {
+    struct Size {
         int width;
         int height;
     };

@@ -25,14 +25,12 @@
 
 using AppEntry = void (*)(int, const char* const*);
 
-struct KorvanePluginRegistrar
-{
+struct KorvanePluginRegistrar {
     KorvaneEngine* engine = nullptr;
     std::string name;
 };
 
-struct KorvaneEngine
-{
+struct KorvaneEngine {
     QString assetsPath;
     std::vector<std::string> arguments;
     std::unique_ptr<QLibrary> library;
@@ -58,13 +56,11 @@ struct KorvaneEngine
     }
 };
 
-struct KorvaneView
-{
+struct KorvaneView {
     std::unique_ptr<QQuickView> window;
 };
 
-struct KorvaneViewController
-{
+struct KorvaneViewController {
     KorvaneEngine* engine = nullptr;
     KorvaneView view;
 };
@@ -229,8 +225,7 @@ void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller)
     }
 }
 
-bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event,
-                                                    intptr_t* result)
+bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event, intptr_t* result)
 {
     // Qt delivers input to the view itself; the engine takes no top-level events.
     Q_UNUSED(controller);

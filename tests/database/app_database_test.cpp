@@ -6,12 +6,12 @@
 #include "support/async_test.h"
 #include "support/unusable_database.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace korvane::db;
 using korvane::test::await;
@@ -116,9 +116,7 @@ TEST_F(DatabaseTest, StatementsOutsideATransactionWaitForIt)
         co_await t.insert(db->members(), member(QString::fromLatin1("b"), QString::fromLatin1("Bana")));
         insideDone = true;
     });
-    auto outside = [&]() -> QCoro::Task<void> {
-        seenOutside = co_await countMembers(*db);
-    };
+    auto outside = [&]() -> QCoro::Task<void> { seenOutside = co_await countMembers(*db); };
     auto o = outside();
     await(std::move(tx));
     ASSERT_TRUE(spinUntil([&] { return seenOutside >= 0; }));
@@ -153,15 +151,16 @@ TEST_F(DatabaseTest, WatchedQueryFailuresReachTheListener)
                            {}, {QStringLiteral("gyms")}));
     QObject context;
     QString error;
-    db->watchRows(db->gyms()).listen(
-        &context, [](const QList<GymRow>&) { FAIL() << "no rows expected"; },
-        [&](const std::exception_ptr& e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const DbError& err) {
-                error = err.message();
-            }
-        });
+    db->watchRows(db->gyms())
+        .listen(
+            &context, [](const QList<GymRow>&) { FAIL() << "no rows expected"; },
+            [&](const std::exception_ptr& e) {
+                try {
+                    std::rethrow_exception(e);
+                } catch (const DbError& err) {
+                    error = err.message();
+                }
+            });
     ASSERT_TRUE(spinUntil([&] { return !error.isEmpty(); }));
     EXPECT_EQ(error, QStringLiteral("No enum value with that name"));
 }
@@ -170,8 +169,9 @@ TEST_F(DatabaseTest, SyncStateKeysAreReadWrittenAndWatchedExactly)
 {
     QObject context;
     QList<std::optional<QString>> seen;
-    watchSyncStateValue(*db, QStringLiteral("pull_cursor"))
-        .listen(&context, [&](const std::optional<QString>& v) { seen << v; });
+    watchSyncStateValue(*db, QStringLiteral("pull_cursor")).listen(&context, [&](const std::optional<QString>& v) {
+        seen << v;
+    });
     ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen.last(), std::nullopt);
 
@@ -287,7 +287,8 @@ TEST_F(DatabaseTest, StorageFailsFromAWriteThatCannotReachTheDiskUntilTheNextTha
     EXPECT_FALSE(desk->storageFailing());
 
     // A refused statement is not the storage's fault.
-    EXPECT_THROW(await(desk->customUpdate(QStringLiteral("INSERT INTO sync_state (key) VALUES ('x')"), {}, {})), DbError);
+    EXPECT_THROW(await(desk->customUpdate(QStringLiteral("INSERT INTO sync_state (key) VALUES ('x')"), {}, {})),
+                 DbError);
     EXPECT_FALSE(desk->storageFailing());
 
     // The folder stops taking writes (the journal goes beside the file).

@@ -1,11 +1,11 @@
 #pragma once
 // Direct sqlite3 access for tests: building fixture files and reading back what the
 // database layer left in them, without going through the layer itself.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <mutex>
@@ -26,7 +26,8 @@ public:
     explicit RawDb(const QString& path)
     {
         openingRawConnection() = true;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         openingRawConnection() = false;
         if (rc != SQLITE_OK) {
             throw std::runtime_error("cannot open test database");
@@ -80,7 +81,8 @@ public:
     QStringList columns(const QString& table)
     {
         QStringList names;
-        for (const QString& r : rows(QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table))) {
+        for (const QString& r :
+             rows(QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table))) {
             names << r;
         }
         return names;

@@ -5,9 +5,9 @@
 #include "raw_sqlite.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvane::db;
 using korvane::test::await;
@@ -80,16 +80,19 @@ QStringList stepStatements(int version)
                 addColumn("subscriptions", "source", "NOT NULL DEFAULT 'app'"),
                 addColumn("payments", "source", "NOT NULL DEFAULT 'app'")};
     case 8:
-        return {addColumn("members", "photo_updated_at", "NULL"), addColumn("members", "photo_cached_path", "NULL"),
-                addColumn("members", "activity", "NOT NULL DEFAULT 'active'"), addColumn("members", "needs_fix", "NULL"),
-                addColumn("members", "duplicate_of_id", "NULL"),
-                QStringLiteral("CREATE TABLE IF NOT EXISTS \"photo_uploads\" (\"member_id\" TEXT NOT NULL, \"local_path\" "
-                               "TEXT NULL, \"attempts\" INTEGER NOT NULL DEFAULT 0, \"last_error\" TEXT NULL, "
-                               "\"created_at\" TEXT NOT NULL, PRIMARY KEY(member_id));"),
-                QStringLiteral("CREATE TABLE IF NOT EXISTS \"user_notifications\" (\"id\" INTEGER NOT NULL, \"type\" "
-                               "TEXT NOT NULL, \"title\" TEXT NOT NULL, \"body\" TEXT NOT NULL, \"data\" TEXT NOT NULL "
-                               "DEFAULT '{}', \"read_at\" TEXT NULL, \"created_at\" TEXT NOT NULL, PRIMARY KEY(id));"),
-                QStringLiteral("CREATE INDEX idx_user_notifications_created ON user_notifications (created_at)")};
+        return {
+            addColumn("members", "photo_updated_at", "NULL"),
+            addColumn("members", "photo_cached_path", "NULL"),
+            addColumn("members", "activity", "NOT NULL DEFAULT 'active'"),
+            addColumn("members", "needs_fix", "NULL"),
+            addColumn("members", "duplicate_of_id", "NULL"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"photo_uploads\" (\"member_id\" TEXT NOT NULL, \"local_path\" "
+                           "TEXT NULL, \"attempts\" INTEGER NOT NULL DEFAULT 0, \"last_error\" TEXT NULL, "
+                           "\"created_at\" TEXT NOT NULL, PRIMARY KEY(member_id));"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"user_notifications\" (\"id\" INTEGER NOT NULL, \"type\" "
+                           "TEXT NOT NULL, \"title\" TEXT NOT NULL, \"body\" TEXT NOT NULL, \"data\" TEXT NOT NULL "
+                           "DEFAULT '{}', \"read_at\" TEXT NULL, \"created_at\" TEXT NOT NULL, PRIMARY KEY(id));"),
+            QStringLiteral("CREATE INDEX idx_user_notifications_created ON user_notifications (created_at)")};
     case 9:
         return {addColumn("checkins", "override_reason", "NULL")};
     }
@@ -110,7 +113,9 @@ QList<std::pair<int, QStringList>> addedColumns(const QString& table)
             QStringLiteral("needs_fix"), QStringLiteral("duplicate_of_id")}}}},
         {QStringLiteral("subscriptions"), {{2, {QStringLiteral("currency")}}, {7, {QStringLiteral("source")}}}},
         {QStringLiteral("payments"),
-         {{2, {QStringLiteral("currency")}}, {3, {QStringLiteral("reverses_payment_id")}}, {7, {QStringLiteral("source")}}}},
+         {{2, {QStringLiteral("currency")}},
+          {3, {QStringLiteral("reverses_payment_id")}},
+          {7, {QStringLiteral("source")}}}},
         {QStringLiteral("daily_entries"), {{2, {QStringLiteral("currency")}}, {6, {QStringLiteral("guest_gender")}}}},
         {QStringLiteral("expenses"), {{2, {QStringLiteral("currency")}}}},
         {QStringLiteral("checkins"), {{9, {QStringLiteral("override_reason")}}}},
@@ -118,13 +123,22 @@ QList<std::pair<int, QStringList>> addedColumns(const QString& table)
     return added.value(table);
 }
 
-const QStringList kTables{
-    QStringLiteral("gyms"),          QStringLiteral("users"),          QStringLiteral("plans"),
-    QStringLiteral("plan_price_history"), QStringLiteral("members"),   QStringLiteral("subscriptions"),
-    QStringLiteral("subscription_freezes"), QStringLiteral("payments"), QStringLiteral("daily_entries"),
-    QStringLiteral("checkins"),      QStringLiteral("expenses"),       QStringLiteral("card_templates"),
-    QStringLiteral("photo_uploads"), QStringLiteral("user_notifications"), QStringLiteral("pending_ops"),
-    QStringLiteral("sync_state")};
+const QStringList kTables{QStringLiteral("gyms"),
+                          QStringLiteral("users"),
+                          QStringLiteral("plans"),
+                          QStringLiteral("plan_price_history"),
+                          QStringLiteral("members"),
+                          QStringLiteral("subscriptions"),
+                          QStringLiteral("subscription_freezes"),
+                          QStringLiteral("payments"),
+                          QStringLiteral("daily_entries"),
+                          QStringLiteral("checkins"),
+                          QStringLiteral("expenses"),
+                          QStringLiteral("card_templates"),
+                          QStringLiteral("photo_uploads"),
+                          QStringLiteral("user_notifications"),
+                          QStringLiteral("pending_ops"),
+                          QStringLiteral("sync_state")};
 
 struct DbSchemaTest : ::testing::Test {
     QTemporaryDir dir;
@@ -188,11 +202,10 @@ TEST(DbSchemaDescriptions, RowsAndValueSetsListTheColumnsOfTheirTableInOrder)
     expectFieldsNameTheColumns<GymRow, UserRow, PlanRow, PlanPriceHistoryRow, MemberRow, SubscriptionRow,
                                SubscriptionFreezeRow, PaymentRow, DailyEntryRow, CheckinRow, ExpenseRow,
                                CardTemplateRow, PhotoUploadRow, UserNotificationRow, PendingOpRow, SyncStateRow>();
-    expectFieldsNameTheColumns<GymsCompanion, UsersCompanion, PlansCompanion, MembersCompanion,
-                               SubscriptionsCompanion, SubscriptionFreezesCompanion, PaymentsCompanion,
-                               DailyEntriesCompanion, CheckinsCompanion, ExpensesCompanion, CardTemplatesCompanion,
-                               PhotoUploadsCompanion, UserNotificationsCompanion, PendingOpsCompanion,
-                               SyncStateCompanion>();
+    expectFieldsNameTheColumns<GymsCompanion, UsersCompanion, PlansCompanion, MembersCompanion, SubscriptionsCompanion,
+                               SubscriptionFreezesCompanion, PaymentsCompanion, DailyEntriesCompanion,
+                               CheckinsCompanion, ExpensesCompanion, CardTemplatesCompanion, PhotoUploadsCompanion,
+                               UserNotificationsCompanion, PendingOpsCompanion, SyncStateCompanion>();
     for (const TableDef& t : schemaTables()) {
         for (const ColumnDef& c : t.columns) {
             QString camel;
@@ -221,7 +234,8 @@ TEST_F(DbSchemaTest, NewFileHoldsExactlyTheSchemaAtVersion9)
 
     RawDb raw(newFile);
     EXPECT_EQ(raw.userVersion(), 9);
-    const QStringList master = raw.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+    const QStringList master =
+        raw.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
     const QStringList golden = readFixture(QStringLiteral("database/new_file_master.txt")).trimmed().split(u'\n');
     ASSERT_EQ(master.size(), golden.size());
     for (qsizetype i = 0; i < golden.size(); ++i) {
@@ -299,7 +313,8 @@ TEST_P(DbUpgradeTest, OldFileUpgradesStepByStepAndKeepsItsRows)
     EXPECT_EQ(gyms[0].name, QStringLiteral("Iron Gym"));
     EXPECT_EQ(gyms[0].settings, QStringLiteral("{\"digits\":\"eastern\"}"));
     EXPECT_EQ(gyms[0].whatsapp, from >= 4 ? QStringLiteral("{\"status\":\"linked\"}") : QStringLiteral("{}"));
-    EXPECT_EQ(gyms[0].updatedAt, DateTime::fromMsUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC).toMSecsSinceEpoch()));
+    EXPECT_EQ(gyms[0].updatedAt,
+              DateTime::fromMsUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC).toMSecsSinceEpoch()));
 
     const auto plans = await(db->select(db->plans()));
     ASSERT_EQ(plans.size(), 1);
@@ -439,6 +454,7 @@ TEST_F(DbSchemaTest, AFailedStepLeavesNothingBehindAndRunsAgainOnceMended)
     await(db->close());
     RawDb raw(file);
     EXPECT_EQ(raw.userVersion(), 9);
-    EXPECT_EQ(raw.single(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = 'idx_user_notifications_created'")),
-              QStringLiteral("user_notifications"));
+    EXPECT_EQ(
+        raw.single(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = 'idx_user_notifications_created'")),
+        QStringLiteral("user_notifications"));
 }

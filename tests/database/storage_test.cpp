@@ -7,9 +7,9 @@
 #include "raw_sqlite.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -124,7 +124,8 @@ TEST_F(DbStorageTest, AnOffsetWithSecondsIsRefusedBeforeAnythingIsWritten)
     const DateTime odd = DateTime::fromMicrosWithOffset(kBase, 3 * 3600 + 30);
     const DbError e = errorOf([&] { await(db->insert(db->members(), member(QStringLiteral("m"), odd))); });
     EXPECT_EQ(e.kind(), DbError::Kind::InvalidArgument);
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset "))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset ")))
+        << e.message().toStdString();
     EXPECT_EQ(count(QStringLiteral("members")), 0);
 }
 
@@ -147,7 +148,8 @@ TEST_F(DbStorageTest, StoredInstantTextsAreReadInEveryForm)
     };
     await(db->insert(db->members(), member(QStringLiteral("m"), DateTime::fromMicrosUtc(0))));
     for (const Case& c : cases) {
-        raw(QStringLiteral("UPDATE members SET joined_at = '%1'").arg(QLatin1StringView(c.stored)), QStringLiteral("members"));
+        raw(QStringLiteral("UPDATE members SET joined_at = '%1'").arg(QLatin1StringView(c.stored)),
+            QStringLiteral("members"));
         const auto rows = await(db->select(db->members()));
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].joinedAt.micros(), c.micros) << c.stored;
@@ -159,10 +161,13 @@ TEST_F(DbStorageTest, StoredInstantTextsAreReadInEveryForm)
 
 TEST_F(DbStorageTest, EnumsAreStoredAndReadByExactName)
 {
-    await(db->insert(db->payments(), PaymentsCompanion::insert(QStringLiteral("p"), 100, DateTime::fromMicrosUtc(kBase), 3)));
-    EXPECT_EQ(cell(QStringLiteral("SELECT method FROM payments WHERE id = ?"), QStringLiteral("p")), QStringLiteral("cash"));
+    await(db->insert(db->payments(),
+                     PaymentsCompanion::insert(QStringLiteral("p"), 100, DateTime::fromMicrosUtc(kBase), 3)));
+    EXPECT_EQ(cell(QStringLiteral("SELECT method FROM payments WHERE id = ?"), QStringLiteral("p")),
+              QStringLiteral("cash"));
     for (const char* stored : {"card", "Cash", " cash"}) {
-        raw(QStringLiteral("UPDATE payments SET method = '%1'").arg(QLatin1StringView(stored)), QStringLiteral("payments"));
+        raw(QStringLiteral("UPDATE payments SET method = '%1'").arg(QLatin1StringView(stored)),
+            QStringLiteral("payments"));
         const DbError e = errorOf([&] { await(db->select(db->payments())); });
         EXPECT_EQ(e.kind(), DbError::Kind::InvalidArgument) << stored;
         EXPECT_EQ(e.message(), QStringLiteral("No enum value with that name")) << stored;
@@ -173,28 +178,32 @@ TEST_F(DbStorageTest, EnumsAreStoredAndReadByExactName)
                                            MembersCompanion{.isProvisionalNumber = true, .gender = Gender::m})));
     await(db->insert(db->members(), member(QStringLiteral("b"), DateTime::fromMicrosUtc(kBase),
                                            MembersCompanion{.isProvisionalNumber = false, .gender = std::nullopt})));
-    const QString stored = QStringLiteral("SELECT typeof(is_provisional_number) || ':' || is_provisional_number || ':' || "
-                                          "coalesce(gender, 'NULL') FROM members WHERE id = ?");
+    const QString stored = QStringLiteral(
+        "SELECT typeof(is_provisional_number) || ':' || is_provisional_number || ':' || "
+        "coalesce(gender, 'NULL') FROM members WHERE id = ?");
     EXPECT_EQ(cell(stored, QStringLiteral("a")), QStringLiteral("integer:1:m"));
     EXPECT_EQ(cell(stored, QStringLiteral("b")), QStringLiteral("integer:0:NULL"));
     // The CHECK of a boolean column refuses other numbers.
-    EXPECT_EQ(errorOf([&] { raw(QStringLiteral("UPDATE members SET is_provisional_number = 2"), QStringLiteral("members")); })
-                  .kind(),
+    EXPECT_EQ(errorOf([&] {
+                  raw(QStringLiteral("UPDATE members SET is_provisional_number = 2"), QStringLiteral("members"));
+              }).kind(),
               DbError::Kind::Sqlite);
 }
 
 TEST_F(DbStorageTest, InsertsTakeTheColumnDefaults)
 {
     const DateTime t = DateTime::fromMicrosUtc(kBase);
-    await(db->insert(db->gyms(), GymsCompanion::insert(QStringLiteral("Iron"), QStringLiteral("iron"), QStringLiteral("SY"),
-                                                       QStringLiteral("Asia/Damascus"), QStringLiteral("SYP"),
-                                                       QStringLiteral("ar"), GymStatus::active)));
-    const qint64 given = await(db->insert(
-        db->gyms(), GymsCompanion::insert(QStringLiteral("Other"), QStringLiteral("o"), QStringLiteral("SY"),
-                                          QStringLiteral("UTC"), QStringLiteral("SYP"), QStringLiteral("ar"),
-                                          GymStatus::suspended, GymsCompanion{.id = 42})));
+    await(
+        db->insert(db->gyms(), GymsCompanion::insert(QStringLiteral("Iron"), QStringLiteral("iron"),
+                                                     QStringLiteral("SY"), QStringLiteral("Asia/Damascus"),
+                                                     QStringLiteral("SYP"), QStringLiteral("ar"), GymStatus::active)));
+    const qint64 given = await(
+        db->insert(db->gyms(), GymsCompanion::insert(QStringLiteral("Other"), QStringLiteral("o"), QStringLiteral("SY"),
+                                                     QStringLiteral("UTC"), QStringLiteral("SYP"), QStringLiteral("ar"),
+                                                     GymStatus::suspended, GymsCompanion{.id = 42})));
     EXPECT_EQ(given, 42);
-    await(db->insert(db->users(), UsersCompanion::insert(QStringLiteral("Ali"), QStringLiteral(""), UserRole::checkin)));
+    await(
+        db->insert(db->users(), UsersCompanion::insert(QStringLiteral("Ali"), QStringLiteral(""), UserRole::checkin)));
     await(db->insert(db->plans(), PlansCompanion{.id = 11,
                                                  .name = QStringLiteral("Monthly"),
                                                  .type = PlanType::membership,
@@ -203,15 +212,16 @@ TEST_F(DbStorageTest, InsertsTakeTheColumnDefaults)
     await(db->insert(db->members(), member(QStringLiteral("m"), t)));
     await(db->insert(db->payments(), PaymentsCompanion::insert(QStringLiteral("p"), -1250, t, 3)));
     await(db->insert(db->dailyEntries(), DailyEntriesCompanion::insert(QStringLiteral("d"), 11, 500, t, 3)));
-    await(db->insert(db->cardTemplates(), CardTemplatesCompanion{.id = QStringLiteral("t"), .name = QStringLiteral("")}));
+    await(
+        db->insert(db->cardTemplates(), CardTemplatesCompanion{.id = QStringLiteral("t"), .name = QStringLiteral("")}));
     await(db->insert(db->pendingOps(), PendingOpsCompanion::insert(QStringLiteral("o"), QStringLiteral("member.create"),
-                                                                    QStringLiteral("{}"), t, 3, t)));
-    const qint64 pushed = await(db->insert(db->userNotifications(),
-                                           UserNotificationsCompanion::insert(QStringLiteral("info"), QStringLiteral("T"),
-                                                                              QStringLiteral("B"), t)));
-    await(db->insert(db->userNotifications(),
-                     UserNotificationsCompanion::insert(QStringLiteral("unknown"), QStringLiteral("T"), QStringLiteral("B"),
-                                                        t, UserNotificationsCompanion{.id = -1709622489010})));
+                                                                   QStringLiteral("{}"), t, 3, t)));
+    const qint64 pushed = await(db->insert(
+        db->userNotifications(),
+        UserNotificationsCompanion::insert(QStringLiteral("info"), QStringLiteral("T"), QStringLiteral("B"), t)));
+    await(db->insert(db->userNotifications(), UserNotificationsCompanion::insert(
+                                                  QStringLiteral("unknown"), QStringLiteral("T"), QStringLiteral("B"),
+                                                  t, UserNotificationsCompanion{.id = -1709622489010})));
 
     const auto gyms = await(db->select(db->gyms(), Query{.orderBy = QStringLiteral("id")}));
     ASSERT_EQ(gyms.size(), 2);
@@ -301,7 +311,9 @@ TEST_F(DbStorageTest, WritesTheCheckLeavesToTheDatabaseFailWithNothingWritten)
          DbError::Kind::Sqlite, "plans"},
         {"expense without category",
          [&] {
-             await(db->insert(db->expenses(), ExpensesCompanion{.id = QStringLiteral("e"), .amount = 1, .spentAt = t, .performedBy = 3}));
+             await(
+                 db->insert(db->expenses(),
+                            ExpensesCompanion{.id = QStringLiteral("e"), .amount = 1, .spentAt = t, .performedBy = 3}));
          },
          DbError::Kind::Sqlite, "expenses"},
         {"user without phone",
@@ -349,13 +361,14 @@ TEST_F(DbStorageTest, UpdatesAndUpsertsWriteOnlyThePresentMembers)
     EXPECT_EQ(m.deletedAt, t);
     // An empty text is a text, not NULL, also when it is the statement's only value.
     await(db->update(db->members(), MembersCompanion{.notes = QString()}, QStringLiteral("id = ?"), id));
-    EXPECT_EQ(cell(QStringLiteral("SELECT typeof(notes) || ':' || notes FROM members WHERE id = ?"), QStringLiteral("m")),
-              QStringLiteral("text:"));
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT typeof(notes) || ':' || notes FROM members WHERE id = ?"), QStringLiteral("m")),
+        QStringLiteral("text:"));
 
     // A second queued photo change of the same member replaces the first.
-    await(db->insertOrUpdate(db->photoUploads(),
-                             PhotoUploadsCompanion::insert(QStringLiteral("m"), t,
-                                                           PhotoUploadsCompanion{.localPath = QStringLiteral("/a.jpg")})));
+    await(db->insertOrUpdate(
+        db->photoUploads(), PhotoUploadsCompanion::insert(
+                                QStringLiteral("m"), t, PhotoUploadsCompanion{.localPath = QStringLiteral("/a.jpg")})));
     await(db->insertOrUpdate(db->photoUploads(),
                              PhotoUploadsCompanion::insert(QStringLiteral("m"), t.addSecs(1),
                                                            PhotoUploadsCompanion{.localPath = std::nullopt})));
@@ -370,38 +383,47 @@ TEST_F(DbStorageTest, WipeEmptiesEveryTableButTheDeviceIdOrNothingAtAll)
     await(db->customSelect(QStringLiteral("SELECT 1")));
     {
         RawDb raw(path);
-        ASSERT_EQ(raw.exec(QStringLiteral(
-                      "INSERT INTO gyms (id, name, slug, country, timezone, currency, locale, status) "
-                      "  VALUES (1, 'G', 'g', 'SY', 'UTC', 'SYP', 'ar', 'active');"
-                      "INSERT INTO users (id, name, phone, role) VALUES (3, 'U', '', 'owner');"
-                      "INSERT INTO plans (id, name, type, duration_days, price) VALUES (1, 'P', 'daily', 1, 1);"
-                      "INSERT INTO plan_price_history (id, plan_id, old_price, new_price, changed_by, changed_at) "
-                      "  VALUES (1, 1, 1, 2, 3, '2024-01-01T00:00:00.000Z');"
-                      "INSERT INTO members (id, membership_number, name, joined_at) VALUES ('m', '1', 'M', '2024-01-01');"
-                      "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, starts_at, ends_at, "
-                      "  status, performed_by) VALUES ('s', 'm', 1, 1, 1, 'a', 'b', 'active', 3);"
-                      "INSERT INTO subscription_freezes (id, subscription_id, frozen_at, performed_by) "
-                      "  VALUES ('f', 's', 'a', 3);"
-                      "INSERT INTO payments (id, amount, paid_at, performed_by) VALUES ('p', 1, 'a', 3);"
-                      "INSERT INTO daily_entries (id, plan_id, amount, entered_at, performed_by) VALUES ('d', 1, 1, 'a', 3);"
-                      "INSERT INTO checkins (id, member_id, checked_in_at, method, result, performed_by) "
-                      "  VALUES ('c', 'm', 'a', 'qr', 'allowed', 3);"
-                      "INSERT INTO expenses (id, amount, category, spent_at, performed_by) VALUES ('e', 1, 'rent', 'a', 3);"
-                      "INSERT INTO card_templates (id, name) VALUES ('t', 'T');"
-                      "INSERT INTO photo_uploads (member_id, created_at) VALUES ('m', 'a');"
-                      "INSERT INTO user_notifications (id, type, title, body, created_at) VALUES (1, 'x', 'T', 'B', 'a');"
-                      "INSERT INTO pending_ops (op_id, type, payload, device_time, performed_by, created_at) "
-                      "  VALUES ('o', 'member.create', '{}', 'a', 3, 'a');")),
-                  QString());
+        ASSERT_EQ(
+            raw.exec(QStringLiteral(
+                "INSERT INTO gyms (id, name, slug, country, timezone, currency, locale, status) "
+                "  VALUES (1, 'G', 'g', 'SY', 'UTC', 'SYP', 'ar', 'active');"
+                "INSERT INTO users (id, name, phone, role) VALUES (3, 'U', '', 'owner');"
+                "INSERT INTO plans (id, name, type, duration_days, price) VALUES (1, 'P', 'daily', 1, 1);"
+                "INSERT INTO plan_price_history (id, plan_id, old_price, new_price, changed_by, changed_at) "
+                "  VALUES (1, 1, 1, 2, 3, '2024-01-01T00:00:00.000Z');"
+                "INSERT INTO members (id, membership_number, name, joined_at) VALUES ('m', '1', 'M', '2024-01-01');"
+                "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, starts_at, ends_at, "
+                "  status, performed_by) VALUES ('s', 'm', 1, 1, 1, 'a', 'b', 'active', 3);"
+                "INSERT INTO subscription_freezes (id, subscription_id, frozen_at, performed_by) "
+                "  VALUES ('f', 's', 'a', 3);"
+                "INSERT INTO payments (id, amount, paid_at, performed_by) VALUES ('p', 1, 'a', 3);"
+                "INSERT INTO daily_entries (id, plan_id, amount, entered_at, performed_by) VALUES ('d', 1, 1, 'a', 3);"
+                "INSERT INTO checkins (id, member_id, checked_in_at, method, result, performed_by) "
+                "  VALUES ('c', 'm', 'a', 'qr', 'allowed', 3);"
+                "INSERT INTO expenses (id, amount, category, spent_at, performed_by) VALUES ('e', 1, 'rent', 'a', 3);"
+                "INSERT INTO card_templates (id, name) VALUES ('t', 'T');"
+                "INSERT INTO photo_uploads (member_id, created_at) VALUES ('m', 'a');"
+                "INSERT INTO user_notifications (id, type, title, body, created_at) VALUES (1, 'x', 'T', 'B', 'a');"
+                "INSERT INTO pending_ops (op_id, type, payload, device_time, performed_by, created_at) "
+                "  VALUES ('o', 'member.create', '{}', 'a', 3, 'a');")),
+            QString());
     }
     await(writeSyncStateValue(*db, QStringLiteral("device_id"), QStringLiteral("dev-1")));
     await(writeSyncStateValue(*db, QStringLiteral("pull_cursor"), QStringLiteral("42")));
-    const QStringList tables{QStringLiteral("gyms"), QStringLiteral("users"), QStringLiteral("plans"),
-                             QStringLiteral("plan_price_history"), QStringLiteral("members"),
-                             QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes"),
-                             QStringLiteral("payments"), QStringLiteral("daily_entries"), QStringLiteral("checkins"),
-                             QStringLiteral("expenses"), QStringLiteral("card_templates"),
-                             QStringLiteral("photo_uploads"), QStringLiteral("user_notifications"),
+    const QStringList tables{QStringLiteral("gyms"),
+                             QStringLiteral("users"),
+                             QStringLiteral("plans"),
+                             QStringLiteral("plan_price_history"),
+                             QStringLiteral("members"),
+                             QStringLiteral("subscriptions"),
+                             QStringLiteral("subscription_freezes"),
+                             QStringLiteral("payments"),
+                             QStringLiteral("daily_entries"),
+                             QStringLiteral("checkins"),
+                             QStringLiteral("expenses"),
+                             QStringLiteral("card_templates"),
+                             QStringLiteral("photo_uploads"),
+                             QStringLiteral("user_notifications"),
                              QStringLiteral("pending_ops")};
     for (const QString& table : tables) {
         ASSERT_EQ(count(table), 1) << table.toStdString();

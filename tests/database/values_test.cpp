@@ -4,9 +4,9 @@
 
 #include "raw_sqlite.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTimeZone>
-#include <gtest/gtest.h>
 
 #include <concepts>
 #include <functional>
@@ -123,7 +123,8 @@ TEST(DbReadRow, TheFirstFailingColumnDecides)
     const QList<Case> cases{
         {"name NULL before a bad card_status",
          with(with(memberCells(), QStringLiteral("name"), SqlValue{}), QStringLiteral("card_status"), text("lost")),
-         DbError::Kind::NullValue, {}},
+         DbError::Kind::NullValue,
+         {}},
         {"a missing NOT NULL label", memberCells().mid(1), DbError::Kind::NullValue, {}},
         {"a bad card_status", with(memberCells(), QStringLiteral("card_status"), text("lost")),
          DbError::Kind::InvalidArgument, QStringLiteral("lost")},
@@ -133,8 +134,10 @@ TEST(DbReadRow, TheFirstFailingColumnDecides)
          QStringLiteral("M")},
         {"card_status with a space", with(memberCells(), QStringLiteral("card_status"), text("none ")),
          DbError::Kind::InvalidArgument, QStringLiteral("none ")},
-        {"a date that does not parse", with(memberCells(), QStringLiteral("joined_at"), text("yesterday")),
-         DbError::Kind::Format, {}},
+        {"a date that does not parse",
+         with(memberCells(), QStringLiteral("joined_at"), text("yesterday")),
+         DbError::Kind::Format,
+         {}},
     };
     for (const Case& c : cases) {
         const DbError e = errorOf([&] { members.readRow(resultRow(c.cells)); });
@@ -153,8 +156,8 @@ TEST(DbReadRow, EnumsBooleansAndNullableEnums)
         SqlValue cell;
         std::optional<Gender> want;
     };
-    for (const GenderCase& c : {GenderCase{SqlValue{}, std::nullopt}, GenderCase{text("m"), Gender::m},
-                                GenderCase{text("f"), Gender::f}}) {
+    for (const GenderCase& c :
+         {GenderCase{SqlValue{}, std::nullopt}, GenderCase{text("m"), Gender::m}, GenderCase{text("f"), Gender::f}}) {
         EXPECT_EQ(members.readRow(resultRow(with(memberCells(), QStringLiteral("gender"), c.cell))).gender, c.want);
     }
     // Only 0 reads as false.
@@ -167,11 +170,16 @@ TEST(DbReadRow, EnumsBooleansAndNullableEnums)
 
     const GymsTable gyms(nullptr);
     auto gymCells = [](const char* status) {
-        return resultRow({{QStringLiteral("id"), qint64(1)}, {QStringLiteral("name"), text("G")},
-                          {QStringLiteral("slug"), text("g")}, {QStringLiteral("country"), text("SY")},
-                          {QStringLiteral("timezone"), text("Asia/Damascus")}, {QStringLiteral("currency"), text("SYP")},
-                          {QStringLiteral("locale"), text("ar")}, {QStringLiteral("settings"), text("{}")},
-                          {QStringLiteral("whatsapp"), text("{}")}, {QStringLiteral("status"), text(status)}});
+        return resultRow({{QStringLiteral("id"), qint64(1)},
+                          {QStringLiteral("name"), text("G")},
+                          {QStringLiteral("slug"), text("g")},
+                          {QStringLiteral("country"), text("SY")},
+                          {QStringLiteral("timezone"), text("Asia/Damascus")},
+                          {QStringLiteral("currency"), text("SYP")},
+                          {QStringLiteral("locale"), text("ar")},
+                          {QStringLiteral("settings"), text("{}")},
+                          {QStringLiteral("whatsapp"), text("{}")},
+                          {QStringLiteral("status"), text(status)}});
     };
     EXPECT_EQ(gyms.readRow(gymCells("active")).status, GymStatus::active);
     EXPECT_EQ(gyms.readRow(gymCells("archived")).status, GymStatus::archived);
@@ -187,13 +195,14 @@ TEST(DbRowForms, JsonKeepsFieldOrderAndWritesInstantsAsMilliseconds)
 {
     ScopedTimeZone tz("AST-3");
     const UsersTable users(nullptr);
-    const UserRow user = users.readRow(resultRow({{QStringLiteral("created_at"), text("1970-01-01T00:00:01.000Z")},
-                                                  {QStringLiteral("updated_at"), text("1970-01-01T03:00:01.000 +03:00")},
-                                                  {QStringLiteral("id"), qint64(3)},
-                                                  {QStringLiteral("name"), text("Ali")},
-                                                  {QStringLiteral("phone"), text("+963922222222")},
-                                                  {QStringLiteral("role"), text("staff")},
-                                                  {QStringLiteral("is_active"), qint64(1)}}));
+    const UserRow user =
+        users.readRow(resultRow({{QStringLiteral("created_at"), text("1970-01-01T00:00:01.000Z")},
+                                 {QStringLiteral("updated_at"), text("1970-01-01T03:00:01.000 +03:00")},
+                                 {QStringLiteral("id"), qint64(3)},
+                                 {QStringLiteral("name"), text("Ali")},
+                                 {QStringLiteral("phone"), text("+963922222222")},
+                                 {QStringLiteral("role"), text("staff")},
+                                 {QStringLiteral("is_active"), qint64(1)}}));
     const OrderedJson want{{QStringLiteral("createdAt"), QJsonValue(1000)},
                            {QStringLiteral("updatedAt"), QJsonValue(1000)},
                            {QStringLiteral("syncedAt"), QJsonValue()},
@@ -209,9 +218,10 @@ TEST(DbRowForms, JsonKeepsFieldOrderAndWritesInstantsAsMilliseconds)
                                               "role: UserRole.staff, isActive: true, deletedAt: null)"));
 
     const PhotoUploadsTable uploads(nullptr);
-    const PhotoUploadRow upload = uploads.readRow(resultRow({{QStringLiteral("member_id"), text("m-1")},
-                                                             {QStringLiteral("attempts"), qint64(2)},
-                                                             {QStringLiteral("created_at"), text("2024-03-05T07:08:09.010Z")}}));
+    const PhotoUploadRow upload =
+        uploads.readRow(resultRow({{QStringLiteral("member_id"), text("m-1")},
+                                   {QStringLiteral("attempts"), qint64(2)},
+                                   {QStringLiteral("created_at"), text("2024-03-05T07:08:09.010Z")}}));
     QStringList keys;
     for (const auto& [k, v] : upload.toJson()) {
         keys << k;
@@ -234,21 +244,24 @@ TEST(DbRowForms, TextFormsOfGymAndSyncStateRows)
                                                {QStringLiteral("settings"), text("{\"digits\":\"eastern\"}")},
                                                {QStringLiteral("whatsapp"), text("{}")},
                                                {QStringLiteral("status"), text("active")}}));
-    EXPECT_EQ(gym.toString(),
-              QStringLiteral("GymRow(createdAt: null, updatedAt: null, syncedAt: 2024-03-05 07:08:09.010250Z, id: 7, "
-                             "name: Iron, Gym), slug: iron, phone: null, country: SY, city: null, timezone: "
-                             "Asia/Damascus, currency: SYP, locale: ar, logoUrl: null, settings: {\"digits\":\"eastern\"}, "
-                             "whatsapp: {}, status: GymStatus.active)"));
+    EXPECT_EQ(
+        gym.toString(),
+        QStringLiteral("GymRow(createdAt: null, updatedAt: null, syncedAt: 2024-03-05 07:08:09.010250Z, id: 7, "
+                       "name: Iron, Gym), slug: iron, phone: null, country: SY, city: null, timezone: "
+                       "Asia/Damascus, currency: SYP, locale: ar, logoUrl: null, settings: {\"digits\":\"eastern\"}, "
+                       "whatsapp: {}, status: GymStatus.active)"));
     const OrderedJson json = gym.toJson();
     ASSERT_EQ(json.size(), 16);
-    EXPECT_EQ(json[13], (std::pair{QStringLiteral("settings"), QJsonValue(QStringLiteral("{\"digits\":\"eastern\"}"))}));
+    EXPECT_EQ(json[13],
+              (std::pair{QStringLiteral("settings"), QJsonValue(QStringLiteral("{\"digits\":\"eastern\"}"))}));
     EXPECT_EQ(json[14], (std::pair{QStringLiteral("whatsapp"), QJsonValue(QStringLiteral("{}"))}));
     EXPECT_EQ(json[15], (std::pair{QStringLiteral("status"), QJsonValue(QStringLiteral("active"))}));
 
     const SyncStateTable state(nullptr);
-    EXPECT_EQ(state.readRow(resultRow({{QStringLiteral("key"), text("pull_cursor")}, {QStringLiteral("value"), text("42")}}))
-                  .toString(),
-              QStringLiteral("SyncStateRow(key: pull_cursor, value: 42)"));
+    EXPECT_EQ(
+        state.readRow(resultRow({{QStringLiteral("key"), text("pull_cursor")}, {QStringLiteral("value"), text("42")}}))
+            .toString(),
+        QStringLiteral("SyncStateRow(key: pull_cursor, value: 42)"));
 }
 
 // ---- value sets ----
@@ -264,8 +277,9 @@ TEST(DbValueSets, TextFormsNameEveryMemberRowidLast)
         {SyncStateCompanion::insert(QStringLiteral("device_id"), QStringLiteral("x")).toString(),
          QStringLiteral("SyncStateCompanion(key: Value(device_id), value: Value(x), rowid: Value.absent())")},
         {PhotoUploadsCompanion{}.toString(),
-         QStringLiteral("PhotoUploadsCompanion(memberId: Value.absent(), localPath: Value.absent(), attempts: "
-                        "Value.absent(), lastError: Value.absent(), createdAt: Value.absent(), rowid: Value.absent())")},
+         QStringLiteral(
+             "PhotoUploadsCompanion(memberId: Value.absent(), localPath: Value.absent(), attempts: "
+             "Value.absent(), lastError: Value.absent(), createdAt: Value.absent(), rowid: Value.absent())")},
         {UserNotificationsCompanion{}.toString(),
          QStringLiteral("UserNotificationsCompanion(id: Value.absent(), type: Value.absent(), title: Value.absent(), "
                         "body: Value.absent(), data: Value.absent(), readAt: Value.absent(), createdAt: "
@@ -311,7 +325,8 @@ TEST(DbValueSets, ColumnMapsHoldThePresentMembersInColumnOrder)
           {QStringLiteral("performed_by"), qint64(3)},
           {QStringLiteral("created_at"), stamp}}},
         {"nothing present", MembersCompanion{}.columnMap(), {}},
-        {"phone present as none", MembersCompanion{.phone = std::nullopt}.columnMap(),
+        {"phone present as none",
+         MembersCompanion{.phone = std::nullopt}.columnMap(),
          {{QStringLiteral("phone"), SqlValue{}}}},
         {"gender present as none",
          MembersCompanion{.name = QStringLiteral("Sara"), .gender = std::nullopt, .deletedAt = base()}.columnMap(),
@@ -324,7 +339,8 @@ TEST(DbValueSets, ColumnMapsHoldThePresentMembersInColumnOrder)
          {{QStringLiteral("is_provisional_number"), qint64(1)},
           {QStringLiteral("gender"), QStringLiteral("f")},
           {QStringLiteral("card_status"), QStringLiteral("skipped")}}},
-        {"false", PlansCompanion{.isActive = false, .audience = PlanAudience::male}.columnMap(),
+        {"false",
+         PlansCompanion{.isActive = false, .audience = PlanAudience::male}.columnMap(),
          {{QStringLiteral("is_active"), qint64(0)}, {QStringLiteral("audience"), QStringLiteral("male")}}},
         {"gym status",
          GymsCompanion{.status = GymStatus::active}.columnMap(),
@@ -371,8 +387,8 @@ TEST(DbRows, EqualFieldByFieldAndHashAlike)
     EXPECT_TRUE(a == b);
     EXPECT_EQ(qHash(a), qHash(b));
     // The same instant, read as local time.
-    const MemberRow local =
-        members.readRow(resultRow(with(memberCells(), QStringLiteral("joined_at"), text("2024-03-05T10:08:09.010 +03:00"))));
+    const MemberRow local = members.readRow(
+        resultRow(with(memberCells(), QStringLiteral("joined_at"), text("2024-03-05T10:08:09.010 +03:00"))));
     EXPECT_EQ(local.joinedAt.micros(), a.joinedAt.micros());
     EXPECT_FALSE(local == a);
     EXPECT_FALSE(members.readRow(resultRow(with(memberCells(), QStringLiteral("phone"), text("")))) == a);
@@ -397,7 +413,8 @@ TEST(DbIntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
         QString message;  // empty: the check passes
     };
     auto head = [](const char* valueSet) {
-        return QStringLiteral("Sorry, ") + QString::fromUtf8(valueSet) + QStringLiteral(" cannot be used for that because: \n");
+        return QStringLiteral("Sorry, ") + QString::fromUtf8(valueSet)
+               + QStringLiteral(" cannot be used for that because: \n");
     };
     const QList<Case> cases{
         {"user without phone",
@@ -408,8 +425,8 @@ TEST(DbIntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
              + QStringLiteral("• phone: ") + kMissing + u'\n'},
         {"member without name and joinedAt",
          [&] {
-             members.checkIntegrity(MembersCompanion{.id = QStringLiteral("m1"), .membershipNumber = QStringLiteral("7")},
-                                    true);
+             members.checkIntegrity(
+                 MembersCompanion{.id = QStringLiteral("m1"), .membershipNumber = QStringLiteral("7")}, true);
          },
          head("MembersCompanion(createdAt: Value.absent(), updatedAt: Value.absent(), syncedAt: Value.absent(), id: "
               "Value(m1), membershipNumber: Value(7), isProvisionalNumber: Value.absent(), name: Value.absent(), "
@@ -421,11 +438,10 @@ TEST(DbIntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
              + QStringLiteral("• name: ") + kMissing + u'\n' + QStringLiteral("• joinedAt: ") + kMissing + u'\n'},
         {"outbox operation without type and payload",
          [&] {
-             outbox.checkIntegrity(PendingOpsCompanion{.opId = QStringLiteral("o1"),
-                                                       .deviceTime = base(),
-                                                       .performedBy = 3,
-                                                       .createdAt = base()},
-                                   true);
+             outbox.checkIntegrity(
+                 PendingOpsCompanion{
+                     .opId = QStringLiteral("o1"), .deviceTime = base(), .performedBy = 3, .createdAt = base()},
+                 true);
          },
          head("PendingOpsCompanion(opId: Value(o1), type: Value.absent(), payload: Value.absent(), deviceTime: "
               "Value(2024-03-05 07:08:09.010Z), performedBy: Value(3), createdAt: Value(2024-03-05 07:08:09.010Z), "
@@ -472,8 +488,8 @@ TEST(DbIntegrityCheck, MessagesNameTheValueSetAndEveryFailingField)
         {"gym without id",
          [&] {
              gyms.checkIntegrity(GymsCompanion::insert(QStringLiteral("G"), QStringLiteral("g"), QStringLiteral("SY"),
-                                                       QStringLiteral("UTC"), QStringLiteral("SYP"), QStringLiteral("ar"),
-                                                       GymStatus::active),
+                                                       QStringLiteral("UTC"), QStringLiteral("SYP"),
+                                                       QStringLiteral("ar"), GymStatus::active),
                                  true);
          },
          {}},
@@ -509,11 +525,13 @@ TEST(DbIntegrityCheck, NullForANotNullColumnIsRefusedOnInsertAndUpdate)
     const MembersProbe probe(nullptr);
     const ColumnMap nullName{{QStringLiteral("phone"), SqlValue{}}, {QStringLiteral("name"), SqlValue{}}};
     for (bool inserting : {false, true}) {
-        const DbError e = errorOf([&] { probe.checkColumns(nullName, inserting, QStringLiteral("MembersCompanion(...)")); });
+        const DbError e =
+            errorOf([&] { probe.checkColumns(nullName, inserting, QStringLiteral("MembersCompanion(...)")); });
         QString want = QStringLiteral("Sorry, MembersCompanion(...) cannot be used for that because: \n");
         if (inserting) {
-            want += QStringLiteral("• id: ") + kMissing + u'\n' + QStringLiteral("• membershipNumber: ") + kMissing + u'\n'
-                + QStringLiteral("• name: ") + kNotNullable + u'\n' + QStringLiteral("• joinedAt: ") + kMissing + u'\n';
+            want += QStringLiteral("• id: ") + kMissing + u'\n' + QStringLiteral("• membershipNumber: ") + kMissing
+                    + u'\n' + QStringLiteral("• name: ") + kNotNullable + u'\n' + QStringLiteral("• joinedAt: ")
+                    + kMissing + u'\n';
         } else {
             want += QStringLiteral("• name: ") + kNotNullable + u'\n';
         }

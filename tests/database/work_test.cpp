@@ -1,22 +1,22 @@
 // Units of work run on the database worker: rows read in place, captured bytes, statements
 // run from inside a row callback, transactions and what the watchers hear of them, and two
 // reads side by side on two connections.
-#include "support/impossible_dates.h"
 #include "app/database/app_database.h"
 #include "app/database/raw_rows.h"
 #include "app/database/sync_state.h"
+#include "support/impossible_dates.h"
 
 #include "raw_sqlite.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace korvane::db;
 using korvane::test::await;
-using korvane::test::spinFor;
 using korvane::test::ScopedTimeZone;
+using korvane::test::spinFor;
 using korvane::test::spinUntil;
 
 namespace {
@@ -146,12 +146,8 @@ TEST_F(WorkTest, ImpossibleDatesAndTimesFailTheReadInEveryForm)
         bool dateOnly = false;
     };
     const Form forms[] = {
-        {"%1T%2.000Z", "%1T%2.000Z"},
-        {"%1T%2.000250Z", "%1T%2.000250Z"},
-        {"%1T%2.000 +03:00", "%1T%2.000 +03:00"},
-        {"%1T%2", "%1T%2.000Z"},
-        {"%1 %2+0300", "%1T%2.000 +03:00"},
-        {"%1", "%1T00:00:00.000 +03:00", true},
+        {"%1T%2.000Z", "%1T%2.000Z"}, {"%1T%2.000250Z", "%1T%2.000250Z"}, {"%1T%2.000 +03:00", "%1T%2.000 +03:00"},
+        {"%1T%2", "%1T%2.000Z"},      {"%1 %2+0300", "%1T%2.000 +03:00"}, {"%1", "%1T00:00:00.000 +03:00", true},
     };
     const ColumnDef& joinedAt = MemberRow::table().columns[MemberRow::table().columnIndex(u"joined_at")];
     auto outcome = [](const std::function<DateTime()>& read) -> std::string {
@@ -166,11 +162,13 @@ TEST_F(WorkTest, ImpossibleDatesAndTimesFailTheReadInEveryForm)
             if (f.dateOnly && QLatin1StringView(c.time) != QLatin1StringView("00:00:00")) {
                 continue;
             }
-            const QString stored = QString::fromLatin1(f.stored).arg(QLatin1StringView(c.date), QLatin1StringView(c.time));
+            const QString stored =
+                QString::fromLatin1(f.stored).arg(QLatin1StringView(c.date), QLatin1StringView(c.time));
             SCOPED_TRACE(stored.toStdString());
-            const std::string want =
-                c.real ? QString::fromLatin1(f.readBack).arg(QLatin1StringView(c.date), QLatin1StringView(c.time)).toStdString()
-                       : "format error";
+            const std::string want = c.real ? QString::fromLatin1(f.readBack)
+                                                  .arg(QLatin1StringView(c.date), QLatin1StringView(c.time))
+                                                  .toStdString()
+                                            : "format error";
             std::string inPlace, fromCell, fromRaw;
             std::function<void(DbWork&)> work = [&](DbWork& w) {
                 RawRows raw;
@@ -232,16 +230,15 @@ TEST_F(WorkTest, StatementsRunFromARowCallbackLeaveTheOuterOneIntact)
         QStringList seen;
         QList<SqlValue> outerArgs;
         outerArgs.append(SqlValue(QStringLiteral("Same name")));
-        w.forEachRow(QStringLiteral("SELECT id FROM members WHERE name = ?"), outerArgs,
-                     [&](const RowReader& r) {
-                         seen << r.text(0);
-                         QList<SqlValue> innerArgs;
-                         innerArgs.append(SqlValue(QStringLiteral("key-") + r.text(0)));
-                         innerArgs.append(SqlValue(QStringLiteral("a much longer value that fills the buffer ")
-                                                   + r.text(0).repeated(40)));
-                         w.customUpdate(QStringLiteral("INSERT INTO sync_state (key, value) VALUES (?, ?)"), innerArgs,
-                                        {QStringLiteral("sync_state")});
-                     });
+        w.forEachRow(QStringLiteral("SELECT id FROM members WHERE name = ?"), outerArgs, [&](const RowReader& r) {
+            seen << r.text(0);
+            QList<SqlValue> innerArgs;
+            innerArgs.append(SqlValue(QStringLiteral("key-") + r.text(0)));
+            innerArgs.append(
+                SqlValue(QStringLiteral("a much longer value that fills the buffer ") + r.text(0).repeated(40)));
+            w.customUpdate(QStringLiteral("INSERT INTO sync_state (key, value) VALUES (?, ?)"), innerArgs,
+                           {QStringLiteral("sync_state")});
+        });
         return seen;
     };
     EXPECT_EQ(onWorker(work), (QStringList{"0", "1", "2", "3", "4"}));
@@ -366,7 +363,9 @@ TEST_F(WorkTest, SideBySideReadsSeeTheSameRowsAndLeaveWritesFree)
     const std::function<void(DbWork&)> writes = [&](DbWork& w) {
         w.customUpdate(QStringLiteral("DELETE FROM members"), {}, {QStringLiteral("members")});
     };
-    const std::function<void(DbWork&)> badSql = [](DbWork& w) { w.customSelect(QStringLiteral("SELECT nope FROM members")); };
+    const std::function<void(DbWork&)> badSql = [](DbWork& w) {
+        w.customSelect(QStringLiteral("SELECT nope FROM members"));
+    };
     const struct {
         const char* name;
         std::function<void(DbWork&)> first;

@@ -6,11 +6,11 @@
 #include "server/task_wait.h"
 #include "support/fake_secure_store.h"
 
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -35,7 +35,8 @@ korvane::devserver::DevConfig demoConfig(bool versions = false)
         c.appMin = "1.0.0";
     }
     c.users.push_back({"Owner", kOwnerPhone, "owner", korvane::devserver::hashPassword(kOwnerPassword, 1000), false});
-    c.users.push_back({"Door", "+963944000003", "checkin", korvane::devserver::hashPassword("door-pass-1", 1000), true});
+    c.users.push_back(
+        {"Door", "+963944000003", "checkin", korvane::devserver::hashPassword("door-pass-1", 1000), true});
     return c;
 }
 
@@ -284,7 +285,8 @@ TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
     QTemporaryDir dir;
     QProcess process;
     const QString line = launchDevserver(process, dir.filePath("d.sqlite"), "0");
-    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:")))
+        << line.toStdString();
     const QUrl origin(line.section(' ', -1));
 
     QString token;
@@ -295,7 +297,8 @@ TEST(DevServerCommand, StartsWithOneCommandOnLoopback)
         c.token = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         HttpApiClient client(std::move(c));
         // The shipped demo owner can sign in.
-        const LoginResponse login = wait(client.login(DeviceInfo{"d", "n", "windows", "1"}, "korvane-owner", "+963944000001"));
+        const LoginResponse login =
+            wait(client.login(DeviceInfo{"d", "n", "windows", "1"}, "korvane-owner", "+963944000001"));
         EXPECT_EQ(login.user.role, UserRole::owner);
         token = login.token;
     }
@@ -313,7 +316,8 @@ TEST(DevServerCommand, RefusesAPortInUseWithAClearMessage)
     QTemporaryDir dir;
     QProcess first;
     const QString line = launchDevserver(first, dir.filePath("a.sqlite"), "0");
-    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:"))) << line.toStdString();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("korvane-devserver listening on http://127.0.0.1:")))
+        << line.toStdString();
     const QString port = QString::number(QUrl(line.section(' ', -1)).port());
 
     QProcess second;

@@ -57,7 +57,8 @@ TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
     EXPECT_FALSE(window->isVisible());
 
     bool firstFrame = false;
-    KorvaneEngineSetNextFrameCallback(engine, [](void* flag) { *static_cast<bool*>(flag) = true; }, &firstFrame);
+    KorvaneEngineSetNextFrameCallback(
+        engine, [](void* flag) { *static_cast<bool*>(flag) = true; }, &firstFrame);
     // The entry runs only once the loop turns, after the host registered plug-ins.
     EXPECT_FALSE(qApp->property("fakeAppArguments").isValid());
     ASSERT_TRUE(korvane::test::spinUntil([&] { return firstFrame; }));

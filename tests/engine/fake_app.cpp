@@ -12,8 +12,8 @@ extern "C" __attribute__((visibility("default"))) void korvane_app_main(int argc
     for (int i = 0; i < argc; ++i) args << QString::fromUtf8(argv[i]);
     qApp->setProperty("fakeAppArguments", args);
     QObject* engine = korvane::platform::findService(korvane::platform::kEngineService);
-    auto* view = engine ? qobject_cast<QQuickView*>(
-                              engine->property(korvane::platform::kEngineViewProperty).value<QObject*>())
-                        : nullptr;
+    auto* view =
+        engine ? qobject_cast<QQuickView*>(engine->property(korvane::platform::kEngineViewProperty).value<QObject*>())
+               : nullptr;
     if (view && !args.isEmpty()) view->setSource(QUrl::fromLocalFile(args.first()));
 }

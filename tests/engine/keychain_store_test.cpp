@@ -4,8 +4,8 @@
 #include "platform/plugins/secure_store/keychain_store.h"
 #include "tests/support/async_test.h"
 
-#include <QUuid>
 #include <gtest/gtest.h>
+#include <QUuid>
 
 using namespace korvane::platform;
 using korvane::test::await;

@@ -15,7 +15,10 @@ namespace {
 
 TEST(PluginsTest, OnlySafeLinksAreOpened)
 {
-    struct Case { const char* url; bool safe; };
+    struct Case {
+        const char* url;
+        bool safe;
+    };
     const Case cases[] = {
         {"https://korvane.example/download", true},
         {"https://wa.me/963944123456", true},

@@ -1,6 +1,6 @@
 // Digits, money, amount parsing, dates and relative times as the gym shows them.
-#include "app/frame/app_localizations.h"
 #include "app/frame/gym_context.h"
+#include "app/frame/app_localizations.h"
 
 #include "frame_test_util.h"
 
@@ -88,9 +88,9 @@ TEST(FrameGymContext, CurrencyTable)
 TEST(FrameGymContext, FormatMinorUnits)
 {
     const QList<std::tuple<qint64, const char*, QString>> cases{
-        {5, "USD", "0.05"},           {-5, "USD", "-0.05"},   {150000, "SYP", "150000"},
-        {-7, "SYP", "-7"},            {1234567, "JOD", "1234.567"},
-        {std::numeric_limits<qint64>::min(), "SYP", "-9223372036854775808"},
+        {5, "USD", "0.05"},           {-5, "USD", "-0.05"},
+        {150000, "SYP", "150000"},    {-7, "SYP", "-7"},
+        {1234567, "JOD", "1234.567"}, {std::numeric_limits<qint64>::min(), "SYP", "-9223372036854775808"},
     };
     for (const auto& [minor, code, expected] : cases) {
         EXPECT_EQ(formatMinorUnits(minor, code), expected) << minor << " " << code;

@@ -29,25 +29,28 @@ struct GoldenRow {
 const std::vector<GoldenRow>& golden()
 {
     static const std::vector<GoldenRow> rows{
-        {"pendingOpsCount", [](const AppLocalizations& l, qint64 n) { return l.pendingOpsCount(n); },
-         {"0 عملية معلّقة", "عملية معلّقة", "عمليتان معلّقتان", "3 عمليات معلّقة", "10 عمليات معلّقة",
-          "11 عملية معلّقة", "99 عملية معلّقة", "100 عملية معلّقة", "101 عملية معلّقة", "102 عملية معلّقة",
-          AR_1500 " عملية معلّقة"},
+        {"pendingOpsCount",
+         [](const AppLocalizations& l, qint64 n) { return l.pendingOpsCount(n); },
+         {"0 عملية معلّقة", "عملية معلّقة", "عمليتان معلّقتان", "3 عمليات معلّقة", "10 عمليات معلّقة", "11 عملية معلّقة",
+          "99 عملية معلّقة", "100 عملية معلّقة", "101 عملية معلّقة", "102 عملية معلّقة", AR_1500 " عملية معلّقة"},
          {"0 pending", "1 pending", "2 pending", "3 pending", "10 pending", "11 pending", "99 pending", "100 pending",
           "101 pending", "102 pending", "1.5K pending"}},
-        {"minutesAgo", [](const AppLocalizations& l, qint64 n) { return l.minutesAgo(n); },
+        {"minutesAgo",
+         [](const AppLocalizations& l, qint64 n) { return l.minutesAgo(n); },
          {"الآن", "منذ دقيقة", "منذ دقيقتين", "منذ 3 دقائق", "منذ 10 دقائق", "منذ 11 دقيقة", "منذ 99 دقيقة",
           "منذ 100 دقيقة", "منذ 101 دقيقة", "منذ 102 دقيقة", "منذ " AR_1500 " دقيقة"},
          {"just now", "1 minute ago", "2 minutes ago", "3 minutes ago", "10 minutes ago", "11 minutes ago",
           "99 minutes ago", "100 minutes ago", "101 minutes ago", "102 minutes ago", "1.5K minutes ago"}},
-        {"hoursAgo", [](const AppLocalizations& l, qint64 n) { return l.hoursAgo(n); },
+        {"hoursAgo",
+         [](const AppLocalizations& l, qint64 n) { return l.hoursAgo(n); },
          {"منذ 0 ساعة", "منذ ساعة", "منذ ساعتين", "منذ 3 ساعات", "منذ 10 ساعات", "منذ 11 ساعة", "منذ 99 ساعة",
           "منذ 100 ساعة", "منذ 101 ساعة", "منذ 102 ساعة", "منذ " AR_1500 " ساعة"},
          {"0 hours ago", "1 hour ago", "2 hours ago", "3 hours ago", "10 hours ago", "11 hours ago", "99 hours ago",
           "100 hours ago", "101 hours ago", "102 hours ago", "1.5K hours ago"}},
-        {"daysAgo", [](const AppLocalizations& l, qint64 n) { return l.daysAgo(n); },
-         {"منذ 0 يوم", "منذ يوم", "منذ يومين", "منذ 3 أيام", "منذ 10 أيام", "منذ 11 يوماً", "منذ 99 يوماً",
-          "منذ 100 يوم", "منذ 101 يوم", "منذ 102 يوم", "منذ " AR_1500 " يوم"},
+        {"daysAgo",
+         [](const AppLocalizations& l, qint64 n) { return l.daysAgo(n); },
+         {"منذ 0 يوم", "منذ يوم", "منذ يومين", "منذ 3 أيام", "منذ 10 أيام", "منذ 11 يوماً", "منذ 99 يوماً", "منذ 100 يوم",
+          "منذ 101 يوم", "منذ 102 يوم", "منذ " AR_1500 " يوم"},
          {"0 days ago", "1 day ago", "2 days ago", "3 days ago", "10 days ago", "11 days ago", "99 days ago",
           "100 days ago", "101 days ago", "102 days ago", "1.5K days ago"}},
         {"daysLeftAfterExtending",
@@ -64,7 +67,8 @@ const std::vector<GoldenRow>& golden()
           "99 days left · after extending, ends on E", "100 days left · after extending, ends on E",
           "101 days left · after extending, ends on E", "102 days left · after extending, ends on E",
           "1500 days left · after extending, ends on E"}},
-        {"unsentOpsWarning", [](const AppLocalizations& l, qint64 n) { return l.unsentOpsWarning(n); },
+        {"unsentOpsWarning",
+         [](const AppLocalizations& l, qint64 n) { return l.unsentOpsWarning(n); },
          {"توجد 0 عملية لم تُرفع إلى الخادم بعد وستُحذف من هذا الهاتف نهائياً.",
           "توجد عملية واحدة لم تُرفع إلى الخادم بعد وستُحذف من هذا الهاتف نهائياً.",
           "توجد عمليتان لم تُرفعا إلى الخادم بعد وستُحذفان من هذا الهاتف نهائياً.",
@@ -87,30 +91,35 @@ const std::vector<GoldenRow>& golden()
           "101 operations have not reached the server yet and will be deleted from this phone permanently.",
           "102 operations have not reached the server yet and will be deleted from this phone permanently.",
           "1.5K operations have not reached the server yet and will be deleted from this phone permanently."}},
-        {"visitsCount", [](const AppLocalizations& l, qint64 n) { return l.visitsCount(n); },
+        {"visitsCount",
+         [](const AppLocalizations& l, qint64 n) { return l.visitsCount(n); },
          {"0 زيارة", "زيارة واحدة", "زيارتان", "3 زيارات", "10 زيارات", "11 زيارة", "99 زيارة", "100 زيارة",
           "101 زيارة", "102 زيارة", "1500 زيارة"},
          {"0 visits", "1 visit", "2 visits", "3 visits", "10 visits", "11 visits", "99 visits", "100 visits",
           "101 visits", "102 visits", "1500 visits"}},
-        {"daysCount", [](const AppLocalizations& l, qint64 n) { return l.daysCount(n); },
+        {"daysCount",
+         [](const AppLocalizations& l, qint64 n) { return l.daysCount(n); },
          {"0 يوم", "يوم واحد", "يومان", "3 أيام", "10 أيام", "11 يوماً", "99 يوماً", "100 يوم", "101 يوم", "102 يوم",
           AR_1500 " يوم"},
          {"0 days", "1 day", "2 days", "3 days", "10 days", "11 days", "99 days", "100 days", "101 days", "102 days",
           "1.5K days"}},
-        {"peopleToday", [](const AppLocalizations& l, qint64 n) { return l.peopleToday(n); },
+        {"peopleToday",
+         [](const AppLocalizations& l, qint64 n) { return l.peopleToday(n); },
          {"لا حضور اليوم", "حضر واحد اليوم", "حضر اثنان اليوم", "حضر 3 اليوم", "حضر 10 اليوم", "حضر 11 اليوم",
           "حضر 99 اليوم", "حضر 100 اليوم", "حضر 101 اليوم", "حضر 102 اليوم", "حضر " AR_1500 " اليوم"},
          {"No one came today", "1 person today", "2 people today", "3 people today", "10 people today",
           "11 people today", "99 people today", "100 people today", "101 people today", "102 people today",
           "1.5K people today"}},
-        {"daysLeft", [](const AppLocalizations& l, qint64 n) { return l.daysLeft(n); },
+        {"daysLeft",
+         [](const AppLocalizations& l, qint64 n) { return l.daysLeft(n); },
          {"ينتهي اليوم", "يوم واحد متبقٍ", "يومان متبقيان", "3 أيام متبقية", "10 أيام متبقية", "11 يوماً متبقياً",
           "99 يوماً متبقياً", "100 يوم متبقٍ", "101 يوم متبقٍ", "102 يوم متبقٍ", AR_1500 " يوم متبقٍ"},
          {"Ends today", "1 day left", "2 days left", "3 days left", "10 days left", "11 days left", "99 days left",
           "100 days left", "101 days left", "102 days left", "1.5K days left"}},
-        {"daysBefore", [](const AppLocalizations& l, qint64 n) { return l.daysBefore(n); },
-         {"قبل 0 يوم", "قبل يوم", "قبل يومين", "قبل 3 أيام", "قبل 10 أيام", "قبل 11 يوماً", "قبل 99 يوماً",
-          "قبل 100 يوم", "قبل 101 يوم", "قبل 102 يوم", "قبل " AR_1500 " يوم"},
+        {"daysBefore",
+         [](const AppLocalizations& l, qint64 n) { return l.daysBefore(n); },
+         {"قبل 0 يوم", "قبل يوم", "قبل يومين", "قبل 3 أيام", "قبل 10 أيام", "قبل 11 يوماً", "قبل 99 يوماً", "قبل 100 يوم",
+          "قبل 101 يوم", "قبل 102 يوم", "قبل " AR_1500 " يوم"},
          {"0 days before", "1 day before", "2 days before", "3 days before", "10 days before", "11 days before",
           "99 days before", "100 days before", "101 days before", "102 days before", "1.5K days before"}},
     };
@@ -123,10 +132,8 @@ TEST(FramePluralMessages, GoldenTableInBothLanguages)
     const AppLocalizationsEn en;
     for (const GoldenRow& row : golden()) {
         for (size_t i = 0; i < kCounts.size(); ++i) {
-            EXPECT_EQ(row.call(ar, kCounts[i]), QString::fromUtf8(row.ar[i]))
-                << row.message << " ar " << kCounts[i];
-            EXPECT_EQ(row.call(en, kCounts[i]), QString::fromUtf8(row.en[i]))
-                << row.message << " en " << kCounts[i];
+            EXPECT_EQ(row.call(ar, kCounts[i]), QString::fromUtf8(row.ar[i])) << row.message << " ar " << kCounts[i];
+            EXPECT_EQ(row.call(en, kCounts[i]), QString::fromUtf8(row.en[i])) << row.message << " en " << kCounts[i];
         }
     }
 }
@@ -150,8 +157,8 @@ TEST(FramePluralSelection, FallbacksWhenFormsAreMissing)
     EXPECT_EQ(selectPluralForm(11, "ar", fewOther), "other");  // many falls back to other
     EXPECT_EQ(selectPluralForm(1, "ar", fewOther), "other");
     const PluralForms all{.zero = "zero", .one = "one", .two = "two", .few = "few", .many = "many", .other = "other"};
-    const QList<QPair<qint64, QString>> arabic{{0, "zero"},  {1, "one"},    {2, "two"},    {3, "few"},
-                                               {10, "few"},  {11, "many"},  {99, "many"},  {100, "other"},
+    const QList<QPair<qint64, QString>> arabic{{0, "zero"},    {1, "one"},   {2, "two"},    {3, "few"},
+                                               {10, "few"},    {11, "many"}, {99, "many"},  {100, "other"},
                                                {102, "other"}, {103, "few"}, {111, "many"}, {1500, "other"}};
     for (const auto& [n, form] : arabic) {
         EXPECT_EQ(selectPluralForm(n, "ar", all), form) << n;
@@ -175,8 +182,8 @@ TEST(FrameLocalizations, LookupByCanonicalLanguageCode)
         lookupAppLocalizations("fr");
         FAIL() << "French is not supported";
     } catch (const std::invalid_argument& e) {
-        EXPECT_TRUE(QString(e.what()).startsWith(
-            "AppLocalizations.delegate failed to load unsupported locale \"fr\". "));
+        EXPECT_TRUE(
+            QString(e.what()).startsWith("AppLocalizations.delegate failed to load unsupported locale \"fr\". "));
     }
 }
 

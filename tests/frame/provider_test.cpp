@@ -23,20 +23,18 @@ struct Tracked {
 QStringList g_log;
 int g_counterMade = 0;
 
-const Provider<Tracked> baseProvider{"baseProvider", [](ProviderContainer&) {
-                                         return std::make_unique<Tracked>(g_log, "base");
-                                     }};
+const Provider<Tracked> baseProvider{"baseProvider",
+                                     [](ProviderContainer&) { return std::make_unique<Tracked>(g_log, "base"); }};
 const Provider<Tracked> middleProvider{"middleProvider", [](ProviderContainer& c) {
                                            c.read(baseProvider);
                                            return std::make_unique<Tracked>(g_log, "middle");
                                        }};
-const Provider<int> counterProvider{"counterProvider", [](ProviderContainer&) {
-                                        return std::make_unique<int>(++g_counterMade);
-                                    }};
-const ProviderFamily<QString, int> labelFamily{"labelFamily", [](ProviderContainer& c, const int& n) {
-                                                   return std::make_unique<QString>(
-                                                       QStringLiteral("label %1 (counter %2)").arg(n).arg(c.read(counterProvider)));
-                                               }};
+const Provider<int> counterProvider{"counterProvider",
+                                    [](ProviderContainer&) { return std::make_unique<int>(++g_counterMade); }};
+const ProviderFamily<QString, int> labelFamily{
+    "labelFamily", [](ProviderContainer& c, const int& n) {
+        return std::make_unique<QString>(QStringLiteral("label %1 (counter %2)").arg(n).arg(c.read(counterProvider)));
+    }};
 extern const Provider<int> loopA;
 const Provider<int> loopB{"loopB", [](ProviderContainer& c) { return std::make_unique<int>(c.read(loopA)); }};
 const Provider<int> loopA{"loopA", [](ProviderContainer& c) { return std::make_unique<int>(c.read(loopB)); }};
@@ -85,9 +83,8 @@ TEST_F(FrameProviderContainer, ContainersAreIndependent)
 
 TEST_F(FrameProviderContainer, OverrideReplacesCreateForThatContainerOnly)
 {
-    ProviderContainer c({overrideWith(baseProvider, [](ProviderContainer&) {
-        return std::make_unique<Tracked>(g_log, "fake base");
-    })});
+    ProviderContainer c(
+        {overrideWith(baseProvider, [](ProviderContainer&) { return std::make_unique<Tracked>(g_log, "fake base"); })});
     EXPECT_EQ(c.read(middleProvider).name, "middle");
     EXPECT_EQ(c.read(baseProvider).name, "fake base");
     EXPECT_EQ(g_log, (QStringList{"make fake base", "make middle"}));

@@ -1,7 +1,7 @@
 // The redirect guard as a matrix of locations, roles and start-up states, the route
 // table's matching, and the refresh trigger.
-#include "app/frame/frame_providers.h"
 #include "app/frame/routes.h"
+#include "app/frame/frame_providers.h"
 
 #include "frame_test_util.h"
 
@@ -102,10 +102,14 @@ GuardInputs ordinary(Who who)
 const char* pick(const Row& r, Who who)
 {
     switch (who) {
-    case Who::owner: return r.owner;
-    case Who::staff: return r.staff;
-    case Who::checkin: return r.checkin;
-    case Who::none: break;
+    case Who::owner:
+        return r.owner;
+    case Who::staff:
+        return r.staff;
+    case Who::checkin:
+        return r.checkin;
+    case Who::none:
+        break;
     }
     return r.none;
 }
@@ -114,8 +118,7 @@ TEST(FrameRedirectGuard, OrdinaryStateByRole)
 {
     for (const Row& r : rows()) {
         for (Who who : kWho) {
-            EXPECT_EQ(redirectGuard(r.loc, ordinary(who)), expectation(pick(r, who)))
-                << r.loc << " as " << int(who);
+            EXPECT_EQ(redirectGuard(r.loc, ordinary(who)), expectation(pick(r, who))) << r.loc << " as " << int(who);
             // An available (not required) update changes nothing.
             GuardInputs available = ordinary(who);
             available.update = AppUpdateStatus::available;
@@ -206,11 +209,21 @@ TEST(FrameRedirectGuard, RedirectLimitIsFive)
 TEST(FrameRedirectGuard, CheckinRolePages)
 {
     const QList<QPair<const char*, bool>> cases{
-        {"/checkin", true},  {"/cards/17", true},   {"/settings", true},          {"/settings/password", true},
-        {"/settings/notifications", true},          {"/settings/about", true},    {"/settings/about/x", true},
-        {"/members", false}, {"/members/17", false}, {"/receipts/17", false},
-        {"/settings/notifications/preferences", false},                          {"/settings/gym", false},
-        {"/settingsx", false}, {"/checkin/x", false}, {"/cards", false},
+        {"/checkin", true},
+        {"/cards/17", true},
+        {"/settings", true},
+        {"/settings/password", true},
+        {"/settings/notifications", true},
+        {"/settings/about", true},
+        {"/settings/about/x", true},
+        {"/members", false},
+        {"/members/17", false},
+        {"/receipts/17", false},
+        {"/settings/notifications/preferences", false},
+        {"/settings/gym", false},
+        {"/settingsx", false},
+        {"/checkin/x", false},
+        {"/cards", false},
     };
     for (const auto& [loc, may] : cases) {
         EXPECT_EQ(checkinRoleMayOpen(loc), may) << loc;
@@ -253,8 +266,8 @@ TEST(FrameRoutes, MatchingAndParameters)
 TEST(FrameRoutes, RefreshCountsEveryInputChange)
 {
     QTemporaryDir dir;
-    ProviderContainer c({overrideWithObject(
-        sharedPreferencesProvider, test::await(PreferencesStore::open(dir.filePath("preferences.ini"))))});
+    ProviderContainer c({overrideWithObject(sharedPreferencesProvider,
+                                            test::await(PreferencesStore::open(dir.filePath("preferences.ini"))))});
     RouterRefresh refresh(c);
     c.read(bootstrapDoneProvider).setState(true);
     c.read(updateStatusProvider).setState(AppUpdateStatus::required);

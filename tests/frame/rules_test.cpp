@@ -40,10 +40,10 @@ TEST(FramePhoneRules, ThePatterns)
 TEST(FrameNameRules, SpellingVariantsCompareEqual)
 {
     const QList<QPair<QString, QString>> same{
-        {u("أحمد"), u("احمد")},        {u("إيمان"), u("ايمان")},  {u("آمنة"), u("امنه")},
-        {u("ٱلعلي"), u("العلي")},      {u("فاطمة"), u("فاطمه")}, {u("مصطفى"), u("مصطفي")},
-        {u("مُحَمَّد"), u("محمد")},       {u("محـــمد"), u("محمد")},
-        {u("  John   SMITH "), "john smith"}, {u("علي ٣"), u("علي 3")},
+        {u("أحمد"), u("احمد")},   {u("إيمان"), u("ايمان")},  {u("آمنة"), u("امنه")},
+        {u("ٱلعلي"), u("العلي")}, {u("فاطمة"), u("فاطمه")},  {u("مصطفى"), u("مصطفي")},
+        {u("مُحَمَّد"), u("محمد")},   {u("محـــمد"), u("محمد")}, {u("  John   SMITH "), "john smith"},
+        {u("علي ٣"), u("علي 3")},
     };
     for (const auto& [a, b] : same) {
         EXPECT_EQ(normalizeArabicText(a), normalizeArabicText(b)) << a.toStdString();

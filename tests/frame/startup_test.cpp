@@ -102,7 +102,8 @@ TEST(FrameStartup, BoundCallbacksLookTheirServiceUpOnlyWhenCalled)
     FakePush* push = nullptr;
     RecordingSession* session = nullptr;
     auto overrides = startupBindings();
-    overrides.push_back(overrideWith(syncEngineProvider, [](ProviderContainer&) { return std::make_unique<FakeEngine>(); }));
+    overrides.push_back(
+        overrideWith(syncEngineProvider, [](ProviderContainer&) { return std::make_unique<FakeEngine>(); }));
     overrides.push_back(overrideWith(pushMessagingServiceProvider, [&](ProviderContainer&) {
         auto p = std::make_unique<FakePush>();
         push = p.get();

@@ -43,8 +43,8 @@ TEST_F(CheckinFlow, LooksUpByIdThenByNumberAmongLiveMembers)
         const char* memberId;  // nullptr: no match
     };
     const Case cases[] = {
-        {" id-1\n", "id-1"}, {"100", "100"}, {"200", "100"}, {"gone", nullptr}, {"300", nullptr}, {"ID-1", nullptr},
-        {"10", nullptr},
+        {" id-1\n", "id-1"}, {"100", "100"},    {"200", "100"},  {"gone", nullptr},
+        {"300", nullptr},    {"ID-1", nullptr}, {"10", nullptr},
     };
     for (const Case& c : cases) {
         const auto m = await(checkins->findMember(QString::fromLatin1(c.code)));
@@ -152,7 +152,7 @@ TEST_F(CheckinFlow, GymMidnightAheadOfThePcStartsANewDay)
 
     setNow(utc(2025, 3, 10, 20, 50));  // 23:50 at the gym
     EXPECT_TRUE(scan(QStringLiteral("m1")).alreadyCheckedIn);
-    setNow(utc(2025, 3, 10, 21, 5));   // 00:05 at the gym, still the 10th in UTC
+    setNow(utc(2025, 3, 10, 21, 5));  // 00:05 at the gym, still the 10th in UTC
     EXPECT_EQ(checkins->gymDayStart(), utc(2025, 3, 10, 21, 0));
     EXPECT_FALSE(scan(QStringLiteral("m1")).alreadyCheckedIn);
     EXPECT_EQ(checkinRows().size(), 2);
@@ -216,9 +216,9 @@ TEST_F(CheckinFlow, ResultForEveryStatus)
 {
     using MS = members::MembershipStatus;
     const std::pair<MS, CheckinResult> cases[] = {
-        {MS::active, CheckinResult::allowed},  {MS::expiring, CheckinResult::allowed},
-        {MS::frozen, CheckinResult::frozen},   {MS::expired, CheckinResult::expired},
-        {MS::none, CheckinResult::expired},    {MS::upcoming, CheckinResult::upcoming},
+        {MS::active, CheckinResult::allowed}, {MS::expiring, CheckinResult::allowed},
+        {MS::frozen, CheckinResult::frozen},  {MS::expired, CheckinResult::expired},
+        {MS::none, CheckinResult::expired},   {MS::upcoming, CheckinResult::upcoming},
     };
     for (const auto& [status, result] : cases) {
         EXPECT_EQ(members::checkinResultFor(status), result);

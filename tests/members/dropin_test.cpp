@@ -52,9 +52,10 @@ TEST_F(DropIn, EntryPaymentAndOperationTogether)
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].type, QStringLiteral("daily_entry.create"));
     EXPECT_EQ(all[0].payload,
-              QStringLiteral(R"({"id":"%1","plan_id":3,"amount":4500,"currency":"SYP","entered_at":"2025-03-10T09:00:00.000Z",)"
-                             R"("guest_name":null,"guest_phone":null,"guest_gender":"m",)"
-                             R"("payment":{"id":"%2","amount":4500,"paid_at":"2025-03-10T09:00:00.000Z"}})")
+              QStringLiteral(
+                  R"({"id":"%1","plan_id":3,"amount":4500,"currency":"SYP","entered_at":"2025-03-10T09:00:00.000Z",)"
+                  R"("guest_name":null,"guest_phone":null,"guest_gender":"m",)"
+                  R"("payment":{"id":"%2","amount":4500,"paid_at":"2025-03-10T09:00:00.000Z"}})")
                   .arg(id, payments[0].id));
     EXPECT_EQ(*pokeCount, 1);
 }
@@ -62,14 +63,16 @@ TEST_F(DropIn, EntryPaymentAndOperationTogether)
 TEST_F(DropIn, PlanCurrencyNameAndPhoneAndNoGenderKey)
 {
     addPlan(4, QStringLiteral("Day"), db::PlanType::daily, 5000, QStringLiteral("USD"));
-    const QString id = await(dropIns->record(500, std::nullopt, QStringLiteral(" Guest Sam "),
-                                             QStringLiteral("+963944123456"), plan(4, db::PlanAudience::all, QStringLiteral("USD"))));
+    const QString id =
+        await(dropIns->record(500, std::nullopt, QStringLiteral(" Guest Sam "), QStringLiteral("+963944123456"),
+                              plan(4, db::PlanAudience::all, QStringLiteral("USD"))));
     const QList<db::PaymentRow> payments = await(database->select(database->payments()));
     ASSERT_EQ(payments.size(), 1);
     EXPECT_EQ(ops()[0].payload,
-              QStringLiteral(R"({"id":"%1","plan_id":4,"amount":500,"currency":"USD","entered_at":"2025-03-10T09:00:00.000Z",)"
-                             R"("guest_name":"Guest Sam","guest_phone":"+963944123456",)"
-                             R"("payment":{"id":"%2","amount":500,"paid_at":"2025-03-10T09:00:00.000Z"}})")
+              QStringLiteral(
+                  R"({"id":"%1","plan_id":4,"amount":500,"currency":"USD","entered_at":"2025-03-10T09:00:00.000Z",)"
+                  R"("guest_name":"Guest Sam","guest_phone":"+963944123456",)"
+                  R"("payment":{"id":"%2","amount":500,"paid_at":"2025-03-10T09:00:00.000Z"}})")
                   .arg(id, payments[0].id));
 }
 

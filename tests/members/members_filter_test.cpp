@@ -43,19 +43,15 @@ TEST(MembersFilterRules, QueryMatchesNameNumberAndPhoneDigits)
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral(""), {"a", "b", "c"}},
-        {QStringLiteral("   "), {"a", "b", "c"}},
-        {QStringLiteral("sara"), {"a"}},
-        {QStringLiteral("احمد"), {"b"}},                   // alef forms compare equal
-        {QStringLiteral("0944 123"), {"a"}},
-        {QStringLiteral("944-123"), {"a"}},
-        {QStringLiteral("٠٩٤٤١٢٣"), {"a"}},                // Arabic-Indic digits
-        {QStringLiteral("456"), {"a"}},
-        {QStringLiteral("45"), {}},                        // two digits are too few for a phone
-        {QStringLiteral("0121"), {"c"}},                   // leading 0 dropped: digits 121
-        {QStringLiteral("10"), {"a"}},                     // number prefix
-        {QStringLiteral("٧٧"), {"b"}},                     // number typed with Arabic-Indic digits
-        {QStringLiteral("a-3"), {}},                       // numbers are not case-folded
+        {QStringLiteral(""), {"a", "b", "c"}}, {QStringLiteral("   "), {"a", "b", "c"}},
+        {QStringLiteral("sara"), {"a"}},       {QStringLiteral("احمد"), {"b"}},  // alef forms compare equal
+        {QStringLiteral("0944 123"), {"a"}},   {QStringLiteral("944-123"), {"a"}},
+        {QStringLiteral("٠٩٤٤١٢٣"), {"a"}},                                 // Arabic-Indic digits
+        {QStringLiteral("456"), {"a"}},        {QStringLiteral("45"), {}},  // two digits are too few for a phone
+        {QStringLiteral("0121"), {"c"}},                                    // leading 0 dropped: digits 121
+        {QStringLiteral("10"), {"a"}},                                      // number prefix
+        {QStringLiteral("٧٧"), {"b"}},                                      // number typed with Arabic-Indic digits
+        {QStringLiteral("a-3"), {}},                                        // numbers are not case-folded
         {QStringLiteral("zzz"), {}},
     };
     for (const Case& c : cases) {
@@ -66,15 +62,17 @@ TEST(MembersFilterRules, QueryMatchesNameNumberAndPhoneDigits)
 TEST(MembersFilterRules, StatusGenderPhoneAndDormantChips)
 {
     const QList<MemberListItem> items{
-        item(QStringLiteral("act"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("+1"), MembershipStatus::active,
-             db::Gender::m),
+        item(QStringLiteral("act"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("+1"),
+             MembershipStatus::active, db::Gender::m),
         item(QStringLiteral("exp"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral(" "),
              MembershipStatus::expiring, db::Gender::f),
         item(QStringLiteral("old"), QStringLiteral("C"), QStringLiteral("3"), std::nullopt, MembershipStatus::expired),
-        item(QStringLiteral("new"), QStringLiteral("D"), QStringLiteral("4"), QStringLiteral("+2"), MembershipStatus::none,
-             db::Gender::f, QStringLiteral("dormant")),
-        item(QStringLiteral("frz"), QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("+3"), MembershipStatus::frozen),
-        item(QStringLiteral("up"), QStringLiteral("F"), QStringLiteral("6"), QStringLiteral("+4"), MembershipStatus::upcoming),
+        item(QStringLiteral("new"), QStringLiteral("D"), QStringLiteral("4"), QStringLiteral("+2"),
+             MembershipStatus::none, db::Gender::f, QStringLiteral("dormant")),
+        item(QStringLiteral("frz"), QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("+3"),
+             MembershipStatus::frozen),
+        item(QStringLiteral("up"), QStringLiteral("F"), QStringLiteral("6"), QStringLiteral("+4"),
+             MembershipStatus::upcoming),
     };
     struct Case {
         MembersFilter filter;

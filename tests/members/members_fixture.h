@@ -104,7 +104,8 @@ protected:
         s.performedBy = 7;
         await(database->insert(database->subscriptions(), s));
     }
-    void addFreeze(const QString& id, const QString& subscriptionId, std::optional<db::DateTime> resumedAt = std::nullopt)
+    void addFreeze(const QString& id, const QString& subscriptionId,
+                   std::optional<db::DateTime> resumedAt = std::nullopt)
     {
         db::SubscriptionFreezesCompanion f;
         f.id = id;

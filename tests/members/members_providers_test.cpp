@@ -22,8 +22,10 @@ TEST(MembersProviders, ServicesFollowTheSessionTheyAreMadeFrom)
                                   db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite")))),
         frame::overrideWithValue(frame::localChangeProvider, poke)});
     auto& session = c->read(members::deskSessionProvider);
-    session.setState(members::DeskSession{.userId = 9, .role = QStringLiteral("staff"),
-                                          .timeZone = QStringLiteral("Asia/Damascus"), .currency = QStringLiteral("USD"),
+    session.setState(members::DeskSession{.userId = 9,
+                                          .role = QStringLiteral("staff"),
+                                          .timeZone = QStringLiteral("Asia/Damascus"),
+                                          .currency = QStringLiteral("USD"),
                                           .reminderDaysBefore = {}});
     auto& checkins = c->read(members::checkinServiceProvider);
     auto& repo = c->read(members::membersRepositoryProvider);
@@ -73,12 +75,13 @@ TEST(MembersProviders, ServicesFollowTheSessionTheyAreMadeFrom)
 TEST(MembersProviders, CallsOutliveARebuildOfTheirHolder)
 {
     QTemporaryDir dir;
-    auto c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{
-        frame::overrideWithObject(frame::appDatabaseProvider,
-                                  db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
+    auto c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{frame::overrideWithObject(
+        frame::appDatabaseProvider, db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
     auto& session = c->read(members::deskSessionProvider);
-    const members::DeskSession first{.userId = 9, .role = QStringLiteral("staff"),
-                                     .timeZone = QStringLiteral("Asia/Damascus"), .currency = QStringLiteral("USD"),
+    const members::DeskSession first{.userId = 9,
+                                     .role = QStringLiteral("staff"),
+                                     .timeZone = QStringLiteral("Asia/Damascus"),
+                                     .currency = QStringLiteral("USD"),
                                      .reminderDaysBefore = {}};
     session.setState(first);
     auto& repo = c->read(members::membersRepositoryProvider);
@@ -133,11 +136,13 @@ TEST(MembersProviders, CallsOutliveARebuildOfTheirHolder)
          }},
         {"drop-in, new currency",
          [&]() -> QCoro::Task<void> {
-             const QString entry = co_await dropIns.service().record(500, std::nullopt, QStringLiteral("Guest"),
-                                                                      std::nullopt, day);
+             const QString entry =
+                 co_await dropIns.service().record(500, std::nullopt, QStringLiteral("Guest"), std::nullopt, day);
              EXPECT_FALSE(entry.isEmpty());
          },
-         [](members::DeskSession& s) { s.currency = s.currency == QLatin1String("USD") ? QStringLiteral("EUR") : QStringLiteral("USD"); }},
+         [](members::DeskSession& s) {
+             s.currency = s.currency == QLatin1String("USD") ? QStringLiteral("EUR") : QStringLiteral("USD");
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -160,12 +165,13 @@ TEST(MembersProviders, CallsOutliveARebuildOfTheirHolder)
 TEST(MembersProviders, TheServerClockIsReadAtCallTime)
 {
     QTemporaryDir dir;
-    auto c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{
-        frame::overrideWithObject(frame::appDatabaseProvider,
-                                  db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
+    auto c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{frame::overrideWithObject(
+        frame::appDatabaseProvider, db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
     c->read(members::deskSessionProvider)
-        .setState(members::DeskSession{.userId = 9, .role = QStringLiteral("staff"),
-                                       .timeZone = QStringLiteral("UTC"), .currency = QStringLiteral("USD"),
+        .setState(members::DeskSession{.userId = 9,
+                                       .role = QStringLiteral("staff"),
+                                       .timeZone = QStringLiteral("UTC"),
+                                       .currency = QStringLiteral("USD"),
                                        .reminderDaysBefore = {}});
     auto& repo = c->read(members::membersRepositoryProvider);
     auto& checkins = c->read(members::checkinServiceProvider);
@@ -206,15 +212,12 @@ TEST(MembersProviders, ReloadPause)
         qint64 pauseMs;
     };
     const Case cases[] = {
-        {300, 0, false, 300},    // right after a long read
-        {300, 120, false, 180},  // part of it already passed
-        {300, 300, false, 0},    // all of it passed
-        {300, 5000, false, 0},
-        {4000, 200, false, 800},  // capped
-        {2, 0, false, 2},         // short reads hardly wait
-        {300, 100, true, 1100},
-        {300, 1300, true, 0},
-        {4000, 500, true, 1500},  // capped
+        {300, 0, false, 300},                                                      // right after a long read
+        {300, 120, false, 180},                                                    // part of it already passed
+        {300, 300, false, 0},                                                      // all of it passed
+        {300, 5000, false, 0},  {4000, 200, false, 800},                           // capped
+        {2, 0, false, 2},                                                          // short reads hardly wait
+        {300, 100, true, 1100}, {300, 1300, true, 0},    {4000, 500, true, 1500},  // capped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lastLoadMs << " " << c.sinceEndMs << " " << c.syncing);

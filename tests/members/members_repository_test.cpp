@@ -60,10 +60,11 @@ TEST_F(MembersRepo, CreateWritesRowOperationAndPhotoTogether)
     const QList<db::PendingOpRow> all = ops();
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].type, QStringLiteral("member.create"));
-    EXPECT_EQ(all[0].payload,
-              QStringLiteral(R"({"id":"%1","membership_number":"1","name":"Sara Ali","phone":"+963944123456",)"
-                             R"("birth_date":"1990-05-01","gender":"f","notes":null,"joined_at":"2025-03-10T09:00:00.000Z"})")
-                  .arg(id));
+    EXPECT_EQ(
+        all[0].payload,
+        QStringLiteral(R"({"id":"%1","membership_number":"1","name":"Sara Ali","phone":"+963944123456",)"
+                       R"("birth_date":"1990-05-01","gender":"f","notes":null,"joined_at":"2025-03-10T09:00:00.000Z"})")
+            .arg(id));
     EXPECT_EQ(all[0].performedBy, 7);
     EXPECT_EQ(all[0].state, db::PendingOpState::pending);
     EXPECT_EQ(all[0].attempts, 0);
@@ -96,7 +97,8 @@ TEST_F(MembersRepo, ProvisionalNumberIsOneMoreThanTheLargestInteger)
         for (const QString& number : c.numbers) {
             addMember(QStringLiteral("m%1").arg(++n), number, QStringLiteral("X"));
         }
-        EXPECT_EQ(await(members->nextProvisionalNumber()), QString::fromLatin1(c.expected)) << c.numbers.join(',').toStdString();
+        EXPECT_EQ(await(members->nextProvisionalNumber()), QString::fromLatin1(c.expected))
+            << c.numbers.join(',').toStdString();
     }
     // Deleted members still hold their numbers.
     addMember(QStringLiteral("gone"), QStringLiteral("40"), QStringLiteral("Gone"));
@@ -282,7 +284,8 @@ TEST_F(MembersRepo, DuplicatesByNormalisedNameThenPhone)
 {
     addMember(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("أحمد  علي"), QStringLiteral("+963944111222"));
     addMember(QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("Maya"), QStringLiteral("+963944333444"));
-    addMember(QStringLiteral("gone"), QStringLiteral("3"), QStringLiteral("Deleted One"), QStringLiteral("+963944555666"));
+    addMember(QStringLiteral("gone"), QStringLiteral("3"), QStringLiteral("Deleted One"),
+              QStringLiteral("+963944555666"));
     await(members->deleteMember(QStringLiteral("gone")));
 
     struct Case {
@@ -296,11 +299,30 @@ TEST_F(MembersRepo, DuplicatesByNormalisedNameThenPhone)
     };
     const Case cases[] = {
         {"alef and spaces normalised", true, false, {}, QStringLiteral("احمد علي"), {}, "a", "name"},
-        {"excluded member never reported", true, false, QStringLiteral("a"), QStringLiteral("احمد علي"), {}, nullptr, ""},
-        {"deleted members ignored", true, true, {}, QStringLiteral("deleted one"), QStringLiteral("+963944555666"),
-         nullptr, ""},
+        {"excluded member never reported",
+         true,
+         false,
+         QStringLiteral("a"),
+         QStringLiteral("احمد علي"),
+         {},
+         nullptr,
+         ""},
+        {"deleted members ignored",
+         true,
+         true,
+         {},
+         QStringLiteral("deleted one"),
+         QStringLiteral("+963944555666"),
+         nullptr,
+         ""},
         {"phone exact", false, true, {}, QStringLiteral("Maya"), QStringLiteral(" +963944333444 "), "b", "phone"},
-        {"name hit wins over phone", true, true, {}, QStringLiteral("maya"), QStringLiteral("+963944111222"), "b",
+        {"name hit wins over phone",
+         true,
+         true,
+         {},
+         QStringLiteral("maya"),
+         QStringLiteral("+963944111222"),
+         "b",
          "name"},
         {"empty phone never matches", false, true, {}, QStringLiteral("x"), QStringLiteral("  "), nullptr, ""},
         {"name not checked", false, false, {}, QStringLiteral("Maya"), {}, nullptr, ""},
@@ -382,9 +404,9 @@ TEST_F(MembersRepo, DetailLoadsTheNewestTwentyVisits)
 {
     const QString id = addMember(QStringLiteral("m1"), QStringLiteral("4"), QStringLiteral("Sami"));
     for (int i = 0; i < 25; ++i) {
-        const db::CheckinsCompanion c = db::CheckinsCompanion::insert(QStringLiteral("c%1").arg(i), id,
-                                                                       now().addSecs(i * 60), db::CheckinMethod::qr,
-                                                                       db::CheckinResult::expired, 7);
+        const db::CheckinsCompanion c =
+            db::CheckinsCompanion::insert(QStringLiteral("c%1").arg(i), id, now().addSecs(i * 60),
+                                          db::CheckinMethod::qr, db::CheckinResult::expired, 7);
         await(database->insert(database->checkins(), c));
     }
     const auto d = await(members->loadDetail(id));
@@ -430,7 +452,8 @@ TEST_F(MembersRepo, DetailFollowsWritesToItsTablesOnly)
         return repo->loadDetail(id);
     };
     QSet<QString> tables{QStringLiteral("members"), QStringLiteral("subscriptions"),
-                         QStringLiteral("subscription_freezes"), QStringLiteral("payments"), QStringLiteral("checkins")};
+                         QStringLiteral("subscription_freezes"), QStringLiteral("payments"),
+                         QStringLiteral("checkins")};
     members::reloadOnChange<std::optional<members::MemberDetail>>(
         *database, tables, loader, [&seen](const std::optional<members::MemberDetail>& d) { seen.append(d); }, {},
         &context);
@@ -487,11 +510,13 @@ TEST_F(MembersRepo, ListLoadsWithAPoolOfOneOrTwoThreads)
     for (const int max : {2, 1}) {
         SCOPED_TRACE(max);
         pool->setMaxThreadCount(max);
-        members::MembersRepository fresh(*database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
+        members::MembersRepository fresh(
+            *database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
         EXPECT_EQ(await(fresh.loadList()).size(), 40);
         const QList<members::MemberListItem> again = await(fresh.loadList());
         ASSERT_EQ(again.size(), 40);
-        const auto m3 = std::find_if(again.begin(), again.end(), [](const auto& item) { return item.member.id == "m3"; });
+        const auto m3 =
+            std::find_if(again.begin(), again.end(), [](const auto& item) { return item.member.id == "m3"; });
         ASSERT_NE(m3, again.end());
         EXPECT_EQ(m3->state.status, members::MembershipStatus::active);
     }
@@ -540,11 +565,14 @@ TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)
          "a", S::active},
         {"a member renamed (the order changes)",
          [&] { update("UPDATE members SET name = 'Bassel' WHERE id = 'z'", "members"); }, "z", S::none},
-        {"a subscription sold", [&] { addSubscription(QStringLiteral("sz"), QStringLiteral("z"), now(), now().addMicros(5 * kDay)); },
-         "z", S::active},
+        {"a subscription sold",
+         [&] { addSubscription(QStringLiteral("sz"), QStringLiteral("z"), now(), now().addMicros(5 * kDay)); }, "z",
+         S::active},
         {"a freeze", [&] { addFreeze(QStringLiteral("fz"), QStringLiteral("sz")); }, "z", S::frozen},
         {"the freeze resumed",
-         [&] { update("UPDATE subscription_freezes SET resumed_at = '2025-03-10T09:00:00.000Z'", "subscription_freezes"); },
+         [&] {
+             update("UPDATE subscription_freezes SET resumed_at = '2025-03-10T09:00:00.000Z'", "subscription_freezes");
+         },
          "z", S::active},
         {"a subscription cancelled",
          [&] { update("UPDATE subscriptions SET status = 'cancelled' WHERE id = 'sm'", "subscriptions"); }, "m",
@@ -559,7 +587,8 @@ TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)
         SCOPED_TRACE(step.what);
         step.write();
         const QList<members::MemberListItem> got = await(members->loadList());
-        members::MembersRepository first(*database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
+        members::MembersRepository first(
+            *database, [] { return qint64(7); }, [this] { return now(); }, 2, [] {});
         const QList<members::MemberListItem> expected = await(first.loadList());
         ASSERT_EQ(got.size(), expected.size());
         for (qsizetype i = 0; i < got.size(); ++i) {
@@ -586,7 +615,8 @@ TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
     for (const bool subscriptions : {true, false}) {
         SCOPED_TRACE(subscriptions ? "a subscription sold" : "a member edited");
         if (subscriptions) {  // so that the reload below reads the subscriptions again
-            addSubscription(QStringLiteral("s0"), QStringLiteral("a"), now().addMicros(-9 * kDay), now().addMicros(-kDay));
+            addSubscription(QStringLiteral("s0"), QStringLiteral("a"), now().addMicros(-9 * kDay),
+                            now().addMicros(-kDay));
         }
         // Shared: a held task that only starts after this round still finds its gate.
         auto gate = std::make_shared<QSemaphore>();
@@ -597,7 +627,8 @@ TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
         QCoro::Task<QList<members::MemberListItem>> reading = members->loadList();
         // Waits for the database, which the reload's read holds: it lands after that read.
         if (subscriptions) {
-            addSubscription(QStringLiteral("s1"), QStringLiteral("a"), now().addMicros(-kDay), now().addMicros(10 * kDay));
+            addSubscription(QStringLiteral("s1"), QStringLiteral("a"), now().addMicros(-kDay),
+                            now().addMicros(10 * kDay));
         } else {
             MemberEditInput in = input(QStringLiteral("Adam"));
             in.phone = QStringLiteral("+963944000333");

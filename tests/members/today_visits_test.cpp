@@ -42,7 +42,8 @@ TEST_F(TodayAtTheDesk, CountsEachMemberOnceAndEveryGuest)
     visit(QStringLiteral("c6"), QStringLiteral("ghost"), morning.addSecs(240));  // member row missing
     dropIn(QStringLiteral("d1"), morning.addSecs(300), std::nullopt);
 
-    members::TodayVisits today(*database, [this] { return now(); }, QStringLiteral("UTC"), timers);
+    members::TodayVisits today(
+        *database, [this] { return now(); }, QStringLiteral("UTC"), timers);
     ASSERT_TRUE(spinUntil([&] { return today.deliveries() >= 2; }));
     ASSERT_EQ(today.checkins().size(), 6);
     EXPECT_EQ(today.checkins().first().checkin.id, QStringLiteral("c2"));  // newest first
@@ -66,7 +67,8 @@ TEST_F(TodayAtTheDesk, RollsOverAtTheGymMidnightWhileRunning)
     setNow(utc(2025, 3, 10, 20, 0));
     addMember(QStringLiteral("m1"), QStringLiteral("1"), QStringLiteral("Adam"), {}, db::Gender::m);
     visit(QStringLiteral("c1"), QStringLiteral("m1"), utc(2025, 3, 10, 19, 0));
-    members::TodayVisits today(*database, [this] { return now(); }, QStringLiteral("Asia/Damascus"), timers);
+    members::TodayVisits today(
+        *database, [this] { return now(); }, QStringLiteral("Asia/Damascus"), timers);
     ASSERT_TRUE(spinUntil([&] { return today.deliveries() >= 2; }));
     EXPECT_EQ(today.checkins().size(), 1);
     EXPECT_EQ(today.dayStart(), utc(2025, 3, 9, 21, 0));
@@ -85,7 +87,8 @@ TEST_F(TodayAtTheDesk, RollsOverAtTheGymMidnightWhileRunning)
 TEST_F(TodayAtTheDesk, QuickWritesEndAtTheNewestList)
 {
     addMember(QStringLiteral("m1"), QStringLiteral("1"), QStringLiteral("Adam"), {}, db::Gender::m);
-    members::TodayVisits today(*database, [this] { return now(); }, QStringLiteral("UTC"), timers);
+    members::TodayVisits today(
+        *database, [this] { return now(); }, QStringLiteral("UTC"), timers);
     ASSERT_TRUE(spinUntil([&] { return today.deliveries() >= 2; }));
     for (int i = 0; i < 30; ++i) {
         visit(QStringLiteral("q%1").arg(i), QStringLiteral("m1"), now().addSecs(-i));

@@ -22,8 +22,10 @@ struct PhotoForm {
             std::optional<members::MemberDetail> copy = stored;
             co_return copy;
         };
-        p.findDuplicate = [](bool, bool, std::optional<QString>, QString, std::optional<QString>)
-            -> QCoro::Task<std::optional<members::DuplicateHit>> { co_return std::nullopt; };
+        p.findDuplicate = [](bool, bool, std::optional<QString>, QString,
+                             std::optional<QString>) -> QCoro::Task<std::optional<members::DuplicateHit>> {
+            co_return std::nullopt;
+        };
         p.create = [this](members::MemberEditInput in) -> QCoro::Task<QString> {
             created.append(in);
             co_return QStringLiteral("new-1");
@@ -35,7 +37,9 @@ struct PhotoForm {
         p.language = [] { return QStringLiteral("en"); };
         p.country = [] { return QStringLiteral("SY"); };
         p.showMessage = [this](const QString& m) { message = m; };
-        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        p.gymContext = [] {
+            return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+        };
         p.pickPhoto = [this]() -> QCoro::Task<std::optional<QString>> {
             std::optional<QString> path = pick();
             co_return path;
@@ -93,7 +97,8 @@ TEST(MembersPhotosForm, AnEditStartsWithTheLocalPhotoElseTheCachedOne)
         QString shown;
     };
     const Case cases[] = {
-        {QStringLiteral("/docs/members/a.jpg"), QStringLiteral("/docs/member_photos/m1-5.jpg"), QStringLiteral("/docs/members/a.jpg")},
+        {QStringLiteral("/docs/members/a.jpg"), QStringLiteral("/docs/member_photos/m1-5.jpg"),
+         QStringLiteral("/docs/members/a.jpg")},
         {std::nullopt, QStringLiteral("/docs/member_photos/m1-5.jpg"), QStringLiteral("/docs/member_photos/m1-5.jpg")},
         {std::nullopt, std::nullopt, QString()},
     };

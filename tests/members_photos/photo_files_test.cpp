@@ -1,10 +1,10 @@
 // Member ids in photo file names, and deletions that stay inside their own folder.
 #include "app/members/photos/photo_files.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace korvane::members::photos {
 namespace {
@@ -55,7 +55,8 @@ TEST(MembersPhotosFiles, CachedCopiesOfOneMemberGoAndNothingElse)
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("member_photos"));
     QDir().mkpath(cache);
-    const QStringList names{"abc-1.jpg", "abc-2.jpg", "abc-def-3.jpg", "abcd-1.jpg", "abc-x.jpg", "abc-4.png", "other.txt"};
+    const QStringList names{"abc-1.jpg", "abc-2.jpg", "abc-def-3.jpg", "abcd-1.jpg",
+                            "abc-x.jpg", "abc-4.png", "other.txt"};
     for (const QString& n : names) touch(QDir(cache).filePath(n));
     touch(dir.filePath(QStringLiteral("abc-9.jpg")));  // beside the folder, not in it
 

@@ -4,6 +4,7 @@
 
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace korvane::members::photos {
 namespace {
@@ -58,7 +58,8 @@ TEST(MembersPhotosPicker, ShrinksToFitWithoutEnlargingAndLeavesThePickedFile)
     for (const Case& c : cases) {
         QImage image(c.picked, QImage::Format_ARGB32);
         image.fill(QColor(30, 120, 200, 255));
-        const QString source = dir.filePath(QStringLiteral("picked-%1.%2").arg(n++).arg(QString::fromLatin1(c.format).toLower()));
+        const QString source =
+            dir.filePath(QStringLiteral("picked-%1.%2").arg(n++).arg(QString::fromLatin1(c.format).toLower()));
         ASSERT_TRUE(image.save(source, c.format));
         const QByteArray before = digest(source);
         chooser->path = source;

@@ -1,19 +1,19 @@
 // The photo queue's worker and the photo endpoints, end to end: a desk's local database
 // and client against the development server running in this process.
-#include "app/members/data/members_repository.h"
 #include "app/members/photos/photo_uploader.h"
+#include "app/members/data/members_repository.h"
 #include "app/server/api_client.h"
 #include "app/sync/engine/sync_engine.h"
 #include "dev_config.h"
 #include "dev_server.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -50,10 +50,12 @@ public:
         devserver::DevConfig config;
         config.gym.name = "Test Gym";
         config.gym.slug = "test-gym";
-        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        config.users.push_back(
+            {"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
         config.seeds.push_back({"members", {{"id", "seed-m1"}, {"name", "Rami"}, {"joined_at", "now-40d"}}});
         config.seeds.push_back({"members", {{"id", "seed-m2"}, {"name", "Sami"}, {"joined_at", "now-40d"}}});
-        server = std::make_unique<devserver::DevServer>(config, dir.filePath(QStringLiteral("dev.sqlite")).toStdString());
+        server =
+            std::make_unique<devserver::DevServer>(config, dir.filePath(QStringLiteral("dev.sqlite")).toStdString());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->listen(); });
@@ -70,12 +72,12 @@ public:
                                       QStringLiteral("1.0.0")};
         token = await(client->login(info, QStringLiteral("owner-pass-1"), QStringLiteral("+963944000001"))).token;
 
-        engine = std::make_unique<sync::SyncEngine>(*database, *client, [] { return ready(QStringLiteral("desk-1")); },
-                                                    sync::SyncEngine::Callbacks{});
+        engine = std::make_unique<sync::SyncEngine>(
+            *database, *client, [] { return ready(QStringLiteral("desk-1")); }, sync::SyncEngine::Callbacks{});
         repository = std::make_unique<MembersRepository>(
             *database, [] { return qint64(1); }, [] { return db::DateTime::nowUtc(); }, 2, [] {});
-        uploader = std::make_unique<PhotoUploader>(*database, *client,
-                                                   PhotoUploaderFolders{[this] { return cache; }, [this] { return picked; }});
+        uploader = std::make_unique<PhotoUploader>(
+            *database, *client, PhotoUploaderFolders{[this] { return cache; }, [this] { return picked; }});
     }
 
     void TearDown() override
@@ -107,8 +109,8 @@ public:
         uploader.reset();
         engine.reset();
         client = makeClient();
-        uploader = std::make_unique<PhotoUploader>(*database, *client,
-                                                   PhotoUploaderFolders{[this] { return cache; }, [this] { return picked; }});
+        uploader = std::make_unique<PhotoUploader>(
+            *database, *client, PhotoUploaderFolders{[this] { return cache; }, [this] { return picked; }});
         stopServer();
     }
 
@@ -140,10 +142,11 @@ public:
     void insertMember(const QString& id, std::optional<QString> localPath = {}, std::optional<QString> url = {},
                       std::optional<QString> updatedAt = {}, std::optional<QString> cachedPath = {})
     {
-        exec(QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at, photo_local_path, photo_url, "
-                            "photo_updated_at, photo_cached_path) VALUES (?, ?, ?, '2026-03-01T08:00:00.000Z', ?, ?, ?, ?)"),
-             {SqlValue(id), SqlValue(id), SqlValue(QStringLiteral("Member ") + id), opt(localPath), opt(url), opt(updatedAt),
-              opt(cachedPath)});
+        exec(QStringLiteral(
+                 "INSERT INTO members (id, membership_number, name, joined_at, photo_local_path, photo_url, "
+                 "photo_updated_at, photo_cached_path) VALUES (?, ?, ?, '2026-03-01T08:00:00.000Z', ?, ?, ?, ?)"),
+             {SqlValue(id), SqlValue(id), SqlValue(QStringLiteral("Member ") + id), opt(localPath), opt(url),
+              opt(updatedAt), opt(cachedPath)});
     }
 
     void queue(const QString& id, std::optional<QString> localPath, qint64 attempts = 0,
@@ -164,8 +167,8 @@ public:
 
     std::optional<db::PhotoUploadRow> queued(const QString& id)
     {
-        const QList<db::ResultRow> rows =
-            await(database->customSelect(QStringLiteral("SELECT * FROM photo_uploads WHERE member_id = ?"), {SqlValue(id)}));
+        const QList<db::ResultRow> rows = await(
+            database->customSelect(QStringLiteral("SELECT * FROM photo_uploads WHERE member_id = ?"), {SqlValue(id)}));
         if (rows.isEmpty()) return std::nullopt;
         return db::PhotoUploadRow::readRow(rows.first());
     }
@@ -175,7 +178,8 @@ public:
     // A photo of a seeded member on the server; its address serves the cache tests.
     QString serverPhotoUrl()
     {
-        const QJsonObject answer = await(client->uploadMemberPhoto(QStringLiteral("seed-m1"), pickedJpeg("server.jpg")));
+        const QJsonObject answer =
+            await(client->uploadMemberPhoto(QStringLiteral("seed-m1"), pickedJpeg("server.jpg")));
         return answer.value(QStringLiteral("photo_url")).toString();
     }
 
@@ -221,8 +225,8 @@ TEST_F(MembersPhotosRun, APhotoWaitsForItsMemberThenLeavesOneCachedCopyAndCanBeR
     ASSERT_TRUE(uploaded.photoUrl.has_value());
     EXPECT_TRUE(uploaded.photoUrl->startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     ASSERT_TRUE(uploaded.photoUpdatedAt.has_value());
-    const QString expectedName = id + QLatin1Char('-') + QString::number(uploaded.photoUpdatedAt->toMsSinceEpoch()) +
-                                 QStringLiteral(".jpg");
+    const QString expectedName =
+        id + QLatin1Char('-') + QString::number(uploaded.photoUpdatedAt->toMsSinceEpoch()) + QStringLiteral(".jpg");
     EXPECT_EQ(cachedFiles(), QStringList{expectedName});
     EXPECT_EQ(uploaded.photoCachedPath, QDir(cache).absoluteFilePath(expectedName));
     EXPECT_EQ(bytesOf(*uploaded.photoCachedPath), photoBytes);
@@ -270,7 +274,8 @@ TEST_F(MembersPhotosRun, SixtyOnePhotosTakeTwoRuns)
     await(uploader->run());
     EXPECT_EQ(cachedFiles().size(), 61);
     // 2026-03-01T08:00:00.000Z is 1772352000000 ms.
-    EXPECT_EQ(member(QStringLiteral("m-061"))->photoCachedPath, QDir(cache).absoluteFilePath("m-061-1772352000000.jpg"));
+    EXPECT_EQ(member(QStringLiteral("m-061"))->photoCachedPath,
+              QDir(cache).absoluteFilePath("m-061-1772352000000.jpg"));
     // Nothing left to fetch: a third run leaves the copies as they are.
     await(uploader->run());
     EXPECT_EQ(cachedFiles().size(), 61);
@@ -294,13 +299,15 @@ TEST_F(MembersPhotosRun, RefusalsAreCountedGivenUpRowsStayAndUnknownMembersAreDr
     const Case cases[] = {
         {"a refused picture is counted", "seed-m1", false, 0, {}, true, 1, refused},
         {"the fifth refusal keeps the row", "seed-m2", false, 4, QStringLiteral("earlier"), true, 5, refused},
-        {"a given-up row is not sent again", "seed-m1", true, 5, QStringLiteral("earlier"), true, 5, QStringLiteral("earlier")},
+        {"a given-up row is not sent again", "seed-m1", true, 5, QStringLiteral("earlier"), true, 5,
+         QStringLiteral("earlier")},
         {"an unknown member drops the row", "m-ghost", true, 2, QStringLiteral("earlier"), false, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         await(database->customUpdate(QStringLiteral("DELETE FROM members"), {}, {QStringLiteral("members")}));
-        await(database->customUpdate(QStringLiteral("DELETE FROM photo_uploads"), {}, {QStringLiteral("photo_uploads")}));
+        await(
+            database->customUpdate(QStringLiteral("DELETE FROM photo_uploads"), {}, {QStringLiteral("photo_uploads")}));
         const QString path = c.jpeg ? pickedJpeg(QStringLiteral("p.jpg")) : notJpeg;
         insertMember(c.memberId, path);
         queue(c.memberId, path, c.attempts, c.lastError);
@@ -421,12 +428,16 @@ TEST_F(MembersPhotosServer, PhotoEndpointsCheckTheCallerAndTheMember)
         token = c.signedIn ? signedInToken : std::nullopt;
         for (int call = 0; call < 2; ++call) {
             try {
-                if (call == 0) await(client->uploadMemberPhoto(c.memberId, photo));
-                else await(client->deleteMemberPhoto(c.memberId));
+                if (call == 0)
+                    await(client->uploadMemberPhoto(c.memberId, photo));
+                else
+                    await(client->deleteMemberPhoto(c.memberId));
                 ADD_FAILURE() << "accepted";
             } catch (const server::ApiException& e) {
                 EXPECT_EQ(e.code(), c.code);
-                if (!c.message.isEmpty()) { EXPECT_EQ(e.message(), c.message); }
+                if (!c.message.isEmpty()) {
+                    EXPECT_EQ(e.message(), c.message);
+                }
             }
         }
     }

@@ -8,12 +8,12 @@
 #include "support/async_test.h"
 #include "support/quick_items.h"
 
+#include <gtest/gtest.h>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
@@ -52,7 +52,10 @@ struct Desk : CheckinDevice {
         screen->setPorts(std::move(p));
         view.show();
     }
-    QQuickItem* find(const char* name) const { return test::findItemNamed(view.rootObject(), QString::fromLatin1(name)); }
+    QQuickItem* find(const char* name) const
+    {
+        return test::findItemNamed(view.rootObject(), QString::fromLatin1(name));
+    }
     bool shown(const char* name) const
     {
         QQuickItem* item = find(name);
@@ -99,7 +102,8 @@ TEST(MembersViewsAddPhoneScreen, LaterHidesTheFormAndTheCheckinRoleGetsNone)
     test::await(d.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
     ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-later"); }, 2000));
     QQuickItem* later = d.find("checkin-phone-later");
-    QTest::mouseClick(&d.view, Qt::LeftButton, {}, later->mapToScene(QPointF(later->width() / 2, later->height() / 2)).toPoint());
+    QTest::mouseClick(&d.view, Qt::LeftButton, {},
+                      later->mapToScene(QPointF(later->width() / 2, later->height() / 2)).toPoint());
     ASSERT_TRUE(test::spinUntil([&] { return d.find("checkin-phone-capture") == nullptr; }, 2000));
     EXPECT_TRUE(d.updates.isEmpty());
     EXPECT_TRUE(d.screen->dismissPending());

@@ -7,9 +7,9 @@
 #include "members/members_fixture.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
@@ -58,15 +58,16 @@ struct PhoneSheet {
             std::optional<QString> answer = cardAnswer;
             co_return answer;
         };
-        state->setUp(std::move(member), std::move(p), [this] { ++done; }, [this] { ++later; });
+        state->setUp(
+            std::move(member), std::move(p), [this] { ++done; }, [this] { ++later; });
     }
     void release() { gate.setObjectName(gate.objectName() + QStringLiteral("x")); }
 };
 
 TEST(MembersViewsAddPhone, RefusedNumbersWriteNothing)
 {
-    const QString error =
-        QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069.");
+    const QString error = QStringLiteral(
+        "That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069.");
     for (const QString& typed : {QString(), QStringLiteral("12"), QStringLiteral("abc")}) {
         SCOPED_TRACE(typed.toStdString());
         PhoneSheet s;
@@ -222,9 +223,9 @@ TEST(MembersViewsAddPhone, AskedForAllowedAndExpiredMembersWithoutANumber)
         bool asked;
     };
     const QList<Case> cases{
-        {R::allowed, std::nullopt, true},           {R::expired, std::nullopt, true},
-        {R::allowed, QString(), true},              {R::allowed, QStringLiteral("+963944123456"), false},
-        {R::frozen, std::nullopt, false},           {R::upcoming, std::nullopt, false},
+        {R::allowed, std::nullopt, true}, {R::expired, std::nullopt, true},
+        {R::allowed, QString(), true},    {R::allowed, QStringLiteral("+963944123456"), false},
+        {R::frozen, std::nullopt, false}, {R::upcoming, std::nullopt, false},
     };
     const frame::GymContext ctx(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
     for (const Case& k : cases) {
@@ -259,11 +260,14 @@ TEST_F(MembersViewsAddPhoneRepo, OnlyThePhoneTravels)
 
     AddPhoneSheetState state;
     AddPhonePorts p;
-    p.update = [this](QString id, korvane::members::MemberEditInput in) { return members->update(std::move(id), std::move(in)); };
+    p.update = [this](QString id, korvane::members::MemberEditInput in) {
+        return members->update(std::move(id), std::move(in));
+    };
     p.country = [] { return QStringLiteral("SY"); };
     p.language = [] { return QStringLiteral("en"); };
     int done = 0;
-    state.setUp(found, std::move(p), [&done] { ++done; }, [] {});
+    state.setUp(
+        found, std::move(p), [&done] { ++done; }, [] {});
     state.setPhone(QStringLiteral("0944 123 456"));
     test::await(state.sendCardAfterPhoneSaved());
     ASSERT_TRUE(state.saved()) << state.errorText().toStdString();

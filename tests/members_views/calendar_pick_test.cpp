@@ -9,9 +9,9 @@ namespace {
 
 TEST(MembersViewsCalendar, RangeIsCutToDatesAndOpensInside)
 {
-    const CalendarPickRequest r = pickCalendarDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59)),
-                                                   QDateTime(QDate(2026, 1, 1), QTime(8, 0)),
-                                                   QDateTime(QDate(2025, 3, 5), QTime(0, 1)), QStringLiteral("Date"));
+    const CalendarPickRequest r =
+        pickCalendarDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59)), QDateTime(QDate(2026, 1, 1), QTime(8, 0)),
+                         QDateTime(QDate(2025, 3, 5), QTime(0, 1)), QStringLiteral("Date"));
     EXPECT_EQ(r.first, QDate(2024, 3, 5));
     EXPECT_EQ(r.last, QDate(2025, 3, 5));
     EXPECT_EQ(r.initial, QDate(2025, 3, 5));  // a later start is brought back to the last day
@@ -31,7 +31,7 @@ TEST(MembersViewsCalendar, BirthDateRange)
     model.open(birthDatePick(today, QStringLiteral("2025-06-01")));
     EXPECT_FALSE(model.canGoForward());
     model.nextMonth();
-    EXPECT_EQ(model.month(), 5);  // June stays: no month after today's
+    EXPECT_EQ(model.month(), 5);       // June stays: no month after today's
     model.select(QDate(2025, 6, 20));  // the future cannot be picked
     EXPECT_EQ(model.selectedIso(), QStringLiteral("2025-06-01"));
     model.previousMonth();
@@ -50,7 +50,7 @@ struct GridCase {
 TEST(MembersViewsCalendar, MonthGridLeavesBlanksBeforeTheFirstDay)
 {
     const GridCase cases[] = {
-        {2024, 6, Qt::Saturday, 0, 30}, {2024, 9, Qt::Saturday, 1, 30}, {2024, 1, Qt::Saturday, 2, 31},
+        {2024, 6, Qt::Saturday, 0, 30},  {2024, 9, Qt::Saturday, 1, 30}, {2024, 1, Qt::Saturday, 2, 31},
         {2024, 10, Qt::Saturday, 3, 31}, {2024, 5, Qt::Saturday, 4, 31}, {2024, 2, Qt::Saturday, 5, 29},
         {2024, 3, Qt::Saturday, 6, 31},  {2024, 9, Qt::Sunday, 0, 30},   {2024, 1, Qt::Sunday, 1, 31},
         {2024, 10, Qt::Sunday, 2, 31},   {2024, 5, Qt::Sunday, 3, 31},   {2024, 2, Qt::Sunday, 4, 29},
@@ -76,8 +76,7 @@ TEST(MembersViewsCalendar, WeekdayHeadsFollowTheLanguage)
         for (const QVariant& h : heads) out << h.toMap().value(QString::fromLatin1(key)).toString();
         return out;
     };
-    EXPECT_EQ(column(weekdayHeads(QStringLiteral("ar")), "short"),
-              (QStringList{"س", "ح", "ن", "ث", "ر", "خ", "ج"}));
+    EXPECT_EQ(column(weekdayHeads(QStringLiteral("ar")), "short"), (QStringList{"س", "ح", "ن", "ث", "ر", "خ", "ج"}));
     EXPECT_EQ(column(weekdayHeads(QStringLiteral("ar")), "long").first(), QStringLiteral("السبت"));
     EXPECT_EQ(column(weekdayHeads(QStringLiteral("en")), "short"),
               (QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));

@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 #include "support/quick_items.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,7 +15,6 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
@@ -42,9 +42,9 @@ struct ReaderDesk : CheckinDevice {
         CheckinPorts p = ports();
         p.checkIn = [this, withPhone](QString code, db::CheckinMethod) -> QCoro::Task<CheckinOutcome> {
             codes.append(code);
-            CheckinOutcome o = allowedOutcome(code, QStringLiteral("Lina Saleh"),
-                                                    withPhone ? std::optional<QString>(QStringLiteral("+963944123456"))
-                                                              : std::nullopt);
+            CheckinOutcome o =
+                allowedOutcome(code, QStringLiteral("Lina Saleh"),
+                               withPhone ? std::optional<QString>(QStringLiteral("+963944123456")) : std::nullopt);
             o.member->member.membershipNumber = QStringLiteral("117");
             co_return o;
         };
@@ -55,7 +55,10 @@ struct ReaderDesk : CheckinDevice {
         view.show();
     }
 
-    QQuickItem* find(const char* name) const { return test::findItemNamed(view.contentItem(), QString::fromLatin1(name)); }
+    QQuickItem* find(const char* name) const
+    {
+        return test::findItemNamed(view.contentItem(), QString::fromLatin1(name));
+    }
     bool shown(const char* name) const
     {
         QQuickItem* item = find(name);
@@ -63,7 +66,10 @@ struct ReaderDesk : CheckinDevice {
     }
     QObject* popup(const char* name) const { return view.rootObject()->findChild<QObject*>(QString::fromLatin1(name)); }
     void click(QQuickItem* item) { QTest::mouseClick(&view, Qt::LeftButton, {}, centre(item)); }
-    static QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    static QPoint centre(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
     // A keyboard-wedge reader: the card's characters, then Enter, into whatever has the focus.
     void scan(const QByteArray& code)
     {
@@ -139,7 +145,8 @@ TEST(MembersViewsCheckinDesk, ReaderTakesTheNextScanAfterEachSheetAndPromptClose
             // A button takes the focus with the click; it has no use for it.
             QQuickItem* chips = d.find("checkin-mode");
             ASSERT_NE(chips, nullptr);
-            QTest::mouseClick(&d.view, Qt::LeftButton, {}, chips->mapToScene(QPointF(20, chips->height() / 2)).toPoint());
+            QTest::mouseClick(&d.view, Qt::LeftButton, {},
+                              chips->mapToScene(QPointF(20, chips->height() / 2)).toPoint());
             test::spinFor(50);
             break;
         }
@@ -182,8 +189,8 @@ TEST(MembersViewsCheckinDesk, ResultWithThePhoneFormFitsLandscapeWindowsAndHides
         ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-capture"); }, 2000));
         test::spinFor(100);
 
-        for (const char* name : {"checkin-phone-field", "checkin-phone-save", "checkin-phone-later", "checkin-member-page",
-                                 "checkin-next"}) {
+        for (const char* name : {"checkin-phone-field", "checkin-phone-save", "checkin-phone-later",
+                                 "checkin-member-page", "checkin-next"}) {
             QQuickItem* item = d.find(name);
             ASSERT_NE(item, nullptr) << name;
             EXPECT_TRUE(reachable(item, d.view)) << name;

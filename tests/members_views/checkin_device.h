@@ -19,7 +19,9 @@ struct CheckinDevice {
     test::FakeTimerService timers;
     CheckinSoundPlayer player;  // silent: no audio plug-in is published
 
-    explicit CheckinDevice(bool readerModeOn) : readerMode(prefs, QStringLiteral("checkin.reader_mode"), readerModeOn) {}
+    explicit CheckinDevice(bool readerModeOn) : readerMode(prefs, QStringLiteral("checkin.reader_mode"), readerModeOn)
+    {
+    }
 
     // The check-in and the role are each test's own.
     CheckinPorts ports()
@@ -29,7 +31,9 @@ struct CheckinDevice {
         p.readerMode = &readerMode;
         p.expiredSound = &sound;
         p.sound = &player;
-        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        p.gymContext = [] {
+            return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+        };
         p.language = [] { return QStringLiteral("en"); };
         p.notCheckinRole = [] { return true; };
         return p;

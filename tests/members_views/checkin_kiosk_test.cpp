@@ -7,14 +7,14 @@
 #include "app/server/server_providers.h"
 #include "app/settings/core/update_providers.h"
 #include "support/async_test.h"
-#include "support/forwarding_store.h"
 #include "support/fake_secure_store.h"
+#include "support/forwarding_store.h"
 
+#include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -23,7 +23,9 @@ using frame::UserRole;
 
 class FixedSession : public frame::SessionNotifier {
 public:
-    FixedSession(frame::TokenStore& t, std::optional<frame::SessionSnapshot> s) : SessionNotifier(t), s_(std::move(s)) {}
+    FixedSession(frame::TokenStore& t, std::optional<frame::SessionSnapshot> s) : SessionNotifier(t), s_(std::move(s))
+    {
+    }
 
 protected:
     QCoro::Task<std::optional<frame::SessionSnapshot>> restore() override { co_return s_; }

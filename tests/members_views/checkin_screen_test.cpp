@@ -5,13 +5,13 @@
 
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
@@ -52,10 +52,12 @@ TEST(MembersViewsCheckinScreenView, KeyboardWedgeScanShowsAndClosesTheVerdict)
     ASSERT_TRUE(test::spinUntil([&] { return screen->hasOutcome(); }, 2000));
     EXPECT_EQ(codes, QList<QString>{QStringLiteral("m-42")});
     QQuickItem* verdict = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        verdict = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("checkin-verdict"));
-        return verdict != nullptr;
-    }, 2000));
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            verdict = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("checkin-verdict"));
+            return verdict != nullptr;
+        },
+        2000));
     EXPECT_EQ(verdict->property("text").toString(), QStringLiteral("Welcome — entry allowed"));
 
     device.timers.advance(4000);
@@ -76,9 +78,10 @@ TEST(MembersViewsCalendarDialog, OpensWithItsMonthGrid)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Korvane.Members\nWindow { width: 400; height: 600\n"
-                      "  property alias dialog: d\n  CalendarDatePicker { id: d } }",
-                      QUrl(QStringLiteral("qrc:/calendar-test.qml")));
+    component.setData(
+        "import QtQuick\nimport Korvane.Members\nWindow { width: 400; height: 600\n"
+        "  property alias dialog: d\n  CalendarDatePicker { id: d } }",
+        QUrl(QStringLiteral("qrc:/calendar-test.qml")));
     std::unique_ptr<QObject> root(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
     auto* dialog = root->property("dialog").value<QObject*>();

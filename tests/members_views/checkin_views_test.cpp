@@ -8,20 +8,20 @@
 #include "support/fake_timer_service.h"
 #include "support/published_service.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QPromise>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
 
+using db::CheckinResult;
 using members::CheckinOutcome;
 using members::MemberDetail;
 using members::MembershipState;
 using members::MembershipStatus;
-using db::CheckinResult;
 
 db::DateTime morningUtc(int y, int m, int d)
 {
@@ -55,7 +55,10 @@ CheckinOutcome outcomeOf(CheckinResult r, std::optional<MemberDetail> m)
     return o;
 }
 
-frame::GymContext englishUtc() { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); }
+frame::GymContext englishUtc()
+{
+    return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+}
 
 // ---- status chip ---------------------------------------------------------------------
 
@@ -76,7 +79,12 @@ TEST(MembersViewsStatusChip, TextIconAndColourByStatus)
         {{MembershipStatus::expired, {}, {}}, true, "Expired", "danger", "dangerStrong", "error-circle"},
         {{MembershipStatus::frozen, {}, {}}, true, "Frozen", "info", "info", "snowflake"},
         {upcomingWithStart, true, "Starts 05/03/2025", "textSecondary", "textSecondary", "calendar-check"},
-        {{MembershipStatus::upcoming, {}, {}}, true, "Starting soon", "textSecondary", "textSecondary", "calendar-check"},
+        {{MembershipStatus::upcoming, {}, {}},
+         true,
+         "Starting soon",
+         "textSecondary",
+         "textSecondary",
+         "calendar-check"},
         {{MembershipStatus::none, {}, {}}, true, "No subscription", "neutral", "neutral", "minus"},
         {{MembershipStatus::none, {}, {}}, false, "بلا اشتراك", "neutral", "neutral", "minus"},
         {{MembershipStatus::expiring, {}, 1}, false, "ينتهي قريباً", "warning", "warning", "schedule"},
@@ -116,7 +124,8 @@ TEST(MembersViewsResultPanel, UnknownCodeShowsOnlyTheHintAndNext)
 
 TEST(MembersViewsResultPanel, VerdictsAndActions)
 {
-    const auto upcoming = outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, {}, {}, morningUtc(2025, 3, 1)));
+    const auto upcoming =
+        outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, {}, {}, morningUtc(2025, 3, 1)));
     const ResultPanelView u = resultPanelView(upcoming, englishUtc(), true, true, false);
     EXPECT_EQ(u.title, QStringLiteral("Subscription not started yet — starts Mar 1, 2025"));
     EXPECT_TRUE(u.showAllowException);
@@ -132,8 +141,8 @@ TEST(MembersViewsResultPanel, VerdictsAndActions)
     const ResultPanelView byCheckinRole = resultPanelView(expired, englishUtc(), true, false, false);
     EXPECT_FALSE(byCheckinRole.showRenew || byCheckinRole.showMemberPage);
 
-    const ResultPanelView f =
-        resultPanelView(outcomeOf(CheckinResult::frozen, memberOf(MembershipStatus::frozen)), englishUtc(), true, true, false);
+    const ResultPanelView f = resultPanelView(outcomeOf(CheckinResult::frozen, memberOf(MembershipStatus::frozen)),
+                                              englishUtc(), true, true, false);
     EXPECT_FALSE(f.showRenew || f.expiredTint);
 
     auto lastDay = outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::expiring, QStringLiteral("+1"), 0));
@@ -292,7 +301,9 @@ TEST(MembersViewsCheckinScreen, RefusalSoundPlaysOnceThroughTheAudioPluginWhenOn
     // A host without an audio plug-in: the refusal is silent but still felt.
     Desk silent;
     platform::unregisterService(platform::kAudioPlayerService);
-    silent.answer = [](const QString&) { return outcomeOf(CheckinResult::expired, memberOf(MembershipStatus::expired)); };
+    silent.answer = [](const QString&) {
+        return outcomeOf(CheckinResult::expired, memberOf(MembershipStatus::expired));
+    };
     silent.scan(QStringLiteral("m-1"));
     EXPECT_EQ(silent.refusals, 1);
     EXPECT_TRUE(silent.screen.hasOutcome());
@@ -368,7 +379,9 @@ TEST(MembersViewsCheckinScreen, TypedNumbersAndTheManualRoad)
     desk.screen.dismissResult();
 
     // An allowed member without phone waits for the prompt; "Later" starts the 4 s.
-    desk.answer = [](const QString&) { return outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::active, QString())); };
+    desk.answer = [](const QString&) {
+        return outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::active, QString()));
+    };
     desk.screen.submitNumber(QStringLiteral("123"));
     desk.screen.panelTapped();  // the prompt is pending: a tap does nothing
     desk.timers.advance(60000);
@@ -429,7 +442,8 @@ TEST(MembersViewsCheckinScreen, AllowExceptionTurnsUpcomingIntoAllowed)
 {
     Desk desk;
     desk.answer = [](const QString&) {
-        return outcomeOf(CheckinResult::upcoming, memberOf(MembershipStatus::upcoming, QStringLiteral("+1"), {}, morningUtc(2025, 3, 1)));
+        return outcomeOf(CheckinResult::upcoming,
+                         memberOf(MembershipStatus::upcoming, QStringLiteral("+1"), {}, morningUtc(2025, 3, 1)));
     };
     desk.scan(QStringLiteral("m-1"));
     test::await(desk.screen.allowException());

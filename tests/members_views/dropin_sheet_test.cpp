@@ -4,9 +4,9 @@
 
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace korvane::membersviews {
 namespace {
@@ -41,7 +41,8 @@ struct Sheet {
     QString message;
     DropInController form;
 
-    explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false) : plans(std::move(p)), customPrice(customPriceAllowed)
+    explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false)
+        : plans(std::move(p)), customPrice(customPriceAllowed)
     {
         DropInPorts ports;
         ports.loadDailyPlans = [this]() -> QCoro::Task<QList<db::PlanRow>> {
@@ -58,7 +59,9 @@ struct Sheet {
         };
         ports.customPriceAllowed = [this] { return customPrice; };
         ports.isOwner = [this] { return owner; };
-        ports.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        ports.gymContext = [] {
+            return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+        };
         ports.language = [] { return QStringLiteral("en"); };
         ports.country = [] { return QStringLiteral("SY"); };
         ports.gymCurrency = [] { return QStringLiteral("SYP"); };
@@ -108,7 +111,8 @@ TEST(MembersViewsDropIn, ChecksComeBeforeAnyWrite)
     sheet.form.setGuestPhone(QStringLiteral("12"));
     EXPECT_FALSE(test::await(sheet.form.save()));
     EXPECT_EQ(sheet.form.phoneError(),
-              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
+              QStringLiteral(
+                  "That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
     EXPECT_TRUE(sheet.recorded.isEmpty());
 
     // Staff without price rights: the plan's price whatever is typed; blank phone is none.
@@ -204,7 +208,6 @@ TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAl
     EXPECT_FALSE(sheet.form.saving());
     EXPECT_TRUE(sheet.form.errorText().isEmpty());
 }
-
 
 // Each opening is the next guest: the last guest's gender, name, phone and custom
 // amount must not be recorded for them.

@@ -4,6 +4,9 @@
 
 namespace korvane::test {
 
-inline frame::GymContext en() { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); }
+inline frame::GymContext en()
+{
+    return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+}
 
 }  // namespace korvane::test

@@ -6,7 +6,10 @@
 namespace korvane::membersviews {
 namespace {
 
-db::DateTime utc(int y, int m, int d, int h = 9) { return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC)); }
+db::DateTime utc(int y, int m, int d, int h = 9)
+{
+    return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC));
+}
 
 db::SubscriptionRow sub(const char* id, const db::DateTime& ends, db::SubscriptionStatus status)
 {

@@ -5,13 +5,16 @@
 #include "members_views/english_context.h"
 #include "support/async_test.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace korvane::membersviews {
 namespace {
 
-db::DateTime utc(int y, int m, int d, int h = 9) { return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC)); }
+db::DateTime utc(int y, int m, int d, int h = 9)
+{
+    return db::DateTime::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC));
+}
 using test::en;
 
 members::MemberDetail detailOf(members::MembershipStatus status)
@@ -39,7 +42,8 @@ TEST(MembersViewsDetail, NumberAndHints)
     const MemberDetailView v = memberDetailView(d, en(), true, false);
     EXPECT_EQ(v.number, QStringLiteral("Temporary No. \u206655\u2069, confirmed when synced"));
     ASSERT_EQ(v.hints.size(), 3);
-    EXPECT_EQ(v.hints[0].toMap().value("text").toString(), QStringLiteral("Duplicate number on the server — edit the number to sync"));
+    EXPECT_EQ(v.hints[0].toMap().value("text").toString(),
+              QStringLiteral("Duplicate number on the server — edit the number to sync"));
     EXPECT_EQ(v.hints[1].toMap().value("route").toString(), QStringLiteral("/members/m-1/edit?focus=phone"));
     EXPECT_EQ(v.hints[1].toMap().value("text").toString(), QStringLiteral("No phone number · Add a number"));
     EXPECT_EQ(v.hints[2].toMap().value("text").toString(), QStringLiteral("Add the gender"));
@@ -52,7 +56,8 @@ TEST(MembersViewsDetail, NumberAndHints)
     d.member.isProvisionalNumber = false;
     const MemberDetailView fixed = memberDetailView(d, en(), true, false);
     EXPECT_EQ(fixed.number, QStringLiteral("No. \u206655\u2069"));
-    EXPECT_EQ(fixed.hints[0].toMap().value("text").toString(), QStringLiteral("Duplicate name on the server — edit the name to sync"));
+    EXPECT_EQ(fixed.hints[0].toMap().value("text").toString(),
+              QStringLiteral("Duplicate name on the server — edit the name to sync"));
 }
 
 TEST(MembersViewsDetail, SubscriptionCardByStatus)

@@ -4,8 +4,8 @@
 
 #include "support/async_test.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace korvane::membersviews {
 namespace {
@@ -29,8 +29,8 @@ struct Form {
             std::optional<members::MemberDetail> copy = stored;
             co_return copy;
         };
-        p.findDuplicate = [this](bool n, bool ph, std::optional<QString> ex, QString, std::optional<QString>)
-            -> QCoro::Task<std::optional<members::DuplicateHit>> {
+        p.findDuplicate = [this](bool n, bool ph, std::optional<QString> ex, QString,
+                                 std::optional<QString>) -> QCoro::Task<std::optional<members::DuplicateHit>> {
             checks.append({n, ph, ex});
             co_return hit;
         };
@@ -51,7 +51,9 @@ struct Form {
             QList<members::MemberListItem> copy = list;
             co_return copy;
         };
-        p.gymContext = [] { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); };
+        p.gymContext = [] {
+            return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+        };
         form.setPorts(std::move(p));
         if (!editId.isEmpty()) {
             members::MemberDetail d;
@@ -79,7 +81,8 @@ TEST(MembersViewsForm, ChecksBeforeAnything)
     f.form.chooseGender(1);
     test::await(f.form.save());
     EXPECT_EQ(f.form.phoneError(),
-              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
+              QStringLiteral(
+                  "That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
     EXPECT_TRUE(f.checks.isEmpty());
     EXPECT_TRUE(f.created.isEmpty());
 }
@@ -100,7 +103,8 @@ TEST(MembersViewsForm, DuplicatePhoneIsRefusedUntilThePhoneChanges)
     test::await(f.form.save());
     EXPECT_EQ(sheet.count(), 1);
     EXPECT_EQ(f.form.phoneError(), QStringLiteral("This number belongs to another member"));
-    EXPECT_EQ(f.form.duplicate().value("other").toString(), QStringLiteral("Someone else? Use another number or leave it empty"));
+    EXPECT_EQ(f.form.duplicate().value("other").toString(),
+              QStringLiteral("Someone else? Use another number or leave it empty"));
     EXPECT_TRUE(f.created.isEmpty());
     ASSERT_EQ(f.checks.size(), 1);
     EXPECT_EQ(f.checks[0], std::make_tuple(true, true, std::optional<QString>()));

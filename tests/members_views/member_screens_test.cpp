@@ -6,20 +6,23 @@
 #include "support/async_test.h"
 #include "support/quick_items.h"
 
+#include <gtest/gtest.h>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <qcoro/qcorotimer.h>
 
 namespace korvane::membersviews {
 namespace {
 
-frame::GymContext english() { return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC")); }
+frame::GymContext english()
+{
+    return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
+}
 
 // Through the visual tree, the window's overlay (sheets) included: items a Repeater or
 // a popup makes are not QObject children of the screen.
@@ -37,14 +40,15 @@ struct Page {
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Korvane.Members\n"
-                                         "Window { width: %1; height: %2; property alias screen: s\n"
-                                         "  %3 { id: s; x: 96; y: 48; width: parent.width - 96; height: parent.height - 48 } }")
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(QLatin1String(type))
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/members-page-test.qml")));
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Korvane.Members\n"
+                           "Window { width: %1; height: %2; property alias screen: s\n"
+                           "  %3 { id: s; x: 96; y: 48; width: parent.width - 96; height: parent.height - 48 } }")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(QLatin1String(type))
+                .toUtf8(),
+            QUrl(QStringLiteral("qrc:/members-page-test.qml")));
         root.reset(component.create());
         errors = component.errorString();
         window = qobject_cast<QQuickWindow*>(root.get());
@@ -115,8 +119,8 @@ TEST(MembersViewsDetailScreen, DeleteConfirmationLiesInsideTheWindow)
         const QRectF button = confirm->mapRectToScene(QRectF(0, 0, confirm->width(), confirm->height()));
         const QRectF window(QPointF(0, 0), QSizeF(size));
         EXPECT_GE(button.height(), 44);
-        EXPECT_TRUE(window.contains(button)) << "confirm at " << button.x() << "," << button.y() << " "
-                                             << button.width() << "x" << button.height();
+        EXPECT_TRUE(window.contains(button))
+            << "confirm at " << button.x() << "," << button.y() << " " << button.width() << "x" << button.height();
         page.click(confirm);
         ASSERT_TRUE(test::spinUntil([&] { return !deleted.isEmpty(); }, 2000));
         EXPECT_EQ(deleted, QStringList{QStringLiteral("m-1")});
@@ -139,8 +143,10 @@ TEST(MembersViewsFormScreen, EditShowsNoSaveBeforeTheMemberLoads)
         co_await gate;
         co_return rami();
     };
-    p.findDuplicate = [](bool, bool, std::optional<QString>, QString, std::optional<QString>)
-        -> QCoro::Task<std::optional<members::DuplicateHit>> { co_return std::nullopt; };
+    p.findDuplicate = [](bool, bool, std::optional<QString>, QString,
+                         std::optional<QString>) -> QCoro::Task<std::optional<members::DuplicateHit>> {
+        co_return std::nullopt;
+    };
     p.language = [] { return QStringLiteral("en"); };
     p.country = [] { return QStringLiteral("SY"); };
     p.gymContext = [] { return english(); };
@@ -160,8 +166,8 @@ TEST(MembersViewsFormScreen, EditShowsNoSaveBeforeTheMemberLoads)
     QQuickItem* name = page.find("member-name");
     ASSERT_NE(name, nullptr);
     // The fields are filled on the next turn of the event loop after the member is in.
-    EXPECT_TRUE(test::spinUntil([&] { return name->property("text").toString() == QStringLiteral("Rami Haddad"); },
-                                2000))
+    EXPECT_TRUE(
+        test::spinUntil([&] { return name->property("text").toString() == QStringLiteral("Rami Haddad"); }, 2000))
         << name->property("text").toString().toStdString();
 }
 

@@ -2,8 +2,8 @@
 #include "app/members/views/members_list.h"
 
 #include "app/frame/frame_providers.h"
-#include "app/members/data/members_providers.h"
 #include "app/frame/views/app_scope.h"
+#include "app/members/data/members_providers.h"
 #include "members_views/english_context.h"
 #include "support/async_test.h"
 
@@ -71,15 +71,17 @@ TEST(MembersViewsList, BodyStates)
     EXPECT_EQ(list.body(), QStringLiteral("loading"));
     list.setList({}, en(), true);
     EXPECT_EQ(list.body(), QStringLiteral("empty"));
-    list.setList({item("Zaid", "1", members::MembershipStatus::active), item("adam", "2", members::MembershipStatus::none)},
-                 en(), true);
+    list.setList(
+        {item("Zaid", "1", members::MembershipStatus::active), item("adam", "2", members::MembershipStatus::none)},
+        en(), true);
     EXPECT_EQ(list.body(), QStringLiteral("list"));
     EXPECT_EQ(list.tiles().rowCount(), 2);
     list.setStatus(int(members::MemberFilter::expired));  // "Expired" also lists never-subscribed members
     EXPECT_EQ(list.tiles().rowCount(), 1);
     list.setQuery(QStringLiteral("xyz "));
     EXPECT_EQ(list.body(), QStringLiteral("noMatch"));
-    EXPECT_EQ(list.noMatchText(), QStringLiteral("Nothing matches “xyz ”. Try part of the name or the last digits of the phone."));
+    EXPECT_EQ(list.noMatchText(),
+              QStringLiteral("Nothing matches “xyz ”. Try part of the name or the last digits of the phone."));
     list.setFailed(true);
     EXPECT_EQ(list.body(), QStringLiteral("failure"));
 }
@@ -141,8 +143,9 @@ TEST(MembersViewsList, LongListsShowOnlyTheNewestResult)
     // Newer data wins over a filtering still running on the older list; the old rows
     // stay on the screen until then.
     list.setList({item("adamo", "4", members::MembershipStatus::active)}, en(), true);
-    list.setList({item("Zaid", "1", members::MembershipStatus::active), item("Hadi", "5", members::MembershipStatus::active)},
-                 en(), true);
+    list.setList(
+        {item("Zaid", "1", members::MembershipStatus::active), item("Hadi", "5", members::MembershipStatus::active)},
+        en(), true);
     EXPECT_EQ(shownIds(list), (QStringList{"adam", "Adel"}));
     ASSERT_TRUE(settle(list));
     EXPECT_EQ(shownIds(list), (QStringList{"Hadi"}));
@@ -152,7 +155,8 @@ TEST(MembersViewsList, LongListsShowOnlyTheNewestResult)
     list.setStatus(int(members::MemberFilter::frozen));
     ASSERT_TRUE(settle(list));
     EXPECT_EQ(list.body(), QStringLiteral("noMatch"));
-    EXPECT_EQ(list.noMatchText(), QStringLiteral("Nothing matches “ad”. Try part of the name or the last digits of the phone."));
+    EXPECT_EQ(list.noMatchText(),
+              QStringLiteral("Nothing matches “ad”. Try part of the name or the last digits of the phone."));
     list.setList({}, en(), true);
     EXPECT_EQ(list.body(), QStringLiteral("empty"));
 }
@@ -181,12 +185,12 @@ TEST(MembersViewsList, FollowsWritesToTheMembersTables)
         in.name = QStringLiteral("Sara");
         test::await(repo.create(in));
         ASSERT_TRUE(test::spinUntil([&] { return list.body() == QLatin1String("list"); }, 10000));
-        EXPECT_EQ(list.tiles().data(list.tiles().index(0), MemberTilesModel::NameRole).toString(), QStringLiteral("Sara"));
+        EXPECT_EQ(list.tiles().data(list.tiles().index(0), MemberTilesModel::NameRole).toString(),
+                  QStringLiteral("Sara"));
         EXPECT_EQ(loads, 2);
     }
     test::await(database->close());
 }
-
 
 // Every text the list gives the screen, the visible rows' texts included.
 QStringList shownTexts(MembersListController& list)
@@ -206,7 +210,8 @@ QStringList shownTexts(MembersListController& list)
 
 QStringList withArabic(const QStringList& texts)
 {
-    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
+    static const QRegularExpression arabic(
+        QStringLiteral("[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
     QStringList hits;
     for (const QString& t : texts) {
         if (t.contains(arabic)) hits << t;
@@ -243,7 +248,10 @@ TEST(MembersViewsList, EnglishTextsFollowTheAppLanguageAtOnce)
 
         test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("ar")));
         EXPECT_EQ(list.texts().value("title").toString(), QStringLiteral("الأعضاء"));
-        EXPECT_TRUE(list.tiles().data(list.tiles().index(0), MemberTilesModel::SubtitleRole).toString().startsWith(QStringLiteral("رقم ")));
+        EXPECT_TRUE(list.tiles()
+                        .data(list.tiles().index(0), MemberTilesModel::SubtitleRole)
+                        .toString()
+                        .startsWith(QStringLiteral("رقم ")));
         test::await(c.read(frame::localeProvider).setLocale(QStringLiteral("en")));
         EXPECT_EQ(withArabic(shownTexts(list)), QStringList());
     }

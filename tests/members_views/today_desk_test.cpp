@@ -1,13 +1,16 @@
 // Today at the desk: counts, the gender line and the merged visit list.
 #include "app/members/views/today_desk.h"
 
-#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
 
 namespace korvane::membersviews {
 namespace {
 
-db::DateTime at(int h, int m) { return db::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(h, m), Qt::UTC)); }
+db::DateTime at(int h, int m)
+{
+    return db::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(h, m), Qt::UTC));
+}
 
 frame::GymContext ctxOf(const char* lang, frame::DigitSetting digits)
 {
@@ -17,7 +20,10 @@ frame::GymContext ctxOf(const char* lang, frame::DigitSetting digits)
 TEST(MembersViewsToday, PeopleAndGenderTexts)
 {
     const auto en = ctxOf("en", frame::DigitSetting::western);
-    struct Case { qint64 count; QString text; };
+    struct Case {
+        qint64 count;
+        QString text;
+    };
     for (const Case& c : QList<Case>{{0, "No one came today"}, {1, "1 person today"}, {5, "5 people today"}}) {
         EXPECT_EQ(peopleTodayText(en, c.count, true), c.text);
     }
@@ -48,8 +54,8 @@ TEST(MembersViewsToday, EntriesMergedNewestFirstWithGuestFallbacks)
     byPhone.guestName = QStringLiteral("   ");
     byPhone.guestPhone = QStringLiteral("+963944123456");
 
-    const auto rows = todayEntries({morning, noon}, {anonymous, byPhone}, ctxOf("en", frame::DigitSetting::western), true,
-                                   QStringLiteral("SYP"));
+    const auto rows = todayEntries({morning, noon}, {anonymous, byPhone}, ctxOf("en", frame::DigitSetting::western),
+                                   true, QStringLiteral("SYP"));
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].title, QStringLiteral("Rami"));
     EXPECT_EQ(rows[0].subtitle, QStringLiteral("12:30"));

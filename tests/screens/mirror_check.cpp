@@ -90,8 +90,8 @@ void collect(QQuickItem* item, const QString& path, bool mirroredAbove, int pare
     // A plane wider than the window is what a view scrolls (pages side by side): its
     // place follows the scrolling, not the layout; what it holds is compared.
     const bool scrollPlane = item->window() && item->width() > item->window()->width() + 1;
-    if ((draws || holds) && !scrollPlane && item->width() > 0 && item->height() > 0 &&
-        !root::screens::shownRect(item).isEmpty()) {
+    if ((draws || holds) && !scrollPlane && item->width() > 0 && item->height() > 0
+        && !root::screens::shownRect(item).isEmpty()) {
         const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         out.append({path, root::screens::qmlTypeName(item), item->objectName(), shownText(item), box.left(),
                     box.right(), box.top(), box.bottom(), parent});
@@ -112,8 +112,7 @@ bool near(double a, double b)
     return std::abs(a - b) <= 1.0;
 }
 
-struct Span
-{
+struct Span {
     double left;
     double right;
     double centre() const { return (left + right) / 2; }
@@ -123,8 +122,8 @@ struct Span
 // would: by its start edge, its end edge or its centre.
 bool mirrorsWithin(Span en, Span ar, Span enRef, Span arRef)
 {
-    return near(en.left - enRef.left, arRef.right - ar.right) || near(enRef.right - en.right, ar.left - arRef.left) ||
-           near(en.centre() - enRef.centre(), arRef.centre() - ar.centre());
+    return near(en.left - enRef.left, arRef.right - ar.right) || near(enRef.right - en.right, ar.left - arRef.left)
+           || near(en.centre() - enRef.centre(), arRef.centre() - ar.centre());
 }
 
 bool sameLine(const ItemExtent& a, const ItemExtent& b)
@@ -158,8 +157,7 @@ QStringList mirrorFailures(const QString& screen, const QList<ItemExtent>& engli
                            double width)
 {
     // The items of both windows, paired by path, each with its nearest enclosing pair.
-    struct Pair
-    {
+    struct Pair {
         const ItemExtent* en;
         const ItemExtent* ar;
         int parent;
@@ -189,8 +187,9 @@ QStringList mirrorFailures(const QString& screen, const QList<ItemExtent>& engli
         for (int i = 0; i < pairs.size(); ++i) {
             Pair& p = pairs[i];
             if (p.mirrors) continue;
-            if (p.parent >= 0 && pairs[p.parent].mirrors &&
-                mirrorsWithin(spanOf(*p.en), spanOf(*p.ar), spanOf(*pairs[p.parent].en), spanOf(*pairs[p.parent].ar))) {
+            if (p.parent >= 0 && pairs[p.parent].mirrors
+                && mirrorsWithin(spanOf(*p.en), spanOf(*p.ar), spanOf(*pairs[p.parent].en),
+                                 spanOf(*pairs[p.parent].ar))) {
                 p.mirrors = changed = true;
                 continue;
             }
@@ -203,10 +202,10 @@ QStringList mirrorFailures(const QString& screen, const QList<ItemExtent>& engli
                 if (q.en->right <= p.en->left + 1 && (!before || q.en->right > before->en->right)) before = &q;
                 if (q.en->left >= p.en->right - 1 && (!after || q.en->left < after->en->left)) after = &q;
             }
-            const bool besideBefore = before && before->mirrors &&
-                                      near(p.en->left - before->en->right, before->ar->left - p.ar->right);
-            const bool besideAfter = after && after->mirrors &&
-                                     near(after->en->left - p.en->right, p.ar->left - after->ar->right);
+            const bool besideBefore =
+                before && before->mirrors && near(p.en->left - before->en->right, before->ar->left - p.ar->right);
+            const bool besideAfter =
+                after && after->mirrors && near(after->en->left - p.en->right, p.ar->left - after->ar->right);
             if (besideBefore || besideAfter) p.mirrors = changed = true;
         }
     }

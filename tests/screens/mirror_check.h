@@ -10,8 +10,7 @@ class QQuickItem;
 namespace korvane::test {
 
 // One visible item of a window: where it sits across the window, and what names it.
-struct ItemExtent
-{
+struct ItemExtent {
     QString path;  // child indices among visible children from the window's content item
     QString type;
     QString objectName;

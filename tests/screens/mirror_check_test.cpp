@@ -1,7 +1,7 @@
 // The mirror check on a small window: what it flags, what it lets pass for texts of
 // other widths, and the items that keep their direction.
-#include "app/root/screens/scene_renderer.h"
 #include "tests/screens/mirror_check.h"
+#include "app/root/screens/scene_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,7 @@ Item {
 }
 )";
 
-struct Window
-{
+struct Window {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QObject> root;
@@ -95,8 +94,9 @@ TEST(MirrorCheckTest, FlagsWhatStaysInPlaceAndPassesWhatMirrors)
     const QStringList failures = test::mirrorFailures(QStringLiteral("fixture"), english, arabic, 400);
 
     ASSERT_EQ(failures.size(), 1) << qPrintable(failures.join('\n'));
-    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("fixture: QQuickText \"pinned\" text \"Name\" / \"Full name here\": "
-                                                      "en [10, ")))
+    EXPECT_TRUE(
+        failures[0].startsWith(QStringLiteral("fixture: QQuickText \"pinned\" text \"Name\" / \"Full name here\": "
+                                              "en [10, ")))
         << qPrintable(failures[0]);
 
     // Items that keep their direction are not walked at all, nor is what draws nothing.
@@ -113,8 +113,9 @@ TEST(MirrorCheckTest, AnItemPinnedInBothLayoutsFailsWithItsTwoExtents)
 {
     Window en(false);
     Window ar(false);  // "Arabic" left as it is: every item that is not centred stays put
-    const QStringList failures = test::mirrorFailures(QStringLiteral("unmirrored"), test::visibleExtents(en.window.contentItem()),
-                                                      test::visibleExtents(ar.window.contentItem()), 400);
+    const QStringList failures =
+        test::mirrorFailures(QStringLiteral("unmirrored"), test::visibleExtents(en.window.contentItem()),
+                             test::visibleExtents(ar.window.contentItem()), 400);
     QStringList named;
     for (const QString& f : failures) {
         if (f.contains(QStringLiteral("\"anchored\""))) named << f;

@@ -20,8 +20,7 @@ namespace {
 // take a scene off the list once its screen is fixed.
 const QStringList knownMirrorFailures{};
 
-struct MirrorCase
-{
+struct MirrorCase {
     Scene scene;
     QSize size;
 
@@ -51,8 +50,7 @@ QList<test::ItemExtent> extentsOf(const Shot& shot)
     return test::visibleExtents(r->view->contentItem());
 }
 
-class MirrorTest : public ::testing::Test
-{
+class MirrorTest : public ::testing::Test {
 public:
     explicit MirrorTest(MirrorCase c) : c_(std::move(c)) {}
     static void SetUpTestSuite() { prepareRendering(); }

@@ -1,9 +1,9 @@
 // Error mapping and the shared user texts.
 #include "app/server/api_error.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 using namespace korvane::server;
 
@@ -34,7 +34,8 @@ TEST_P(ApiErrorCodeOf, MapsCodeTextThenStatus)
     EXPECT_EQ(apiErrorCodeOf(GetParam().codeText, GetParam().status), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ApiErrorCodeOf,
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ApiErrorCodeOf,
     ::testing::Values(CodeCase{"CodeBeatsStatus", "forbidden", 409, ApiErrorCode::forbidden},
                       CodeCase{"ValidationText", "validation_failed", 400, ApiErrorCode::validationFailed},
                       CodeCase{"NotFoundText", "not_found", 500, ApiErrorCode::notFound},
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, ApiErrorCodeOf,
 
 TEST(ApiErrorOf, ReadsTheErrorBody)
 {
-    const ApiException e = apiErrorOf(badResponse(422,
+    const ApiException e = apiErrorOf(badResponse(
+        422,
         R"({"error":{"code":"validation_failed","message":"Check","details":{"new_password":["Too short","Weak"]}}})"));
     EXPECT_EQ(e.code(), ApiErrorCode::validationFailed);
     EXPECT_EQ(e.status(), 422);

@@ -5,17 +5,17 @@
 #include "recording_server.h"
 #include "server/task_wait.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace korvane::server;
-using korvane::test::wait;
-using korvane::test::Reply;
 using korvane::test::RecordingServer;
+using korvane::test::Reply;
+using korvane::test::wait;
 
 namespace {
 
@@ -25,9 +25,15 @@ const std::string kGym = R"({"id":1,"name":"G","slug":"g","country":"SY","timezo
 const std::string kPlan = R"({"id":3,"name":"Month","type":"membership","duration_days":30,"price":100})";
 const std::string kNote = R"({"id":8,"type":"sync","title":"t","body":"b","created_at":"2025-03-05T10:00:00Z"})";
 
-std::string data(const std::string& inner) { return R"({"data":)" + inner + "}"; }
+std::string data(const std::string& inner)
+{
+    return R"({"data":)" + inner + "}";
+}
 
-QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
 
 struct EndpointCase {
     const char* name;
@@ -47,7 +53,9 @@ std::function<QCoro::Task<>(ApiClient&)> op(F f)
 const std::vector<EndpointCase>& cases()
 {
     static const std::vector<EndpointCase> all = {
-        {"Login", op([](ApiClient& c) { return c.login({"dev-1", "DESK-1", "windows", "1.0.0"}, " pass word ", "+963944000001"); }),
+        {"Login", op([](ApiClient& c) {
+             return c.login({"dev-1", "DESK-1", "windows", "1.0.0"}, " pass word ", "+963944000001");
+         }),
          "POST", "/api/v1/auth/login",
          R"({"phone":"+963944000001","password":" pass word ",
              "device":{"id":"dev-1","name":"DESK-1","platform":"windows","app_version":"1.0.0"}})",
@@ -65,7 +73,9 @@ const std::vector<EndpointCase>& cases()
          "/api/v1/devices/push-token", R"({"token":null})"},
         {"PushTokenSet", op([](ApiClient& c) { return c.uploadPushToken(QStringLiteral("fcm-1")); }), "PUT",
          "/api/v1/devices/push-token", R"({"token":"fcm-1"})"},
-        {"UpdateGym", op([](ApiClient& c) { return c.updateGym(QJsonObject{{"whatsapp", QJsonObject{{"number", "+1"}}}}); }),
+        {"UpdateGym", op([](ApiClient& c) {
+             return c.updateGym(QJsonObject{{"whatsapp", QJsonObject{{"number", "+1"}}}});
+         }),
          "PATCH", "/api/v1/gym", R"({"whatsapp":{"number":"+1"}})", data(kGym)},
         {"UpdateCardSettings", op([](ApiClient& c) { return c.updateCardSettings(CardSettings{}); }), "PATCH",
          "/api/v1/gym",
@@ -74,39 +84,44 @@ const std::vector<EndpointCase>& cases()
          data(kGym)},
         {"ListStaff", op([](ApiClient& c) { return c.listStaff(); }), "GET", "/api/v1/gym/staff", nullptr,
          data("[" + kUser + "]")},
-        {"CreateStaff", op([](ApiClient& c) { return c.createStaff("Lina", "secret12", "+963944000002", UserRole::checkin); }),
-         "POST", "/api/v1/gym/staff",
-         R"({"name":"Lina","phone":"+963944000002","password":"secret12","role":"checkin"})", data(kUser)},
+        {"CreateStaff",
+         op([](ApiClient& c) { return c.createStaff("Lina", "secret12", "+963944000002", UserRole::checkin); }), "POST",
+         "/api/v1/gym/staff", R"({"name":"Lina","phone":"+963944000002","password":"secret12","role":"checkin"})",
+         data(kUser)},
         {"UpdateStaffNothing", op([](ApiClient& c) { return c.updateStaff(12, std::nullopt, std::nullopt); }), "PATCH",
          "/api/v1/gym/staff/12", "{}", data(kUser)},
         {"UpdateStaffActive", op([](ApiClient& c) { return c.updateStaff(12, false, std::nullopt); }), "PATCH",
          "/api/v1/gym/staff/12", R"({"is_active":false})", data(kUser)},
-        {"UpdateStaffPassword", op([](ApiClient& c) { return c.updateStaff(12, std::nullopt, QStringLiteral("p4ssword")); }),
-         "PATCH", "/api/v1/gym/staff/12", R"({"password":"p4ssword"})", data(kUser)},
+        {"UpdateStaffPassword",
+         op([](ApiClient& c) { return c.updateStaff(12, std::nullopt, QStringLiteral("p4ssword")); }), "PATCH",
+         "/api/v1/gym/staff/12", R"({"password":"p4ssword"})", data(kUser)},
         {"FetchWhatsApp", op([](ApiClient& c) { return c.fetchWhatsApp(); }), "GET", "/api/v1/gym/whatsapp", nullptr},
-        {"LinkWhatsApp", op([](ApiClient& c) { return c.linkWhatsApp(); }), "POST", "/api/v1/gym/whatsapp/link", nullptr,
-         data(R"({"qr":"data:image/png;base64,AA","expires_at":"2025-03-05T10:00:00Z"})")},
+        {"LinkWhatsApp", op([](ApiClient& c) { return c.linkWhatsApp(); }), "POST", "/api/v1/gym/whatsapp/link",
+         nullptr, data(R"({"qr":"data:image/png;base64,AA","expires_at":"2025-03-05T10:00:00Z"})")},
         {"UnlinkWhatsApp", op([](ApiClient& c) { return c.unlinkWhatsApp(); }), "DELETE", "/api/v1/gym/whatsapp/link",
          nullptr},
         {"ExportLink", op([](ApiClient& c) { return c.createExportLink(); }), "POST", "/api/v1/gym/export-link",
          R"({"dataset":"all","format":"xlsx"})", data(R"({"url":"https://files.example/x.xlsx"})")},
-        {"ListPlans", op([](ApiClient& c) { return c.listPlans(); }), "GET", "/api/v1/plans?include_inactive=1", nullptr,
-         data("[" + kPlan + "]")},
-        {"CreatePlan", op([](ApiClient& c) { return c.createPlan("Day", PlanType::daily, 1, 5000, PlanAudience::male); }),
-         "POST", "/api/v1/plans",
-         R"({"name":"Day","type":"daily","duration_days":1,"price":5000,"audience":"male"})", data(kPlan)},
+        {"ListPlans", op([](ApiClient& c) { return c.listPlans(); }), "GET", "/api/v1/plans?include_inactive=1",
+         nullptr, data("[" + kPlan + "]")},
+        {"CreatePlan",
+         op([](ApiClient& c) { return c.createPlan("Day", PlanType::daily, 1, 5000, PlanAudience::male); }), "POST",
+         "/api/v1/plans", R"({"name":"Day","type":"daily","duration_days":1,"price":5000,"audience":"male"})",
+         data(kPlan)},
         {"UpdatePlanPriceOnly", op([](ApiClient& c) { return c.updatePlan(3, PlanChanges{.price = 7000}); }), "PATCH",
          "/api/v1/plans/3", R"({"price":7000})", data(kPlan)},
         {"UpdatePlanAll", op([](ApiClient& c) {
              return c.updatePlan(3, PlanChanges{"New", 1, true, 2, PlanAudience::female});
          }),
-         "PATCH", "/api/v1/plans/3",
-         R"({"name":"New","price":1,"is_active":true,"sort_order":2,"audience":"female"})", data(kPlan)},
+         "PATCH", "/api/v1/plans/3", R"({"name":"New","price":1,"is_active":true,"sort_order":2,"audience":"female"})",
+         data(kPlan)},
         {"PriceHistory", op([](ApiClient& c) { return c.planPriceHistory(3); }), "GET", "/api/v1/plans/3/price-history",
          nullptr,
-         data(R"([{"id":1,"plan_id":3,"old_price":1,"new_price":2,"changed_by":5,"changed_at":"2025-03-05T10:00:00Z"}])")},
-        {"DeleteMemberPhoto", op([](ApiClient& c) { return c.deleteMemberPhoto("0b5e7f3a-2c1d-4e5f-9a8b-7c6d5e4f3a2b"); }),
-         "DELETE", "/api/v1/members/0b5e7f3a-2c1d-4e5f-9a8b-7c6d5e4f3a2b/photo", nullptr},
+         data(
+             R"([{"id":1,"plan_id":3,"old_price":1,"new_price":2,"changed_by":5,"changed_at":"2025-03-05T10:00:00Z"}])")},
+        {"DeleteMemberPhoto",
+         op([](ApiClient& c) { return c.deleteMemberPhoto("0b5e7f3a-2c1d-4e5f-9a8b-7c6d5e4f3a2b"); }), "DELETE",
+         "/api/v1/members/0b5e7f3a-2c1d-4e5f-9a8b-7c6d5e4f3a2b/photo", nullptr},
         {"MemberIdCannotChangeThePath", op([](ApiClient& c) { return c.deleteMemberPhoto("../gym?x=1"); }), "DELETE",
          "/api/v1/members/..%2Fgym%3Fx%3D1/photo", nullptr},
         {"SendMemberCard", op([](ApiClient& c) { return c.sendMemberCard("m-1"); }), "POST",
@@ -120,10 +135,11 @@ const std::vector<EndpointCase>& cases()
         {"PullWithCursor", op([](ApiClient& c) { return c.pullChanges(QStringLiteral("41")); }), "GET",
          "/api/v1/sync/pull?cursor=41&limit=500", nullptr, R"({"meta":{"server_time":"2025-03-05T10:00:00Z"}})"},
         {"Push", op([](ApiClient& c) {
-             return c.pushOps("dev-1",
-                              {SyncOp{"op-1", "checkin.create", utc("2025-03-05T09:00:00Z"), 5, QJsonObject{{"id", "c1"}}},
-                               SyncOp{"op-2", "member.delete", utc("2025-03-05T09:01:00Z"), 5, QJsonObject{{"id", "m1"}}}},
-                              utc("2025-03-05T09:02:00Z"));
+             return c.pushOps(
+                 "dev-1",
+                 {SyncOp{"op-1", "checkin.create", utc("2025-03-05T09:00:00Z"), 5, QJsonObject{{"id", "c1"}}},
+                  SyncOp{"op-2", "member.delete", utc("2025-03-05T09:01:00Z"), 5, QJsonObject{{"id", "m1"}}}},
+                 utc("2025-03-05T09:02:00Z"));
          }),
          "POST", "/api/v1/sync/push",
          R"({"device_id":"dev-1","sent_at":"2025-03-05T09:02:00.000Z","ops":[
@@ -132,15 +148,16 @@ const std::vector<EndpointCase>& cases()
          data(R"({"results":[],"server_time":"2025-03-05T10:00:00Z"})")},
         {"NotificationsWithoutCursor", op([](ApiClient& c) { return c.listNotifications(QString("")); }), "GET",
          "/api/v1/notifications?limit=50", nullptr, R"({"data":[]})"},
-        {"NotificationsWithCursor", op([](ApiClient& c) { return c.listNotifications(QStringLiteral("a b&c")); }), "GET",
-         "/api/v1/notifications?cursor=a%20b%26c&limit=50", nullptr, R"({"data":[]})"},
+        {"NotificationsWithCursor", op([](ApiClient& c) { return c.listNotifications(QStringLiteral("a b&c")); }),
+         "GET", "/api/v1/notifications?cursor=a%20b%26c&limit=50", nullptr, R"({"data":[]})"},
         {"MarkNotificationRead", op([](ApiClient& c) { return c.markNotificationRead(8); }), "PATCH",
          "/api/v1/notifications/8/read", nullptr, data(kNote)},
         {"MarkAllRead", op([](ApiClient& c) { return c.markAllNotificationsRead(); }), "POST",
          "/api/v1/notifications/read-all", nullptr},
         {"SummaryReport", op([](ApiClient& c) { return c.summaryReport("SYP", "2025-03-01", "2025-03-31"); }), "GET",
          "/api/v1/reports/summary?from=2025-03-01&to=2025-03-31&currency=SYP", nullptr},
-        {"RevenueReport", op([](ApiClient& c) { return c.revenueReport("USD", "2025-01", ReportGranularity::month, "2025-03"); }), "GET",
+        {"RevenueReport",
+         op([](ApiClient& c) { return c.revenueReport("USD", "2025-01", ReportGranularity::month, "2025-03"); }), "GET",
          "/api/v1/reports/revenue?granularity=month&from=2025-01&to=2025-03&currency=USD", nullptr, R"({"data":[]})"},
         {"CashBook", op([](ApiClient& c) { return c.cashBookReport("SYP", "2025-03-05"); }), "GET",
          "/api/v1/reports/cash-book?date=2025-03-05&currency=SYP", nullptr, R"({"data":[]})"},

@@ -8,15 +8,15 @@
 #include "support/async_test.h"
 #include "support/fake_secure_store.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvane::server;
 using korvane::test::FakeSecureStore;
-using korvane::test::wait;
-using korvane::test::Reply;
 using korvane::test::RecordingServer;
+using korvane::test::Reply;
+using korvane::test::wait;
 
 namespace {
 
@@ -152,16 +152,18 @@ TEST_P(AnswerDecoding, ObjectsPassEmptyIsEmptyOthersAreServerErrors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, AnswerDecoding,
-    ::testing::Values(BodyCase{"NoContent", Reply{204, "", "application/json"}, QJsonObject{}},
-                      BodyCase{"EmptyText", Reply{200, "", "text/plain"}, QJsonObject{}},
-                      BodyCase{"JsonNull", Reply{200, "null"}, QJsonObject{}},
-                      BodyCase{"JsonEmptyString", Reply{200, "\"\""}, QJsonObject{}},
-                      BodyCase{"Object", Reply{200, R"({"data":{"x":1}})"}, QJsonObject{{"data", QJsonObject{{"x", 1}}}}},
-                      BodyCase{"List", Reply{200, "[]"}, std::nullopt},
-                      BodyCase{"Number", Reply{201, "42"}, std::nullopt},
-                      BodyCase{"HtmlPage", Reply{200, "<html></html>", "text/html"}, std::nullopt},
-                      BodyCase{"BrokenJson", Reply{200, "{\"data\":", "application/json"}, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BodyCase{"NoContent", Reply{204, "", "application/json"}, QJsonObject{}},
+                                           BodyCase{"EmptyText", Reply{200, "", "text/plain"}, QJsonObject{}},
+                                           BodyCase{"JsonNull", Reply{200, "null"}, QJsonObject{}},
+                                           BodyCase{"JsonEmptyString", Reply{200, "\"\""}, QJsonObject{}},
+                                           BodyCase{"Object", Reply{200, R"({"data":{"x":1}})"},
+                                                    QJsonObject{{"data", QJsonObject{{"x", 1}}}}},
+                                           BodyCase{"List", Reply{200, "[]"}, std::nullopt},
+                                           BodyCase{"Number", Reply{201, "42"}, std::nullopt},
+                                           BodyCase{"HtmlPage", Reply{200, "<html></html>", "text/html"}, std::nullopt},
+                                           BodyCase{"BrokenJson", Reply{200, "{\"data\":", "application/json"},
+                                                    std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ErrorBodiesMapToCodes)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // A JSON object from its text; a text that does not parse fails the test.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace korvane::test {
 

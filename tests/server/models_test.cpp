@@ -1,11 +1,11 @@
 // Server models: strict readers, defaults, fallbacks, writers and round trips.
-#include "app/server/json_reading.h"
 #include "app/server/models.h"
+#include "app/server/json_reading.h"
 #include "server/json_object.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QSet>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -15,7 +15,10 @@ namespace {
 
 using korvane::test::obj;
 
-QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC(); }
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
+}
 
 const char* kUser = R"({"id": 7, "name": "Rana", "phone": "+963944000001", "role": "owner"})";
 const char* kGymCore = R"("id": 1, "name": "Gym", "slug": "gym", "country": "SY", "timezone": "Asia/Damascus",
@@ -42,7 +45,8 @@ TEST_P(ModelReadFailures, RaisesFormatError)
     EXPECT_THROW(GetParam().read(), FormatError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ModelReadFailures,
+INSTANTIATE_TEST_SUITE_P(
+    Models, ModelReadFailures,
     ::testing::Values(
         FailCase{"UserWithoutRole", [] { User::fromJson(obj(R"({"id":1,"name":"a","phone":"p"})")); }},
         FailCase{"UserNullRole", [] { User::fromJson(obj(R"({"id":1,"name":"a","phone":"p","role":null})")); }},
@@ -50,12 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelReadFailures,
         FailCase{"UserNullName", [] { User::fromJson(obj(R"({"id":1,"name":null,"phone":"p","role":"owner"})")); }},
         FailCase{"UserActiveAsText",
                  [] { User::fromJson(obj(R"({"id":1,"name":"a","phone":"p","role":"owner","is_active":"yes"})")); }},
-        FailCase{"GymUnknownStatus", [] {
+        FailCase{"GymUnknownStatus",
+                 [] {
                      auto o = gymWith("");
                      o["status"] = "closed";
                      Gym::fromJson(o);
                  }},
-        FailCase{"GymMissingTimezone", [] {
+        FailCase{"GymMissingTimezone",
+                 [] {
                      auto o = gymWith("");
                      o.remove("timezone");
                      Gym::fromJson(o);
@@ -68,40 +74,48 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelReadFailures,
         FailCase{"SettingsReminderNotList", [] { GymSettings::fromJson(obj(R"({"reminder_days_before":2})")); }},
         FailCase{"WhatsAppLinkedAtNotIso", [] { GymWhatsApp::fromJson(obj(R"({"linked_at":"yesterday"})")); }},
         FailCase{"LegalWithoutVersion", [] { LegalInfo::fromJson(obj(R"({"privacy_url":"https://x"})")); }},
-        FailCase{"AppUpdateNoteNumber",
-                 [] { AppUpdate::fromJson(obj(R"({"latest_version":"1","min_supported_version":"1","notes":{"en":3}})")); }},
+        FailCase{
+            "AppUpdateNoteNumber",
+            [] { AppUpdate::fromJson(obj(R"({"latest_version":"1","min_supported_version":"1","notes":{"en":3}})")); }},
         FailCase{"AppUpdateWithoutMin", [] { AppUpdate::fromJson(obj(R"({"latest_version":"1"})")); }},
-        FailCase{"MeSupportAsText", [] {
+        FailCase{"MeSupportAsText",
+                 [] {
                      auto o = obj(R"({"server_time":"2025-03-05T10:00:00Z","support":"call us"})");
                      o["user"] = obj(kUser);
                      o["gym"] = gymWith("");
                      MeResponse::fromJson(o);
                  }},
-        FailCase{"MeWithoutServerTime", [] {
+        FailCase{"MeWithoutServerTime",
+                 [] {
                      QJsonObject o{{"user", obj(kUser)}, {"gym", gymWith("")}};
                      MeResponse::fromJson(o);
                  }},
-        FailCase{"LoginWithoutToken", [] {
+        FailCase{"LoginWithoutToken",
+                 [] {
                      QJsonObject o{{"user", obj(kUser)}, {"gym", gymWith("")}};
                      LoginResponse::fromJson(o);
                  }},
-        FailCase{"LoginUserNotObject", [] {
+        FailCase{"LoginUserNotObject",
+                 [] {
                      QJsonObject o{{"token", "t"}, {"user", "u"}, {"gym", gymWith("")}};
                      LoginResponse::fromJson(o);
                  }},
         FailCase{"PlanWithoutType", [] { Plan::fromJson(obj(R"({"id":1,"name":"M","duration_days":30,"price":5})")); }},
         FailCase{"PlanPriceAsText",
                  [] { Plan::fromJson(obj(R"({"id":1,"name":"M","type":"daily","duration_days":1,"price":"5"})")); }},
-        FailCase{"PlanActiveAsNumber", [] {
-                     Plan::fromJson(obj(R"({"id":1,"name":"M","type":"daily","duration_days":1,"price":5,"is_active":1})"));
+        FailCase{"PlanActiveAsNumber",
+                 [] {
+                     Plan::fromJson(
+                         obj(R"({"id":1,"name":"M","type":"daily","duration_days":1,"price":5,"is_active":1})"));
                  }},
-        FailCase{"PlanBadUpdatedAt", [] {
+        FailCase{"PlanBadUpdatedAt",
+                 [] {
                      Plan::fromJson(
                          obj(R"({"id":1,"name":"M","type":"daily","duration_days":1,"price":5,"updated_at":"soon"})"));
                  }},
-        FailCase{"PriceHistoryWithoutChangedAt", [] {
-                     PriceHistory::fromJson(obj(R"({"id":1,"plan_id":2,"old_price":3,"new_price":4,"changed_by":5})"));
-                 }},
+        FailCase{
+            "PriceHistoryWithoutChangedAt",
+            [] { PriceHistory::fromJson(obj(R"({"id":1,"plan_id":2,"old_price":3,"new_price":4,"changed_by":5})")); }},
         FailCase{"OpResultUnknownStatus", [] { OpResult::fromJson(obj(R"({"op_id":"a","status":"maybe"})")); }},
         FailCase{"OpResultAdjustedNotObject",
                  [] { OpResult::fromJson(obj(R"({"op_id":"a","status":"applied","adjusted":[1]})")); }},
@@ -131,8 +145,8 @@ TEST(ModelDefaults, GymWithoutSettingsEqualsEmptySettings)
     EXPECT_FALSE(s.card.showPhone || s.card.autoSendOnJoin || s.card.resendOnRenewal);
     EXPECT_FALSE(s.card.brandColor.has_value());
     EXPECT_FALSE(s.receipts.autoSend);
-    EXPECT_TRUE(s.notifications.expiring && s.notifications.whatsapp && s.notifications.moneyAlerts &&
-                s.notifications.sync && s.notifications.payments);
+    EXPECT_TRUE(s.notifications.expiring && s.notifications.whatsapp && s.notifications.moneyAlerts
+                && s.notifications.sync && s.notifications.payments);
     EXPECT_EQ(without.whatsapp.provider, WhatsAppProvider::none);
     EXPECT_EQ(without.whatsapp.status, WhatsAppStatus::unlinked);
     EXPECT_EQ(without.whatsapp.dailyCap, 0);
@@ -175,8 +189,10 @@ TEST(ModelDefaults, ReminderListsAndNumbers)
 
 TEST(ModelDefaults, MeResponseOptionalBlocks)
 {
-    QJsonObject o{{"user", obj(kUser)}, {"gym", gymWith("")}, {"server_time", "2025-03-05T10:00:00Z"},
-        {"support", QJsonValue(QJsonValue::Null)}};
+    QJsonObject o{{"user", obj(kUser)},
+                  {"gym", gymWith("")},
+                  {"server_time", "2025-03-05T10:00:00Z"},
+                  {"support", QJsonValue(QJsonValue::Null)}};
     const MeResponse me = MeResponse::fromJson(o);
     EXPECT_EQ(me.support, SupportInfo{});
     EXPECT_FALSE(me.legal.has_value());
@@ -200,7 +216,8 @@ TEST(ModelDefaults, NotificationDataBecomesTexts)
         "data":{"paid":true,"amount":1500,"payment_id":"p1"},"created_at":"2025-03-05T10:00:00Z"})"));
     EXPECT_EQ(a, b);
     EXPECT_TRUE(UserNotification::fromJson(obj(R"({"id":1,"type":"t","title":"a","body":"b","data":"x",
-        "created_at":"2025-03-05T10:00:00Z"})")).data.isEmpty());
+        "created_at":"2025-03-05T10:00:00Z"})"))
+                    .data.isEmpty());
 }
 
 TEST(ModelDefaults, PullResponseKeepsOnlyListsAndComparesDeeply)
@@ -245,9 +262,14 @@ TEST(ModelRoundTrip, EveryReadableModel)
     gym.whatsapp.number = "+963944000009";
     gym.whatsapp.dailyCap = 250;
     const User user{9, "Sami", "+963944000002", UserRole::checkin, false};
-    MeResponse me{user, gym, utc("2025-03-05T10:00:00Z"), true, SupportInfo{"+1", std::nullopt, "a@b.c"},
-        LegalInfo{"https://p", std::nullopt, "3"}, 4,
-        AppUpdate{"1.2.0", "1.0.0", "https://d/x.exe", {{"ar", "ملاحظات"}, {"en", "Notes"}}}};
+    MeResponse me{user,
+                  gym,
+                  utc("2025-03-05T10:00:00Z"),
+                  true,
+                  SupportInfo{"+1", std::nullopt, "a@b.c"},
+                  LegalInfo{"https://p", std::nullopt, "3"},
+                  4,
+                  AppUpdate{"1.2.0", "1.0.0", "https://d/x.exe", {{"ar", "ملاحظات"}, {"en", "Notes"}}}};
 
     EXPECT_EQ(User::fromJson(user.toJson()), user);
     EXPECT_EQ(Gym::fromJson(gym.toJson()), gym);
@@ -260,21 +282,21 @@ TEST(ModelRoundTrip, EveryReadableModel)
     const LoginResponse login{"secret-token", user, gym};
     EXPECT_EQ(LoginResponse::fromJson(login.toJson()), login);
 
-    const Plan plan{3, "Monthly", PlanType::daily, 1, 150000, "SYP", false, 4, PlanAudience::female,
-        utc("2025-01-02T03:04:05Z")};
+    const Plan plan{
+        3, "Monthly", PlanType::daily, 1, 150000, "SYP", false, 4, PlanAudience::female, utc("2025-01-02T03:04:05Z")};
     EXPECT_EQ(Plan::fromJson(plan.toJson()), plan);
     const PriceHistory history{1, 3, 100, 200, 9, utc("2025-01-02T03:04:05Z")};
     EXPECT_EQ(PriceHistory::fromJson(history.toJson()), history);
     const WhatsAppLink link{"data:image/png;base64,AAA", "1234-5678", utc("2025-01-02T03:04:05Z"),
-        WhatsAppStatus::connected};
+                            WhatsAppStatus::connected};
     EXPECT_EQ(WhatsAppLink::fromJson(link.toJson()), link);
-    const OpResult result{"op", OpStatus::rejected, "duplicate", utc("2025-01-02T03:04:05Z"),
-        QJsonObject{{"k", 1}}, "m-1", "phone"};
+    const OpResult result{
+        "op", OpStatus::rejected, "duplicate", utc("2025-01-02T03:04:05Z"), QJsonObject{{"k", 1}}, "m-1", "phone"};
     EXPECT_EQ(OpResult::fromJson(result.toJson()), result);
     const PushResponse push{{result}, utc("2025-01-02T03:04:05Z"), "c9"};
     EXPECT_EQ(PushResponse::fromJson(push.toJson()), push);
-    const UserNotification note{5, "sync", "T", "B", {{"a", "1"}}, utc("2025-01-02T03:04:05Z"),
-        utc("2025-01-01T03:04:05Z")};
+    const UserNotification note{
+        5, "sync", "T", "B", {{"a", "1"}}, utc("2025-01-02T03:04:05Z"), utc("2025-01-01T03:04:05Z")};
     EXPECT_EQ(UserNotification::fromJson(note.toJson()), note);
 }
 
@@ -320,7 +342,8 @@ TEST(ModelHash, EqualValuesHashAlikeAcrossSeparateLists)
     b.reminderDaysBefore = QList<qint64>() << 4 << 2;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
-    QSet<size_t> hashes{qHash(User{1, "a", "p", UserRole::owner, true}), qHash(User{2, "a", "p", UserRole::owner, true})};
+    QSet<size_t> hashes{qHash(User{1, "a", "p", UserRole::owner, true}),
+                        qHash(User{2, "a", "p", UserRole::owner, true})};
     EXPECT_EQ(hashes.size(), 2);
 }
 

@@ -6,9 +6,9 @@
 #include "support/fake_secure_store.h"
 #include "support/published_service.h"
 
+#include <gtest/gtest.h>
 #include <QCoroFuture>
 #include <QPromise>
-#include <gtest/gtest.h>
 
 #include <functional>
 

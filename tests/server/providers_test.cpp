@@ -11,12 +11,12 @@
 #include "support/async_test.h"
 #include "support/fake_secure_store.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace korvane;
-using korvane::test::Reply;
 using korvane::test::RecordingServer;
+using korvane::test::Reply;
 using korvane::test::wait;
 
 namespace {
@@ -36,8 +36,9 @@ protected:
                                       std::make_unique<frame::PreferencesStore>(dir.filePath("prefs.ini"))),
             frame::overrideWithValue(frame::platformInfoProvider,
                                      frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-9"}),
-            frame::overrideWith(frame::appDatabaseProvider,
-                                [this](frame::ProviderContainer&) { return db::AppDatabase::open(dir.filePath("db.sqlite")); }),
+            frame::overrideWith(
+                frame::appDatabaseProvider,
+                [this](frame::ProviderContainer&) { return db::AppDatabase::open(dir.filePath("db.sqlite")); }),
             frame::overrideWithObject(server::secureStoreProvider, std::unique_ptr<server::SecureStore>(fake)),
             frame::overrideWithValue(settings::deploymentSettingsProvider, deployment),
         };

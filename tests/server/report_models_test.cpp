@@ -1,10 +1,10 @@
 // Report answers: readers of the server's JSON, envelope readers, cached forms.
-#include "app/server/json_reading.h"
 #include "app/server/report_models.h"
+#include "app/server/json_reading.h"
 #include "server/json_object.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 using namespace korvane::server;
 
@@ -12,7 +12,10 @@ namespace {
 
 using korvane::test::obj;
 
-QDateTime utcSeconds(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+QDateTime utcSeconds(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
 
 const char* kSubscription = R"({"id":"s1","member_id":"m1","plan_id":3.0,"starts_at":"2025-03-01T00:00:00Z",
                                 "ends_at":"2025-03-31T00:00:00Z","status":"paused"})";

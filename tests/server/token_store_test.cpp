@@ -3,9 +3,9 @@
 #include "server/task_wait.h"
 #include "support/fake_secure_store.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace korvane::server;
 using korvane::test::FakeSecureStore;

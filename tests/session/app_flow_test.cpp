@@ -1,6 +1,5 @@
 // A new user in the whole app: splash, onboarding once, sign-in against the
 // development server, the check-in tab; then a restart offline still signed in.
-#include "support/forwarding_store.h"
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
 #include "app/root/service_bindings.h"
@@ -11,20 +10,20 @@
 #include "dev_config.h"
 #include "dev_server.h"
 #include "support/async_test.h"
-#include "support/unusable_database.h"
 #include "support/fake_secure_store.h"
+#include "support/forwarding_store.h"
+#include "support/unusable_database.h"
 
+#include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace korvane;
 
 namespace {
-
 
 template <typename T>
 T* findUnder(QQuickItem* item)
@@ -46,7 +45,8 @@ protected:
         devserver::DevConfig config;
         config.gym.name = "Flow Gym";
         config.gym.slug = "flow-gym";
-        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        config.users.push_back(
+            {"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
         server = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
@@ -91,7 +91,10 @@ protected:
         korvane::test::spinFor(20);
     }
     QString location() const { return app->controller->router()->location(); }
-    bool reaches(const QString& where) { return korvane::test::spinUntil([&] { return location() == where; }, 10000); }
+    bool reaches(const QString& where)
+    {
+        return korvane::test::spinUntil([&] { return location() == where; }, 10000);
+    }
 
     QTemporaryDir dir;
     test::FakeSecureStore secure;
@@ -146,9 +149,10 @@ TEST_F(SessionAppFlow, UnusableDatabaseStopsAtTheSplashWithTheReasonAndLeavesThe
     const auto reasonOf = [](UnusableFile f) -> std::pair<QString, QString> {
         switch (f) {
         case UnusableFile::newerVersion:
-            return {"The data file was saved by a newer version of korvane. Install the latest version, then open the "
-                    "app again.",
-                    "ملف البيانات محفوظ بإصدار أحدث من كورفان. ثبّت أحدث إصدار ثم افتح التطبيق مرة أخرى."};
+            return {
+                "The data file was saved by a newer version of korvane. Install the latest version, then open the "
+                "app again.",
+                "ملف البيانات محفوظ بإصدار أحدث من كورفان. ثبّت أحدث إصدار ثم افتح التطبيق مرة أخرى."};
         case UnusableFile::randomBytes:
             return {"The data file is not a korvane file.", "ملف البيانات ليس ملفاً من كورفان."};
         case UnusableFile::damagedPages:
@@ -199,5 +203,6 @@ TEST_F(SessionAppFlow, UnusableDatabaseStopsAtTheSplashWithTheReasonAndLeavesThe
         EXPECT_EQ(korvane::test::contentAt(profile.path()), before);
         korvane::test::restoreFolder(profile.path());
     }
-    if (!skipped.isEmpty()) GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
 }

@@ -14,13 +14,13 @@
 #include "dev_server.h"
 #include "server/task_wait.h"
 #include "support/async_test.h"
-#include "support/unusable_database.h"
 #include "support/fake_secure_store.h"
+#include "support/unusable_database.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -87,8 +87,10 @@ protected:
             config.gym.slug = "test-gym";
             config.gym.locale = "en";
             config.supportWhatsapp = "+963944000100";
-            config.users.push_back({"Owner", kOwnerPhone, "owner", devserver::hashPassword(kOwnerPassword, 1000), false});
-            config.users.push_back({"New Staff", "+963944000005", "staff", devserver::hashPassword("temp-pass-1", 1000), true});
+            config.users.push_back(
+                {"Owner", kOwnerPhone, "owner", devserver::hashPassword(kOwnerPassword, 1000), false});
+            config.users.push_back(
+                {"New Staff", "+963944000005", "staff", devserver::hashPassword("temp-pass-1", 1000), true});
             server_ = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
             port = server_->bind("127.0.0.1", 0);
             ASSERT_GT(port, 0);
@@ -101,30 +103,30 @@ protected:
                                       std::make_unique<frame::PreferencesStore>(dir.filePath("prefs.ini"))),
             frame::overrideWithValue(frame::platformInfoProvider,
                                      frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-9"}),
-            frame::overrideWith(server::secureStoreProvider,
-                                [this](frame::ProviderContainer&) {
-                                    return std::make_unique<FakeSecureStoreRef>(secure);
+            frame::overrideWith(
+                server::secureStoreProvider,
+                [this](frame::ProviderContainer&) { return std::make_unique<FakeSecureStoreRef>(secure); }),
+            frame::overrideWith(server::apiClientProvider,
+                                [this](frame::ProviderContainer& c) {
+                                    server::ApiClientConfig config;
+                                    config.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+                                    sync::DeviceIdentity* identity = &c.read(sync::deviceIdentityProvider);
+                                    server::SecureTokenStore* tokens = &c.read(server::secureTokenStoreProvider);
+                                    frame::ProviderContainer* container = &c;
+                                    config.deviceId = [identity] { return identity->deviceId(); };
+                                    config.appVersion = QStringLiteral("1.0.0");
+                                    config.languageCode = [] { return QStringLiteral("en"); };
+                                    config.token = [tokens] { return tokens->read(); };
+                                    config.onUnauthorized = [container] {
+                                        [](frame::ProviderContainer* c) -> QCoro::Task<> {
+                                            co_await c->read(frame::onUnauthorizedProvider)();
+                                        }(container);
+                                    };
+                                    config.onAppVersionHeaders = [](QString, QString) {};
+                                    auto api = std::make_unique<GatedApi>(std::move(config));
+                                    gated = api.get();
+                                    return std::unique_ptr<server::ApiClient>(std::move(api));
                                 }),
-            frame::overrideWith(server::apiClientProvider, [this](frame::ProviderContainer& c) {
-                server::ApiClientConfig config;
-                config.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
-                sync::DeviceIdentity* identity = &c.read(sync::deviceIdentityProvider);
-                server::SecureTokenStore* tokens = &c.read(server::secureTokenStoreProvider);
-                frame::ProviderContainer* container = &c;
-                config.deviceId = [identity] { return identity->deviceId(); };
-                config.appVersion = QStringLiteral("1.0.0");
-                config.languageCode = [] { return QStringLiteral("en"); };
-                config.token = [tokens] { return tokens->read(); };
-                config.onUnauthorized = [container] {
-                    [](frame::ProviderContainer* c) -> QCoro::Task<> {
-                        co_await c->read(frame::onUnauthorizedProvider)();
-                    }(container);
-                };
-                config.onAppVersionHeaders = [](QString, QString) {};
-                auto api = std::make_unique<GatedApi>(std::move(config));
-                gated = api.get();
-                return std::unique_ptr<server::ApiClient>(std::move(api));
-            }),
         };
         if (!profileDatabase) {
             o.push_back(frame::overrideWith(frame::appDatabaseProvider, [this](frame::ProviderContainer&) {
@@ -150,7 +152,8 @@ protected:
     std::optional<QString> key(const QString& k) { return wait(db::readSyncStateValue(*database, k)); }
     qint64 count(const char* table)
     {
-        const auto rows = wait(database->customSelect(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))));
+        const auto rows =
+            wait(database->customSelect(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))));
         return std::get<qint64>(*rows.first().find(QStringLiteral("n")));
     }
     void dropContainer()
@@ -302,7 +305,8 @@ TEST_F(SessionTest, TokenWithoutStoredRowsAndNoServerStartsSignedOut)
     restore();
     EXPECT_FALSE(controller().session());
     EXPECT_FALSE(controller().current().has_value());
-    EXPECT_EQ(container->read(session::sessionDiagnosticsProvider).value(), QStringLiteral("cache empty; /me: network "));
+    EXPECT_EQ(container->read(session::sessionDiagnosticsProvider).value(),
+              QStringLiteral("cache empty; /me: network "));
     EXPECT_EQ(secure.values.value("auth.token"), QStringLiteral("tok-1"));
 }
 
@@ -417,8 +421,8 @@ TEST_F(SessionTest, SignInFormAcceptsOnlyAConvertiblePhoneAndShowsWrongPassword)
 
     wait(login.submitTask(QStringLiteral("12345"), QString::fromLatin1(kOwnerPassword)));
     EXPECT_EQ(login.phoneError(),
-              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u2066") +
-                  QStringLiteral("0944 123 456\u2069."));
+              QStringLiteral("That phone number isn't valid. Type it as it appears on the phone, like \u2066")
+                  + QStringLiteral("0944 123 456\u2069."));
     EXPECT_EQ(gated->calls.value("/auth/login"), 0);
 
     wait(login.submitTask(QStringLiteral("0944 000 001"), QString()));
@@ -427,8 +431,9 @@ TEST_F(SessionTest, SignInFormAcceptsOnlyAConvertiblePhoneAndShowsWrongPassword)
 
     wait(login.submitTask(QStringLiteral("0944 000 001"), QStringLiteral("wrong-pass")));
     EXPECT_EQ(login.phoneError(), QString());
-    EXPECT_EQ(login.errorText(),
-              QStringLiteral("Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."));
+    EXPECT_EQ(
+        login.errorText(),
+        QStringLiteral("Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."));
     EXPECT_FALSE(login.busy());
     EXPECT_FALSE(controller().session());
 
@@ -533,7 +538,8 @@ TEST_F(SessionTest, SignInOnAnUnusableDatabaseEndsWithTheLocalSaveText)
         test::restoreFolder(profile.path());
         qunsetenv("KORVANE_PROFILE_DIR");
     }
-    if (!skipped.isEmpty()) GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << "file rights could not be given up for: " << skipped.join(", ").toStdString();
 }
 
 TEST_F(SessionTest, FormsEndWithATextForFailuresOtherThanTheServersAnswer)
@@ -588,7 +594,8 @@ TEST_F(SessionTest, SupportButtonOpensTheChatOrSaysWhereToWrite)
     };
     button.openChat(QStringLiteral("Hello, I forgot"));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://wa.me/963944000100?text=Hello%2C%20I%20forgot"));
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
+              QStringLiteral("https://wa.me/963944000100?text=Hello%2C%20I%20forgot"));
     EXPECT_TRUE(snacks.isEmpty());
 
     answer = false;

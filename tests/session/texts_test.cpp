@@ -24,21 +24,24 @@ TEST(SessionTexts, SignOutCountsInArabicWithEasternDigits)
     EXPECT_EQ(signOutConfirmLabel(11, "ar"), QStringLiteral("خروج وحذف العمليات"));
 
     const frame::GymContext en(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
-    EXPECT_EQ(signOutMessage(1, en),
-              QStringLiteral("1 operation has not reached the server yet and will be deleted from this phone permanently."));
+    EXPECT_EQ(
+        signOutMessage(1, en),
+        QStringLiteral("1 operation has not reached the server yet and will be deleted from this phone permanently."));
 }
 
 TEST(SessionTexts, LoginErrorsAndRecoveryMessage)
 {
-    EXPECT_EQ(loginErrorText(server::ApiException(server::ApiErrorCode::unauthenticated), "en"),
-              QStringLiteral("Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."));
+    EXPECT_EQ(
+        loginErrorText(server::ApiException(server::ApiErrorCode::unauthenticated), "en"),
+        QStringLiteral("Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."));
     EXPECT_EQ(loginErrorText(server::ApiException(server::ApiErrorCode::network), "en"),
               QStringLiteral("Couldn't reach the server. Check the internet connection, then tap Sign in again."));
     EXPECT_EQ(loginErrorText(server::ApiException(server::ApiErrorCode::server, QStringLiteral("Down")), "ar"),
               QStringLiteral("Down"));
     EXPECT_EQ(forgotPasswordMessage("0944 000 001", "SY", "en"),
               QStringLiteral("Hello, I forgot the password of my korvane account. Sign-in number: +963944000001"));
-    EXPECT_EQ(forgotPasswordMessage("12", "SY", "en"), QStringLiteral("Hello, I forgot the password of my korvane account."));
+    EXPECT_EQ(forgotPasswordMessage("12", "SY", "en"),
+              QStringLiteral("Hello, I forgot the password of my korvane account."));
 }
 
 TEST(SessionTexts, OnlyWebCallAndMailLinksOpen)

@@ -3,9 +3,9 @@
 #include "app/settings/core/deployment.h"
 #include "server/task_wait.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvane::settings;
 using korvane::test::wait;
@@ -25,10 +25,11 @@ TEST_P(VersionCompare, ComparesNumbersNotText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Update, VersionCompare,
-    ::testing::Values(VersionCase{"0.9.3", "0.9.10", -1}, VersionCase{"1.0", "1.0.0", 0},
-                      VersionCase{"1.2.3-beta", "1.2.3+20", 0}, VersionCase{"1.2.3.4", "1.2.3.9", 0},
-                      VersionCase{"x1.2.3", "0.2.3", 0}, VersionCase{"", "0.0.0", 0},
-                      VersionCase{" 2.0.1 ", "2.0.0", 1}, VersionCase{"1.10", "1.9.9", 1}));
+                         ::testing::Values(VersionCase{"0.9.3", "0.9.10", -1}, VersionCase{"1.0", "1.0.0", 0},
+                                           VersionCase{"1.2.3-beta", "1.2.3+20", 0},
+                                           VersionCase{"1.2.3.4", "1.2.3.9", 0}, VersionCase{"x1.2.3", "0.2.3", 0},
+                                           VersionCase{"", "0.0.0", 0}, VersionCase{" 2.0.1 ", "2.0.0", 1},
+                                           VersionCase{"1.10", "1.9.9", 1}));
 
 TEST(AppUpdate, ParsesPieces)
 {

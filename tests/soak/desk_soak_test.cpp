@@ -5,7 +5,6 @@
 // deleted at the desk. Each service is taken from its provider at call time, as the
 // screens do, so a holder that makes its object again under a running call shows here
 // (under AddressSanitizer as a use after free).
-#include "support/forwarding_store.h"
 #include "app/database/app_database.h"
 #include "app/database/sync_state.h"
 #include "app/frame/frame_providers.h"
@@ -26,13 +25,14 @@
 #include "dev_server.h"
 #include "support/async_test.h"
 #include "support/fake_secure_store.h"
+#include "support/forwarding_store.h"
 
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,9 +67,15 @@ QCoro::Task<T> ready(T value)
     co_return value;
 }
 
-QString seededId(int i) { return QStringLiteral("seed-%1").arg(i, 4, 10, QLatin1Char('0')); }
+QString seededId(int i)
+{
+    return QStringLiteral("seed-%1").arg(i, 4, 10, QLatin1Char('0'));
+}
 // The server numbers seeded members in order, from 1001.
-QString seededNumber(int i) { return QString::number(1001 + i); }
+QString seededNumber(int i)
+{
+    return QString::number(1001 + i);
+}
 
 // A gym of kMembers members with Arabic names and their own phones, and some subscriptions.
 devserver::DevConfig bigGym()
@@ -79,8 +85,9 @@ devserver::DevConfig bigGym()
     config.gym.slug = "soak-gym";
     config.users.push_back({"Owner", kOwnerPhone.toStdString(), "owner",
                             devserver::hashPassword(kOwnerPassword.toStdString(), 1000), false});
-    config.seeds.push_back({"plans", {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"}, {"duration_days", "30"},
-                                      {"price", "25000"}}});
+    config.seeds.push_back(
+        {"plans",
+         {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"}, {"duration_days", "30"}, {"price", "25000"}}});
     static const char* const first[] = {"رامي", "هدى", "سارة", "عمر", "لينا", "نور", "خالد", "ريم", "يوسف", "مريم"};
     static const char* const family[] = {"الأحمد", "الخطيب", "الحلبي", "الشامي", "النجار", "العلي", "السيد"};
     for (int i = 0; i < kMembers; ++i) {
@@ -114,8 +121,8 @@ std::unique_ptr<frame::ProviderContainer> appContainer(int port, test::FakeSecur
     deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     std::vector<frame::ProviderOverride> o;
     o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-    o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                         frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
+    o.push_back(
+        frame::overrideWithValue(frame::platformInfoProvider, frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
     for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
     for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
     o.push_back(frame::overrideWith(server::secureStoreProvider, [&secure](frame::ProviderContainer&) {
@@ -423,10 +430,11 @@ TEST_F(DeskSoak, AnOpenMembersListSurvivesSyncEditsCheckinsAndAMovingServerClock
         EXPECT_GT(tally.searches, 10);
         EXPECT_GT(tally.created, 3);
         EXPECT_GT(tally.deleted, 1);
-        std::printf("soak: %d sync ticks, %d clock moves, %d remote edits, %d check-ins, %d searches, %d created, "
-                    "%d deleted, %d list results shown\n",
-                    tally.syncTicks, tally.clockMoves, tally.remoteEdits, tally.checkins, tally.searches, tally.created,
-                    tally.deleted, list.resultsShown());
+        std::printf(
+            "soak: %d sync ticks, %d clock moves, %d remote edits, %d check-ins, %d searches, %d created, "
+            "%d deleted, %d list results shown\n",
+            tally.syncTicks, tally.clockMoves, tally.remoteEdits, tally.checkins, tally.searches, tally.created,
+            tally.deleted, list.resultsShown());
     }
     test::spinFor(300);  // loads still running for the closed list
 }

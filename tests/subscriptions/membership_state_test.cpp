@@ -14,9 +14,13 @@ constexpr qint64 D = 24 * H;
 // 2025-03-10 12:00:00 UTC
 const qint64 kNow = 1'741'608'000'000'000LL;
 
-DateTime at(qint64 offset) { return DateTime::fromMicrosUtc(kNow + offset); }
+DateTime at(qint64 offset)
+{
+    return DateTime::fromMicrosUtc(kNow + offset);
+}
 
-db::SubscriptionRow sub(const char* id, qint64 start, qint64 end, SubscriptionStatus status = SubscriptionStatus::active)
+db::SubscriptionRow sub(const char* id, qint64 start, qint64 end,
+                        SubscriptionStatus status = SubscriptionStatus::active)
 {
     db::SubscriptionRow s;
     s.id = QString::fromLatin1(id);
@@ -49,7 +53,10 @@ struct StateCase {
     std::optional<qint64> daysLeft;
 };
 
-void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MembershipStateCases : public ::testing::TestWithParam<StateCase> {};
 
@@ -81,37 +88,82 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"ExactlyTheWindowLeft", 2, {sub("a", -10 * D, 48 * H)}, {}, MS::expiring, "a", 2},
         StateCase{"WindowAndOneMicrosecondLeft", 2, {sub("a", -10 * D, 48 * H + 1)}, {}, MS::active, "a", 2},
         StateCase{"EmptyReminderListNeverExpiring", 0, {sub("a", -10 * D, 1)}, {}, MS::active, "a", 0},
-        StateCase{"TwentyThreeHoursLeftIsZeroDays", 2, {sub("a", -10 * D, 23 * H + 59 * 60'000'000LL)}, {},
-                  MS::expiring, "a", 0},
+        StateCase{"TwentyThreeHoursLeftIsZeroDays",
+                  2,
+                  {sub("a", -10 * D, 23 * H + 59 * 60'000'000LL)},
+                  {},
+                  MS::expiring,
+                  "a",
+                  0},
         // A renewal sold ahead continues the running one; days count to its end.
         StateCase{"RenewalChained", 2, {sub("b", 5 * D, 35 * D), sub("a", -25 * D, 5 * D)}, {}, MS::active, "b", 35},
-        StateCase{"TwoRenewalsChained", 2, {sub("c", 35 * D, 65 * D), sub("a", -25 * D, 5 * D), sub("b", 5 * D, 35 * D)},
-                  {}, MS::active, "c", 65},
-        StateCase{"RenewalAfterGapNotChained", 2, {sub("a", -20 * D, 10 * D), sub("b", 12 * D, 42 * D)}, {}, MS::active,
-                  "a", 10},
-        StateCase{"InTheGapUpcoming", 2, {sub("a", -30 * D, -D), sub("b", D, 31 * D)}, {}, MS::upcoming, "b",
+        StateCase{"TwoRenewalsChained",
+                  2,
+                  {sub("c", 35 * D, 65 * D), sub("a", -25 * D, 5 * D), sub("b", 5 * D, 35 * D)},
+                  {},
+                  MS::active,
+                  "c",
+                  65},
+        StateCase{"RenewalAfterGapNotChained",
+                  2,
+                  {sub("a", -20 * D, 10 * D), sub("b", 12 * D, 42 * D)},
+                  {},
+                  MS::active,
+                  "a",
+                  10},
+        StateCase{
+            "InTheGapUpcoming", 2, {sub("a", -30 * D, -D), sub("b", D, 31 * D)}, {}, MS::upcoming, "b", std::nullopt},
+        StateCase{"TwoFutureSoonestFirst",
+                  2,
+                  {sub("late", 10 * D, 40 * D), sub("soon", 3 * D, 50 * D)},
+                  {},
+                  MS::upcoming,
+                  "soon",
                   std::nullopt},
-        StateCase{"TwoFutureSoonestFirst", 2, {sub("late", 10 * D, 40 * D), sub("soon", 3 * D, 50 * D)}, {},
-                  MS::upcoming, "soon", std::nullopt},
         StateCase{"EndedIsExpired", 2, {sub("a", -40 * D, -10 * D)}, {}, MS::expired, "a", std::nullopt},
         StateCase{"StartsNowCountsAsStarted", 2, {sub("a", 0, 30 * D)}, {}, MS::active, "a", 30},
         StateCase{"EndsNowHasEnded", 2, {sub("a", -30 * D, 0)}, {}, MS::expired, "a", std::nullopt},
-        StateCase{"CancelledLaterOneIgnored", 2, {sub("a", -30 * D, -D), sub("x", -5 * D, 25 * D, SS::cancelled)}, {},
-                  MS::expired, "a", std::nullopt},
-        StateCase{"OpenFreezeOnCurrent", 2, {sub("a", -10 * D, 20 * D)}, {freeze("a")}, MS::frozen, "a", std::nullopt},
-        StateCase{"OpenFreezeOnEndedCurrent", 2, {sub("a", -40 * D, -10 * D)}, {freeze("a")}, MS::frozen, "a",
+        StateCase{"CancelledLaterOneIgnored",
+                  2,
+                  {sub("a", -30 * D, -D), sub("x", -5 * D, 25 * D, SS::cancelled)},
+                  {},
+                  MS::expired,
+                  "a",
                   std::nullopt},
+        StateCase{"OpenFreezeOnCurrent", 2, {sub("a", -10 * D, 20 * D)}, {freeze("a")}, MS::frozen, "a", std::nullopt},
+        StateCase{
+            "OpenFreezeOnEndedCurrent", 2, {sub("a", -40 * D, -10 * D)}, {freeze("a")}, MS::frozen, "a", std::nullopt},
         StateCase{"ResumedFreezeIgnored", 2, {sub("a", -10 * D, 20 * D)}, {freeze("a", true)}, MS::active, "a", 20},
         // A freeze left on an old subscription, separated from the current one by a gap.
-        StateCase{"FreezeAcrossGapIgnored", 2, {sub("old", -60 * D, -30 * D), sub("a", -10 * D, 20 * D)},
-                  {freeze("old")}, MS::active, "a", 20},
+        StateCase{"FreezeAcrossGapIgnored",
+                  2,
+                  {sub("old", -60 * D, -30 * D), sub("a", -10 * D, 20 * D)},
+                  {freeze("old")},
+                  MS::active,
+                  "a",
+                  20},
         // A frozen member must not get in through a renewal sold ahead.
-        StateCase{"FrozenRunningWithPreSoldRenewal", 2, {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
-                  {freeze("a")}, MS::frozen, "a", std::nullopt},
-        StateCase{"ResumedRunningWithPreSoldRenewal", 2, {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
-                  {freeze("a", true)}, MS::active, "b", 50},
-        StateCase{"FreezeOnRenewalInChain", 2, {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)}, {freeze("b")},
-                  MS::frozen, "b", std::nullopt}),
+        StateCase{"FrozenRunningWithPreSoldRenewal",
+                  2,
+                  {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
+                  {freeze("a")},
+                  MS::frozen,
+                  "a",
+                  std::nullopt},
+        StateCase{"ResumedRunningWithPreSoldRenewal",
+                  2,
+                  {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
+                  {freeze("a", true)},
+                  MS::active,
+                  "b",
+                  50},
+        StateCase{"FreezeOnRenewalInChain",
+                  2,
+                  {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
+                  {freeze("b")},
+                  MS::frozen,
+                  "b",
+                  std::nullopt}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 TEST(SubsRulesState, NoSubscriptionIsOneSharedValue)
@@ -138,13 +190,10 @@ TEST(SubsRulesStatusOf, FollowsTheRulesInOrder)
         SubscriptionStatus expected;
     };
     const Case cases[] = {
-        {-10 * D, 1'000'000, SS::upcoming},     // a start one second ahead wins over an ended end
-        {30 * D, 1'000'000, SS::upcoming},
-        {0, std::nullopt, SS::expired},         // ends now: ended
-        {-D, std::nullopt, SS::expired},
-        {48 * H, std::nullopt, SS::expiring},   // exactly the window
-        {48 * H + 1, std::nullopt, SS::active},
-        {30 * D, -D, SS::active},
+        {-10 * D, 1'000'000, SS::upcoming},  // a start one second ahead wins over an ended end
+        {30 * D, 1'000'000, SS::upcoming},      {0, std::nullopt, SS::expired},        // ends now: ended
+        {-D, std::nullopt, SS::expired},        {48 * H, std::nullopt, SS::expiring},  // exactly the window
+        {48 * H + 1, std::nullopt, SS::active}, {30 * D, -D, SS::active},
     };
     for (const Case& c : cases) {
         const std::optional<DateTime> start = c.start ? std::optional<DateTime>(at(*c.start)) : std::nullopt;

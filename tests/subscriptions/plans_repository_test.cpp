@@ -39,7 +39,8 @@ public:
         } else if (const auto* object = std::get_if<QJsonObject>(&body)) {
             text = QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact));
         }
-        requests << QString::fromLatin1(method) + QLatin1Char(' ') + path + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
+        requests << QString::fromLatin1(method) + QLatin1Char(' ') + path
+                        + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
         co_return co_await inner_.apiRequest(method, path, body, query);
     }
     QCoro::Task<> download(QUrl url, QString path) override { co_await inner_.download(url, path); }
@@ -68,12 +69,25 @@ protected:
         config.gym.name = "Test Gym";
         config.gym.slug = "test-gym";
         config.gym.currency = "EUR";
-        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
-        config.users.push_back({"Staff", "+963944000002", "staff", devserver::hashPassword("staff-pass-1", 1000), false});
-        config.seeds.push_back({"plans", {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"},
-                                          {"duration_days", "30"}, {"price", "25000"}, {"currency", "SYP"}}});
-        config.seeds.push_back({"plans", {{"id", "2"}, {"name", "Day pass"}, {"type", "daily"}, {"duration_days", "1"},
-                                          {"price", "3000"}, {"audience", "male"}, {"sort_order", "2"}}});
+        config.users.push_back(
+            {"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        config.users.push_back(
+            {"Staff", "+963944000002", "staff", devserver::hashPassword("staff-pass-1", 1000), false});
+        config.seeds.push_back({"plans",
+                                {{"id", "1"},
+                                 {"name", "Monthly"},
+                                 {"type", "membership"},
+                                 {"duration_days", "30"},
+                                 {"price", "25000"},
+                                 {"currency", "SYP"}}});
+        config.seeds.push_back({"plans",
+                                {{"id", "2"},
+                                 {"name", "Day pass"},
+                                 {"type", "daily"},
+                                 {"duration_days", "1"},
+                                 {"price", "3000"},
+                                 {"audience", "male"},
+                                 {"sort_order", "2"}}});
         server = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
@@ -178,10 +192,12 @@ protected:
 
 TEST_F(PlansFixture, CreateSendsTheKeysInOrderWithoutCurrencyAndStoresTheAnswer)
 {
-    const server::Plan made = await(repo->createPlan("Evening", server::PlanType::membership, 30, 120000,
-                                                     server::PlanAudience::female));
-    EXPECT_EQ(recorder->requests, QStringList{
-        R"(POST /plans {"name":"Evening","type":"membership","duration_days":30,"price":120000,"audience":"female"})"});
+    const server::Plan made =
+        await(repo->createPlan("Evening", server::PlanType::membership, 30, 120000, server::PlanAudience::female));
+    EXPECT_EQ(
+        recorder->requests,
+        QStringList{
+            R"(POST /plans {"name":"Evening","type":"membership","duration_days":30,"price":120000,"audience":"female"})"});
     // The server gives a new plan the gym's currency.
     EXPECT_EQ(made.currency, std::optional<QString>("EUR"));
     const db::PlanRow stored = row(made.id);
@@ -236,15 +252,16 @@ TEST_F(PlansFixture, TheServerRefusesBadFieldsAndOtherRoles)
         {"blank name",
          [](auto& r) { return r.createPlan(" ", server::PlanType::daily, 1, 100, server::PlanAudience::all); },
          server::ApiErrorCode::validationFailed, "name"},
-        {"no days", [](auto& r) { return r.createPlan("A", server::PlanType::membership, 0, 100, server::PlanAudience::all); },
+        {"no days",
+         [](auto& r) { return r.createPlan("A", server::PlanType::membership, 0, 100, server::PlanAudience::all); },
          server::ApiErrorCode::validationFailed, "duration_days"},
         {"negative price",
          [](auto& r) { return r.createPlan("A", server::PlanType::membership, 30, -1, server::PlanAudience::all); },
          server::ApiErrorCode::validationFailed, "price"},
         {"negative position", [](auto& r) { return r.updatePlan(1, server::PlanChanges{.sortOrder = -1}); },
          server::ApiErrorCode::validationFailed, "sort_order"},
-        {"unknown plan", [](auto& r) { return r.updatePlan(99, server::PlanChanges{}); }, server::ApiErrorCode::notFound,
-         ""},
+        {"unknown plan", [](auto& r) { return r.updatePlan(99, server::PlanChanges{}); },
+         server::ApiErrorCode::notFound, ""},
     };
     const QList<db::PlanRow> before = rows();
     for (const Case& c : cases) {
@@ -318,7 +335,8 @@ TEST_F(PlansFixture, ARefreshThatFailsChangesNothingAndEscapesNot)
     CannedClient canned;
     canned.answer = QJsonDocument::fromJson(R"({"data":[
         {"id":1,"name":"Renamed","type":"membership","duration_days":30,"price":1},
-        {"id":7,"name":"Broken","duration_days":1,"price":5}]})").object();
+        {"id":7,"name":"Broken","duration_days":1,"price":5}]})")
+                        .object();
     auto cannedRepo = makeRepository(canned);
     EXPECT_NO_THROW(await(cannedRepo->refresh()));
     EXPECT_EQ(rows(), before);

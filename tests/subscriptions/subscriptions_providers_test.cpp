@@ -36,8 +36,8 @@ TEST(SubscriptionsProviders, RepositoriesFollowTheSessionAndPlanQueriesAreShared
         frame::overrideWithValue(frame::localChangeProvider, poke),
         frame::overrideWithObject(server::apiClientProvider, std::make_unique<PlanListClient>())});
     auto& session = c->read(members::deskSessionProvider);
-    session.setState(members::DeskSession{.userId = 9, .role = QStringLiteral("staff"), .currency = QStringLiteral("USD"),
-                                          .reminderDaysBefore = {}});
+    session.setState(members::DeskSession{
+        .userId = 9, .role = QStringLiteral("staff"), .currency = QStringLiteral("USD"), .reminderDaysBefore = {}});
 
     // Every reader gets the one query.
     auto& byId = c->read(subscriptions::plansByIdProvider);

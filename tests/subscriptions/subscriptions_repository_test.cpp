@@ -28,7 +28,8 @@ TEST_F(SubscriptionsFixture, EveryRefusalWritesNothingAndPokesNothing)
     const db::DateTime now = settings->deviceNow;
     addSubscription("running", "m1", now.addMicros(-5 * kDay), now.addMicros(25 * kDay));
     addSubscription("ended", "m1", now.addMicros(-40 * kDay), now.addMicros(-10 * kDay), SubscriptionStatus::expired);
-    addSubscription("cancelled", "m1", now.addMicros(-5 * kDay), now.addMicros(25 * kDay), SubscriptionStatus::cancelled);
+    addSubscription("cancelled", "m1", now.addMicros(-5 * kDay), now.addMicros(25 * kDay),
+                    SubscriptionStatus::cancelled);
     addSubscription("frozen", "m2", now.addMicros(-5 * kDay), now.addMicros(25 * kDay));
     await(repo->freezeSubscription("frozen", "travel"));
     addPayment("paid", "m1", QStringLiteral("running"), 1000);
@@ -124,11 +125,12 @@ TEST_F(SubscriptionsFixture, SaleWritesTheSubscriptionItsPaymentAndOneOperation)
     EXPECT_EQ(paid.memberId, std::optional<QString>("m1"));
     EXPECT_EQ(paid.paidAt, utc(2026, 3, 1, 9, 0));
     EXPECT_EQ(paid.method, db::PaymentMethod::cash);
-    EXPECT_EQ(opTexts(), QStringList{QStringLiteral(
-                             R"(subscription.create {"id":"%1","member_id":"m1","plan_id":4,"price_paid":25000,)"
-                             R"("currency":"SYP","starts_at":"2026-03-01T10:00:00.000Z","payment":{"id":"%2",)"
-                             R"("amount":25000,"paid_at":"2026-03-01T09:00:00.000Z"}})")
-                             .arg(id, sale.paymentId)});
+    EXPECT_EQ(
+        opTexts(),
+        QStringList{QStringLiteral(R"(subscription.create {"id":"%1","member_id":"m1","plan_id":4,"price_paid":25000,)"
+                                   R"("currency":"SYP","starts_at":"2026-03-01T10:00:00.000Z","payment":{"id":"%2",)"
+                                   R"("amount":25000,"paid_at":"2026-03-01T09:00:00.000Z"}})")
+                        .arg(id, sale.paymentId)});
 }
 
 TEST_F(SubscriptionsFixture, SaleStartAndPriceRules)
@@ -154,8 +156,8 @@ TEST_F(SubscriptionsFixture, SaleStartAndPriceRules)
          utc(2026, 4, 9, 8, 0), SubscriptionStatus::upcoming, false, "SYP"},
         {"a start inside the running one moves to its end, one level only", false, "m1", utc(2026, 3, 5), 3000,
          std::nullopt, utc(2026, 3, 10, 8, 0), SubscriptionStatus::upcoming, false, "SYP"},
-        {"a start a week ahead is upcoming", false, "m3", utc(2026, 3, 8), 3000, QStringLiteral("USD"),
-         utc(2026, 3, 8), SubscriptionStatus::upcoming, false, "USD"},
+        {"a start a week ahead is upcoming", false, "m3", utc(2026, 3, 8), 3000, QStringLiteral("USD"), utc(2026, 3, 8),
+         SubscriptionStatus::upcoming, false, "USD"},
         {"no subscription: starts at the server's now", false, "m3", std::nullopt, 3000, QString(), server,
          SubscriptionStatus::active, false, "SYP"},
         {"a price of 0 by the owner is custom", true, "m4", std::nullopt, 0, std::nullopt, server,
@@ -164,7 +166,8 @@ TEST_F(SubscriptionsFixture, SaleStartAndPriceRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings->customPrice = c.customPrice;
-        const auto sale = await(repo->createSubscription(c.member, plan(2, 3000, 30, c.planCurrency), c.price, c.picked));
+        const auto sale =
+            await(repo->createSubscription(c.member, plan(2, 3000, 30, c.planCurrency), c.price, c.picked));
         const db::SubscriptionRow s = subscription(*payment(sale.paymentId).subscriptionId);
         EXPECT_EQ(s.startsAt, c.start);
         EXPECT_EQ(s.endsAt, c.start.addMicros(30 * kDay));
@@ -230,16 +233,17 @@ TEST_F(SubscriptionsFixture, FreezeAndReversePayloads)
     await(repo->resumeSubscription("s"));
     const QString withReason = await(repo->freezeSubscription("s", " travel "));
     const QString reversal = await(repo->reversePayment("p", " wrong plan "));
-    EXPECT_EQ(opTexts(),
-              (QStringList{
-                  QStringLiteral(R"(subscription.freeze {"id":"%1","subscription_id":"s",)"
-                                 R"("frozen_at":"2026-03-01T09:00:00.000Z","reason":null})")
-                      .arg(plain),
-                  R"(subscription.resume {"subscription_id":"s","resumed_at":"2026-03-01T09:00:00.000Z"})",
-                  QStringLiteral(R"(subscription.freeze {"id":"%1","subscription_id":"s",)"
-                                 R"("frozen_at":"2026-03-01T09:00:00.000Z","reason":"travel"})")
-                      .arg(withReason),
-                  QStringLiteral(R"(payment.reverse {"id":"%1","payment_id":"p","reason":"wrong plan"})").arg(reversal)}));
+    EXPECT_EQ(
+        opTexts(),
+        (QStringList{
+            QStringLiteral(R"(subscription.freeze {"id":"%1","subscription_id":"s",)"
+                           R"("frozen_at":"2026-03-01T09:00:00.000Z","reason":null})")
+                .arg(plain),
+            R"(subscription.resume {"subscription_id":"s","resumed_at":"2026-03-01T09:00:00.000Z"})",
+            QStringLiteral(R"(subscription.freeze {"id":"%1","subscription_id":"s",)"
+                           R"("frozen_at":"2026-03-01T09:00:00.000Z","reason":"travel"})")
+                .arg(withReason),
+            QStringLiteral(R"(payment.reverse {"id":"%1","payment_id":"p","reason":"wrong plan"})").arg(reversal)}));
 
     const db::PaymentRow back = payment(reversal);
     EXPECT_EQ(back.amount, -1000);
@@ -300,7 +304,8 @@ TEST_F(SubscriptionsFixture, ResumeAddsTheFrozenDaysAndMovesLaterSubscriptions)
         EXPECT_EQ(subscription(m + "-other-member").startsAt, end);
 
         const auto freezes = all<db::SubscriptionFreezeRow>(database->subscriptionFreezes());
-        const auto freeze = std::find_if(freezes.begin(), freezes.end(), [&](const auto& f) { return f.id == freezeId; });
+        const auto freeze =
+            std::find_if(freezes.begin(), freezes.end(), [&](const auto& f) { return f.id == freezeId; });
         ASSERT_NE(freeze, freezes.end());
         const db::DateTime resumedAt = c.afterFreeze < 0 ? frozenAt : frozenAt.addMicros(c.afterFreeze);
         EXPECT_EQ(freeze->resumedAt, std::optional<db::DateTime>(resumedAt));

@@ -1,13 +1,13 @@
 #pragma once
 // Helpers for awaiting coroutines and signals from synchronous test bodies.
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <exception>
-#include <optional>
 #include <QTemporaryDir>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace korvane::test {
 

@@ -4,17 +4,17 @@
 // permission bits count even when the tests run as root.
 #include "app/database/schema.h"
 
+#include <sqlite3.h>
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
-#include <sqlite3.h>
 
-#include <random>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
+#include <stdexcept>
 
 namespace korvane::test {
 
@@ -51,8 +51,8 @@ inline bool needsPermissionBits(UnusableFile f)
 inline void writeDatabaseFile(const QString& path, int version = db::kSchemaVersion)
 {
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         sqlite3_close_v2(handle);
         throw std::runtime_error("cannot create the database file");
     }

@@ -8,8 +8,8 @@
 #include "support/async_test.h"
 #include "support/unusable_database.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace korvane;
 
@@ -34,7 +34,8 @@ TEST(SyncBarView, SavesThatFailAreNeverReportedAsSaved)
     c.read(sync::onlineProvider).setState(false);
     syncviews::SyncStatusBarController bar;
     bar.setContainer(&c);
-    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("Offline — work is saved on this phone"))) << qPrintable(bar.text());
+    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("Offline — work is saved on this phone")))
+        << qPrintable(bar.text());
 
     // The folder stops taking writes while the desk works.
     test::setMode(folder, 0555);
@@ -55,7 +56,8 @@ TEST(SyncBarView, SavesThatFailAreNeverReportedAsSaved)
 
     test::setMode(folder, 0777);
     test::await(db::writeSyncStateValue(database, QStringLiteral("k"), QStringLiteral("3")));
-    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("Offline — work is saved on this phone"))) << qPrintable(bar.text());
+    EXPECT_TRUE(bar.text().startsWith(QStringLiteral("Offline — work is saved on this phone")))
+        << qPrintable(bar.text());
     test::await(database.close());
 }
 

@@ -33,17 +33,26 @@ public:
         devserver::DevConfig config;
         config.gym.name = "Test Gym";
         config.gym.slug = "test-gym";
-        config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
-        config.seeds.push_back({"plans", {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"}, {"duration_days", "30"},
-                                          {"price", "25000"}}});
-        config.seeds.push_back({"plans", {{"id", "2"}, {"name", "Day pass"}, {"type", "daily"}, {"duration_days", "1"},
-                                          {"price", "3000"}}});
-        config.seeds.push_back({"members", {{"id", "seed-m1"}, {"name", "Rami"}, {"phone", "+963944555001"},
-                                            {"joined_at", "now-40d"}}});
-        config.seeds.push_back({"subscriptions", {{"id", "seed-s1"}, {"member_id", "seed-m1"}, {"plan_id", "1"},
-                                                  {"price_paid", "25000"}, {"list_price", "25000"},
-                                                  {"starts_at", "now-5d"}, {"ends_at", "now+25d"}}});
-        server = std::make_unique<devserver::DevServer>(config, dir.filePath(QStringLiteral("dev.sqlite")).toStdString());
+        config.users.push_back(
+            {"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+        config.seeds.push_back(
+            {"plans",
+             {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"}, {"duration_days", "30"}, {"price", "25000"}}});
+        config.seeds.push_back(
+            {"plans",
+             {{"id", "2"}, {"name", "Day pass"}, {"type", "daily"}, {"duration_days", "1"}, {"price", "3000"}}});
+        config.seeds.push_back(
+            {"members", {{"id", "seed-m1"}, {"name", "Rami"}, {"phone", "+963944555001"}, {"joined_at", "now-40d"}}});
+        config.seeds.push_back({"subscriptions",
+                                {{"id", "seed-s1"},
+                                 {"member_id", "seed-m1"},
+                                 {"plan_id", "1"},
+                                 {"price_paid", "25000"},
+                                 {"list_price", "25000"},
+                                 {"starts_at", "now-5d"},
+                                 {"ends_at", "now+25d"}}});
+        server =
+            std::make_unique<devserver::DevServer>(config, dir.filePath(QStringLiteral("dev.sqlite")).toStdString());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->listen(); });
@@ -73,7 +82,8 @@ public:
         c.token = [&d] { return ready(d.token); };
         c.onUnauthorized = [] {};
         d.client = std::make_unique<server::HttpApiClient>(std::move(c));
-        const server::DeviceInfo info{deviceId, QStringLiteral("DESK"), QStringLiteral("windows"), QStringLiteral("1.0.0")};
+        const server::DeviceInfo info{deviceId, QStringLiteral("DESK"), QStringLiteral("windows"),
+                                      QStringLiteral("1.0.0")};
         d.token = await(d.client->login(info, QStringLiteral("owner-pass-1"), QStringLiteral("+963944000001"))).token;
         d.engine = std::make_unique<sync::SyncEngine>(
             *d.database, *d.client, [deviceId] { return ready(deviceId); }, sync::SyncEngine::Callbacks{});
@@ -96,9 +106,12 @@ public:
         QStringList out;
         for (const db::ResultRow& r : await(d.database->customSelect(sql))) {
             const db::SqlValue v = r.value(u"c0");
-            if (const auto* s = std::get_if<QString>(&v)) out << *s;
-            else if (const auto* n = std::get_if<qint64>(&v)) out << QString::number(*n);
-            else out << QStringLiteral("NULL");
+            if (const auto* s = std::get_if<QString>(&v))
+                out << *s;
+            else if (const auto* n = std::get_if<qint64>(&v))
+                out << QString::number(*n);
+            else
+                out << QStringLiteral("NULL");
         }
         return out;
     }
@@ -117,22 +130,26 @@ TEST_F(SyncDesks, AMemberAndACheckInReachTheOtherDesk)
     // Both desks start with the seeded gym.
     for (Desk* d : {&a, &b}) {
         ASSERT_TRUE(await(d->engine->sync()).ok);
-        EXPECT_EQ(column(*d, QStringLiteral("SELECT name AS c0 FROM plans ORDER BY id")), (QStringList{"Monthly", "Day pass"}));
-        EXPECT_EQ(column(*d, QStringLiteral("SELECT type AS c0 FROM plans ORDER BY id")), (QStringList{"membership", "daily"}));
+        EXPECT_EQ(column(*d, QStringLiteral("SELECT name AS c0 FROM plans ORDER BY id")),
+                  (QStringList{"Monthly", "Day pass"}));
+        EXPECT_EQ(column(*d, QStringLiteral("SELECT type AS c0 FROM plans ORDER BY id")),
+                  (QStringList{"membership", "daily"}));
         EXPECT_EQ(column(*d, QStringLiteral("SELECT member_id || ' ' || status AS c0 FROM subscriptions")),
                   QStringList{"seed-m1 active"});
         EXPECT_EQ(column(*d, QStringLiteral("SELECT name AS c0 FROM members")), QStringList{"Rami"});
     }
 
     record(a,
-           QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, phone, joined_at) VALUES "
-                          "('m-new', 'T-1', 1, 'Huda', '+963944555002', '2026-03-01T08:00:00.000Z')"),
+           QStringLiteral(
+               "INSERT INTO members (id, membership_number, is_provisional_number, name, phone, joined_at) VALUES "
+               "('m-new', 'T-1', 1, 'Huda', '+963944555002', '2026-03-01T08:00:00.000Z')"),
            QStringLiteral("member.create"),
            QStringLiteral(R"({"id":"m-new","membership_number":"T-1","name":"Huda","phone":"+963944555002",)"
                           R"("joined_at":"2026-03-01T08:00:00.000Z"})"));
     ASSERT_TRUE(await(a.engine->sync()).ok);
-    const QStringList numberOnA =
-        column(a, QStringLiteral("SELECT membership_number || ' ' || is_provisional_number AS c0 FROM members WHERE id = 'm-new'"));
+    const QStringList numberOnA = column(
+        a, QStringLiteral(
+               "SELECT membership_number || ' ' || is_provisional_number AS c0 FROM members WHERE id = 'm-new'"));
     ASSERT_EQ(numberOnA.size(), 1);
     EXPECT_NE(numberOnA[0], QStringLiteral("T-1 1"));
     EXPECT_TRUE(numberOnA[0].endsWith(QStringLiteral(" 0")));
@@ -144,15 +161,17 @@ TEST_F(SyncDesks, AMemberAndACheckInReachTheOtherDesk)
 
     // A check-in at desk B for the seeded member with a subscription reaches desk A.
     record(b,
-           QStringLiteral("INSERT INTO checkins (id, member_id, subscription_id, checked_in_at, method, result, performed_by) "
-                          "VALUES ('c-1', 'seed-m1', 'seed-s1', '2026-03-01T09:00:00.000Z', 'qr', 'allowed', 1)"),
+           QStringLiteral(
+               "INSERT INTO checkins (id, member_id, subscription_id, checked_in_at, method, result, performed_by) "
+               "VALUES ('c-1', 'seed-m1', 'seed-s1', '2026-03-01T09:00:00.000Z', 'qr', 'allowed', 1)"),
            QStringLiteral("checkin.create"),
            QStringLiteral(R"({"id":"c-1","member_id":"seed-m1","subscription_id":"seed-s1",)"
                           R"("checked_in_at":"2026-03-01T09:00:00.000Z","method":"qr","result":"allowed"})"));
     ASSERT_TRUE(await(b.engine->sync()).ok);
     ASSERT_TRUE(await(a.engine->sync()).ok);
-    EXPECT_EQ(column(a, QStringLiteral("SELECT member_id || ' ' || result || ' ' || checked_in_at AS c0 FROM checkins")),
-              QStringList{"seed-m1 allowed 2026-03-01T09:00:00.000Z"});
+    EXPECT_EQ(
+        column(a, QStringLiteral("SELECT member_id || ' ' || result || ' ' || checked_in_at AS c0 FROM checkins")),
+        QStringList{"seed-m1 allowed 2026-03-01T09:00:00.000Z"});
     for (Desk* d : {&a, &b}) {
         EXPECT_EQ(column(*d, QStringLiteral("SELECT COUNT(*) AS c0 FROM pending_ops")), QStringList{"0"});
     }

@@ -45,10 +45,16 @@ TEST_F(SyncEngineSeries, AFailedPassStopsTheSeriesAndTheNextTriggerStartsAgain)
         sync::SyncResult expected;
     };
     const QList<Case> cases{
-        {"network", [](const std::optional<QString>&) -> QJsonObject { throw server::ApiException(server::ApiErrorCode::network); },
+        {"network",
+         [](const std::optional<QString>&) -> QJsonObject {
+             throw server::ApiException(server::ApiErrorCode::network);
+         },
          sync::SyncResult::failed(server::ApiErrorCode::network)},
         // Not an ApiException: counted as a server failure, never lost.
-        {"malformed", [](const std::optional<QString>&) { return QJsonObject{{"meta", QJsonObject()}}; },
+        {"malformed",
+         [](const std::optional<QString>&) {
+             return QJsonObject{{"meta", QJsonObject()}};
+         },
          sync::SyncResult::failed(server::ApiErrorCode::server)},
     };
     for (const Case& c : cases) {
@@ -128,8 +134,9 @@ TEST_F(SyncEngineSeries, SchedulerBurstsMakeOnePassAndAStoppedSchedulerDropsRequ
 
 TEST_F(SyncEngineSeries, FullResyncUploadsFirstAndWipesOnlyWhenNothingIsLeft)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
-                        "('m-local', '1', 'Local', '2025-01-01T00:00:00.000Z')"));
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
+                       "('m-local', '1', 'Local', '2025-01-01T00:00:00.000Z')"));
     exec(QStringLiteral("INSERT INTO users (id, name, phone, role) VALUES (1, 'Owner', '', 'owner')"));
     await(db::writeSyncStateValue(*database, QStringLiteral("device_id"), QStringLiteral("dev-1")));
     await(db::writeSyncStateValue(*database, QStringLiteral("pull_cursor"), QStringLiteral("c9")));
@@ -150,7 +157,8 @@ TEST_F(SyncEngineSeries, FullResyncUploadsFirstAndWipesOnlyWhenNothingIsLeft)
     api.onPull = [&](const std::optional<QString>& cursor) {
         QJsonObject data;
         if (!cursor) data.insert(QStringLiteral("members"), QJsonArray{QJsonObject{{"id", "m-server"}, {"name", "S"}}});
-        return QJsonObject{{"data", data}, {"meta", QJsonObject{{"server_time", api.timeText()}, {"next_cursor", "c10"}}}};
+        return QJsonObject{{"data", data},
+                           {"meta", QJsonObject{{"server_time", api.timeText()}, {"next_cursor", "c10"}}}};
     };
     EXPECT_EQ(await(engine->fullResync()), (frame::ResyncResult{true, 0, std::nullopt}));
     EXPECT_EQ(api.pullCursors.mid(api.pullCursors.size() - 2),
@@ -198,7 +206,9 @@ TEST_F(SyncEngineSeries, AfterSyncWorkRunsOnlyAfterAGoodScheduledPass)
     EXPECT_EQ(photos, 1);
     EXPECT_EQ(refreshes, 1);  // the photo failure does not stop the refresh
 
-    api.onPull = [](const std::optional<QString>&) -> QJsonObject { throw server::ApiException(server::ApiErrorCode::network); };
+    api.onPull = [](const std::optional<QString>&) -> QJsonObject {
+        throw server::ApiException(server::ApiErrorCode::network);
+    };
     EXPECT_EQ(await(sync::scheduledSync(c)), sync::SyncResult::failed(server::ApiErrorCode::network));
     EXPECT_EQ(photos, 1);
     EXPECT_EQ(c.read(sync::lastSyncErrorProvider).state(), server::ApiErrorCode::network);

@@ -44,12 +44,11 @@ TEST(SyncLifecycle, SchedulerFollowsShownAndApplicationState)
             int syncs;
         };
         const Step steps[] = {
-            {Qt::ApplicationInactive, true, 1},   // behind another window: keeps syncing
-            {Qt::ApplicationActive, true, 1},     // already started: no second sync
-            {Qt::ApplicationHidden, false, 1},    // minimised
-            {Qt::ApplicationActive, true, 2},     // back: syncs at once
-            {Qt::ApplicationSuspended, false, 2},
-            {Qt::ApplicationActive, true, 3},
+            {Qt::ApplicationInactive, true, 1},  // behind another window: keeps syncing
+            {Qt::ApplicationActive, true, 1},    // already started: no second sync
+            {Qt::ApplicationHidden, false, 1},   // minimised
+            {Qt::ApplicationActive, true, 2},    // back: syncs at once
+            {Qt::ApplicationSuspended, false, 2}, {Qt::ApplicationActive, true, 3},
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(int(s.state));
@@ -81,11 +80,9 @@ TEST(SyncLifecycle, AConnectionComingBackSyncsOnlyAfterAKnownOffline)
         int syncs;
     };
     const Step steps[] = {
-        {true, 1},          // first value: nothing
-        {false, 1},
-        {true, 2},          // back from a known offline
-        {std::nullopt, 2},
-        {true, 2},          // from unknown: nothing
+        {true, 1},                     // first value: nothing
+        {false, 1},        {true, 2},  // back from a known offline
+        {std::nullopt, 2}, {true, 2},  // from unknown: nothing
     };
     for (const Step& s : steps) {
         online.setState(s.online);

@@ -48,12 +48,17 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
          "sort_order AS c7, audience AS c8, deleted_at AS c9, updated_at AS c10, synced_at AS c11 FROM plans",
          {"12", "Monthly", "daily", "30", "25000", "USD", "0", "2", "female", "2026-02-01T00:00:00.000Z",
           "2026-02-02T00:00:00.000Z", kNow}},
-        {"plans", R"({"id":5,"name":"Basic","type":"weekly","audience":"kids"})",
+        {"plans",
+         R"({"id":5,"name":"Basic","type":"weekly","audience":"kids"})",
          "SELECT type AS c0, duration_days AS c1, price AS c2, is_active AS c3, audience AS c4, deleted_at AS c5 FROM plans",
          {"membership", "0", "0", "1", "all", "NULL"}},
-        {"users", R"({"id":3,"name":"Lina","phone":"+963944000002","role":"owner","is_active":false})",
-         "SELECT id AS c0, name AS c1, phone AS c2, role AS c3, is_active AS c4 FROM users", {"3", "Lina", "+963944000002", "owner", "0"}},
-        {"users", R"({"id":4,"name":"Door","role":"guard"})", "SELECT phone AS c0, role AS c1, is_active AS c2 FROM users",
+        {"users",
+         R"({"id":3,"name":"Lina","phone":"+963944000002","role":"owner","is_active":false})",
+         "SELECT id AS c0, name AS c1, phone AS c2, role AS c3, is_active AS c4 FROM users",
+         {"3", "Lina", "+963944000002", "owner", "0"}},
+        {"users",
+         R"({"id":4,"name":"Door","role":"guard"})",
+         "SELECT phone AS c0, role AS c1, is_active AS c2 FROM users",
          {"", "staff", "1"}},
         {"members",
          R"({"id":"m1","membership_number":"1042","name":"Sara","phone":"+963944111111","birth_date":"1990-05-01",
@@ -63,9 +68,10 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
          "SELECT membership_number AS c0, is_provisional_number AS c1, name AS c2, phone AS c3, birth_date AS c4, gender AS c5, "
          "photo_url AS c6, notes AS c7, joined_at AS c8, card_status AS c9, card_sent_at AS c10, card_error AS c11, "
          "source AS c12, photo_updated_at AS c13, activity AS c14, deleted_at AS c15 FROM members",
-         {"1042", "0", "Sara", "+963944111111", "1990-05-01", "f", "https://x/p.jpg", "n", "2026-01-01T07:00:00.000Z", "sent",
-          "2026-01-02T00:00:00.000Z", "e", "web", "2026-01-03T00:00:00.000Z", "inactive", "NULL"}},
-        {"members", R"({"id":"m2","name":"Omar","gender":"x","source":null,"activity":null})",
+         {"1042", "0", "Sara", "+963944111111", "1990-05-01", "f", "https://x/p.jpg", "n", "2026-01-01T07:00:00.000Z",
+          "sent", "2026-01-02T00:00:00.000Z", "e", "web", "2026-01-03T00:00:00.000Z", "inactive", "NULL"}},
+        {"members",
+         R"({"id":"m2","name":"Omar","gender":"x","source":null,"activity":null})",
          "SELECT membership_number AS c0, gender AS c1, joined_at AS c2, card_status AS c3, source AS c4, activity AS c5 FROM members",
          {"", "NULL", kNow, "none", "app", "active"}},
         {"subscriptions",
@@ -74,7 +80,8 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
              "source":"web","performed_by":7})",
          "SELECT member_id AS c0, plan_id AS c1, price_paid AS c2, list_price AS c3, is_custom_price AS c4, currency AS c5, "
          "starts_at AS c6, ends_at AS c7, status AS c8, frozen_days_total AS c9, source AS c10, performed_by AS c11 FROM subscriptions",
-         {"m1", "3", "90", "100", "1", "NULL", "2026-03-01T00:00:00.000Z", "2026-03-31T00:00:00.000Z", "frozen", "4", "web", "7"}},
+         {"m1", "3", "90", "100", "1", "NULL", "2026-03-01T00:00:00.000Z", "2026-03-31T00:00:00.000Z", "frozen", "4",
+          "web", "7"}},
         {"subscription_freezes",
          R"({"id":"f1","subscription_id":"s1","frozen_at":"2026-03-05T00:00:00Z","resumed_at":"2026-03-07T00:00:00Z",
              "days":null,"reason":"travel","performed_by":7})",
@@ -99,13 +106,16 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
          "SELECT member_id AS c0, subscription_id AS c1, checked_in_at AS c2, method AS c3, result AS c4, "
          "override_reason AS c5, performed_by AS c6 FROM checkins",
          {"m1", "s1", "2026-03-01T08:00:00.000Z", "qr", "expired", "owner said so", "7"}},
-        {"checkins", R"({"id":"c2","member_id":"m1","checked_in_at":"2026-03-01T08:00:00Z"})",
-         "SELECT method AS c0, result AS c1, performed_by AS c2 FROM checkins", {"manual", "unknown", "0"}},
+        {"checkins",
+         R"({"id":"c2","member_id":"m1","checked_in_at":"2026-03-01T08:00:00Z"})",
+         "SELECT method AS c0, result AS c1, performed_by AS c2 FROM checkins",
+         {"manual", "unknown", "0"}},
         {"expenses",
          R"({"id":"e1","amount":900,"category":"rent","note":"March","spent_at":"2026-03-01T00:00:00Z","performed_by":7})",
          "SELECT amount AS c0, category AS c1, note AS c2, spent_at AS c3, performed_by AS c4 FROM expenses",
          {"900", "rent", "March", "2026-03-01T00:00:00.000Z", "7"}},
-        {"card_templates", R"({"id":42,"name":"Ticket","definition":{"a":1},"is_default":true})",
+        {"card_templates",
+         R"({"id":42,"name":"Ticket","definition":{"a":1},"is_default":true})",
          "SELECT id AS c0, name AS c1, definition AS c2, preview_url AS c3, is_default AS c4, scope AS c5 FROM card_templates",
          {"42", "Ticket", R"({"a":1})", "NULL", "1", "global"}},
     };
@@ -121,12 +131,15 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
 
 TEST_F(SyncPull, AbsentFieldsClearOrKeepAsEachColumnSays)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, name, phone, joined_at, source, activity) VALUES "
-                        "('m1', '7', 'Old', '+963944000001', '2025-01-01T00:00:00.000Z', 'import', 'inactive')"));
-    exec(QStringLiteral("INSERT INTO plans (id, name, type, duration_days, price, deleted_at) VALUES "
-                        "(12, 'P', 'membership', 30, 1, '2026-01-01T00:00:00.000Z')"));
-    servePages({page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"New","joined_at":"2025-01-01T00:00:00Z"})")}},
-                                 {"plans", QJsonArray{obj(R"({"id":12,"name":"P","archived_at":null})")}}})});
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, name, phone, joined_at, source, activity) VALUES "
+                       "('m1', '7', 'Old', '+963944000001', '2025-01-01T00:00:00.000Z', 'import', 'inactive')"));
+    exec(
+        QStringLiteral("INSERT INTO plans (id, name, type, duration_days, price, deleted_at) VALUES "
+                       "(12, 'P', 'membership', 30, 1, '2026-01-01T00:00:00.000Z')"));
+    servePages({page(
+        QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"New","joined_at":"2025-01-01T00:00:00Z"})")}},
+                    {"plans", QJsonArray{obj(R"({"id":12,"name":"P","archived_at":null})")}}})});
     ASSERT_TRUE(await(engine->runSync()).ok);
     EXPECT_EQ(cells(QStringLiteral("SELECT name AS c0, phone AS c1, source AS c2, activity AS c3 FROM members")),
               (QStringList{"New", "NULL", "import", "inactive"}));
@@ -135,21 +148,26 @@ TEST_F(SyncPull, AbsentFieldsClearOrKeepAsEachColumnSays)
 
 TEST_F(SyncPull, RowsOfPendingOperationsKeepTheirLocalVersion)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
-                        "('m1', '7', 'Local', '2025-01-01T00:00:00.000Z')"));
-    exec(QStringLiteral("INSERT INTO payments (id, amount, paid_at, performed_by) VALUES ('p1', 5, '2025-01-01T00:00:00.000Z', 7)"));
-    exec(QStringLiteral("INSERT INTO plans (id, name, type, duration_days, price, deleted_at) VALUES "
-                        "(12, 'Old', 'membership', 30, 1, '2026-01-01T00:00:00.000Z')"));
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
+                       "('m1', '7', 'Local', '2025-01-01T00:00:00.000Z')"));
+    exec(QStringLiteral(
+        "INSERT INTO payments (id, amount, paid_at, performed_by) VALUES ('p1', 5, '2025-01-01T00:00:00.000Z', 7)"));
+    exec(
+        QStringLiteral("INSERT INTO plans (id, name, type, duration_days, price, deleted_at) VALUES "
+                       "(12, 'Old', 'membership', 30, 1, '2026-01-01T00:00:00.000Z')"));
     addOps({{QStringLiteral("member.update"), QStringLiteral(R"({"id":"m1","name":"Local"})")},
             {QStringLiteral("daily_entry.create"), QStringLiteral(R"({"id":"d1","payment":{"id":"p1"}})")},
             {QStringLiteral("plan.delete"), QStringLiteral(R"({"id":12})")}});
     // Keep the operations pending: the server answers none of them.
-    api.onPush = [&](const QJsonObject&) { return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}}; };
-    servePages({page(QJsonObject{
-        {"members", QJsonArray{obj(R"({"id":"m1","name":"Server","joined_at":"2025-01-01T00:00:00Z"})"),
-                               obj(R"({"id":"m2","name":"Other","joined_at":"2025-01-01T00:00:00Z"})")}},
-        {"payments", QJsonArray{obj(R"({"id":"p1","amount":999,"paid_at":"2025-01-01T00:00:00Z"})")}},
-        {"plans", QJsonArray{obj(R"({"id":12,"name":"Renamed","archived_at":null})")}}})});
+    api.onPush = [&](const QJsonObject&) {
+        return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}};
+    };
+    servePages({page(
+        QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"Server","joined_at":"2025-01-01T00:00:00Z"})"),
+                                           obj(R"({"id":"m2","name":"Other","joined_at":"2025-01-01T00:00:00Z"})")}},
+                    {"payments", QJsonArray{obj(R"({"id":"p1","amount":999,"paid_at":"2025-01-01T00:00:00Z"})")}},
+                    {"plans", QJsonArray{obj(R"({"id":12,"name":"Renamed","archived_at":null})")}}})});
     ASSERT_TRUE(await(engine->runSync()).ok);
     EXPECT_EQ(cells(QStringLiteral("SELECT name AS c0 FROM members WHERE id = 'm1'")), QStringList{"Local"});
     EXPECT_EQ(cells(QStringLiteral("SELECT name AS c0 FROM members WHERE id = 'm2'")), QStringList{"Other"});
@@ -159,32 +177,38 @@ TEST_F(SyncPull, RowsOfPendingOperationsKeepTheirLocalVersion)
 
     // Once pushed and answered, the next pull writes the server's row.
     api.onPush = {};
-    servePages({page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"Server","joined_at":"2025-01-01T00:00:00Z"})")}}})});
+    servePages({page(QJsonObject{
+        {"members", QJsonArray{obj(R"({"id":"m1","name":"Server","joined_at":"2025-01-01T00:00:00Z"})")}}})});
     ASSERT_TRUE(await(engine->runSync()).ok);
     EXPECT_EQ(cells(QStringLiteral("SELECT name AS c0 FROM members WHERE id = 'm1'")), QStringList{"Server"});
 }
 
 TEST_F(SyncPull, DeletedEntriesRemoveWhatTheyName)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
-                        "('m1', '1', 'A', '2025-01-01T00:00:00.000Z'), ('m2', '2', 'B', '2025-01-01T00:00:00.000Z')"));
-    exec(QStringLiteral("INSERT INTO plans (id, name, type, duration_days, price) VALUES (12, 'P', 'membership', 30, 1), "
-                        "(13, 'Q', 'membership', 30, 1)"));
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES "
+                       "('m1', '1', 'A', '2025-01-01T00:00:00.000Z'), ('m2', '2', 'B', '2025-01-01T00:00:00.000Z')"));
+    exec(QStringLiteral(
+        "INSERT INTO plans (id, name, type, duration_days, price) VALUES (12, 'P', 'membership', 30, 1), "
+        "(13, 'Q', 'membership', 30, 1)"));
     exec(QStringLiteral("INSERT INTO users (id, name, phone, role) VALUES (3, 'U', '', 'staff')"));
-    exec(QStringLiteral("INSERT INTO expenses (id, amount, category, spent_at, performed_by) VALUES "
-                        "('e1', 1, 'rent', '2025-01-01T00:00:00.000Z', 7)"));
-    exec(QStringLiteral("INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, starts_at, ends_at, "
-                        "status, performed_by) VALUES ('s1', 'm2', 12, 1, 1, '2025-01-01T00:00:00.000Z', "
-                        "'2025-02-01T00:00:00.000Z', 'active', 7)"));
+    exec(
+        QStringLiteral("INSERT INTO expenses (id, amount, category, spent_at, performed_by) VALUES "
+                       "('e1', 1, 'rent', '2025-01-01T00:00:00.000Z', 7)"));
+    exec(
+        QStringLiteral("INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, starts_at, ends_at, "
+                       "status, performed_by) VALUES ('s1', 'm2', 12, 1, 1, '2025-01-01T00:00:00.000Z', "
+                       "'2025-02-01T00:00:00.000Z', 'active', 7)"));
     // A pending operation does not protect a row from deletion.
     addOps({{QStringLiteral("member.update"), QStringLiteral(R"({"id":"m1"})")}});
-    api.onPush = [&](const QJsonObject&) { return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}}; };
-    servePages({page(QJsonObject{{"deleted", QJsonArray{obj(R"({"id":"m1","table":"members"})"),
-                                                         obj(R"({"id":"12","table":"plans"})"),
-                                                         obj(R"({"id":"twelve","table":"plans"})"),
-                                                         obj(R"({"id":3,"table":"users"})"),
-                                                         obj(R"({"id":"e1","table":"expenses"})"),
-                                                         obj(R"({"id":"s1","table":"subscriptions"})")}}})});
+    api.onPush = [&](const QJsonObject&) {
+        return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}};
+    };
+    servePages({page(QJsonObject{
+        {"deleted",
+         QJsonArray{obj(R"({"id":"m1","table":"members"})"), obj(R"({"id":"12","table":"plans"})"),
+                    obj(R"({"id":"twelve","table":"plans"})"), obj(R"({"id":3,"table":"users"})"),
+                    obj(R"({"id":"e1","table":"expenses"})"), obj(R"({"id":"s1","table":"subscriptions"})")}}})});
     ASSERT_TRUE(await(engine->runSync()).ok);
     EXPECT_EQ(cells(QStringLiteral("SELECT group_concat(id) AS c0 FROM members")), QStringList{"m2"});
     EXPECT_EQ(cells(QStringLiteral("SELECT group_concat(id) AS c0 FROM plans")), QStringList{"13"});
@@ -195,11 +219,13 @@ TEST_F(SyncPull, DeletedEntriesRemoveWhatTheyName)
 
 TEST_F(SyncPull, PagesFollowTheCursorAndStoreItWithEachPage)
 {
-    servePages({page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}, QStringLiteral("c1"), true),
-                page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m2","name":"B"})")}}}, QStringLiteral("c2"), true),
-                page(QJsonObject(), QStringLiteral("c3"))});
+    servePages(
+        {page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}, QStringLiteral("c1"), true),
+         page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m2","name":"B"})")}}}, QStringLiteral("c2"), true),
+         page(QJsonObject(), QStringLiteral("c3"))});
     ASSERT_TRUE(await(engine->runSync()).ok);
-    EXPECT_EQ(api.pullCursors, (QList<std::optional<QString>>{std::nullopt, QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(api.pullCursors,
+              (QList<std::optional<QString>>{std::nullopt, QStringLiteral("c1"), QStringLiteral("c2")}));
     EXPECT_EQ(api.pullLimits, (QList<QString>{"500", "500", "500"}));
     EXPECT_EQ(state(QStringLiteral("pull_cursor")), QStringLiteral("c3"));
     EXPECT_EQ(count(QStringLiteral("members")), 2);
@@ -230,8 +256,9 @@ TEST_F(SyncPull, APageThatBreaksTheRulesRollsBackAndTheCursorStays)
         exec(QStringLiteral("DELETE FROM sync_state WHERE key = 'pull_cursor'"));
         QJsonObject bad = c.badData;
         bad.insert(QStringLiteral("users"), QJsonArray{obj(R"({"id":9,"name":"Ghost"})")});
-        servePages({page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}, QStringLiteral("c1"), true),
-                    page(bad, QStringLiteral("c2"), true)});
+        servePages(
+            {page(QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}, QStringLiteral("c1"), true),
+             page(bad, QStringLiteral("c2"), true)});
         EXPECT_ANY_THROW(await(engine->runSync()));
         EXPECT_EQ(state(QStringLiteral("pull_cursor")), QStringLiteral("c1"));
         EXPECT_EQ(count(QStringLiteral("members")), 1);
@@ -282,7 +309,8 @@ TEST_F(SyncPull, AnUnreadablePageStoresNothing)
     };
     EXPECT_ANY_THROW(await(engine->runSync()));
     api.onPull = [&](const std::optional<QString>&) {
-        return QJsonObject{{"data", QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}}, {"meta", QJsonObject()}};
+        return QJsonObject{{"data", QJsonObject{{"members", QJsonArray{obj(R"({"id":"m1","name":"A"})")}}}},
+                           {"meta", QJsonObject()}};
     };
     EXPECT_ANY_THROW(await(engine->runSync()));
     EXPECT_EQ(count(QStringLiteral("members")), 0);

@@ -28,7 +28,8 @@ TEST_F(SyncPush, BatchesOfTwoHundredOldestFirstThenPull)
         if (!c.batches.isEmpty()) {
             EXPECT_EQ(api.pushedOpIds(0), ids.mid(0, c.batches[0]));  // created_at order
             EXPECT_EQ(api.pushBodies[0].value(QLatin1String("device_id")).toString(), QStringLiteral("desk-1"));
-            EXPECT_EQ(api.pushBodies[0].value(QLatin1String("sent_at")).toString(), QStringLiteral("2026-03-01T10:00:00.000Z"));
+            EXPECT_EQ(api.pushBodies[0].value(QLatin1String("sent_at")).toString(),
+                      QStringLiteral("2026-03-01T10:00:00.000Z"));
         }
         EXPECT_EQ(count(QStringLiteral("pending_ops")), 0);
         EXPECT_EQ(api.pullCursors.size(), 1);
@@ -47,9 +48,10 @@ TEST_F(SyncPush, RejectedStaysRejectedAndIsNeverSentAgain)
         return data;
     };
     ASSERT_TRUE(await(engine->runSync()).ok);
-    EXPECT_EQ(cells(QStringLiteral("SELECT state AS c0, attempts AS c1, last_error AS c2 FROM pending_ops WHERE op_id = ?"),
-                    {SqlValue(ids[0])}),
-              (QStringList{"rejected", "1", "rejected"}));
+    EXPECT_EQ(
+        cells(QStringLiteral("SELECT state AS c0, attempts AS c1, last_error AS c2 FROM pending_ops WHERE op_id = ?"),
+              {SqlValue(ids[0])}),
+        (QStringList{"rejected", "1", "rejected"}));
     EXPECT_EQ(count(QStringLiteral("pending_ops")), 1);
 
     api.pushBodies.clear();
@@ -73,9 +75,11 @@ TEST_F(SyncPush, DuplicateMemberMarksTheLocalMember)
         SCOPED_TRACE(QJsonDocument(c.result).toJson().toStdString());
         exec(QStringLiteral("DELETE FROM pending_ops"));
         exec(QStringLiteral("DELETE FROM members"));
-        exec(QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES ('m1', 'P-1', 'Sara', "
-                            "'2026-03-01T08:00:00.000Z')"));
-        const QStringList ids = addOps({{QStringLiteral("member.create"), QStringLiteral(R"({"id":"m1","name":"Sara"})")}});
+        exec(
+            QStringLiteral("INSERT INTO members (id, membership_number, name, joined_at) VALUES ('m1', 'P-1', 'Sara', "
+                           "'2026-03-01T08:00:00.000Z')"));
+        const QStringList ids =
+            addOps({{QStringLiteral("member.create"), QStringLiteral(R"({"id":"m1","name":"Sara"})")}});
         api.onPush = [&](const QJsonObject&) {
             QJsonObject r = c.result;
             r.insert(QStringLiteral("op_id"), ids[0]);
@@ -85,7 +89,8 @@ TEST_F(SyncPush, DuplicateMemberMarksTheLocalMember)
         ASSERT_TRUE(await(engine->runSync()).ok);
         EXPECT_EQ(cells(QStringLiteral("SELECT needs_fix AS c0, duplicate_of_id AS c1 FROM members WHERE id = 'm1'")),
                   c.expected);
-        EXPECT_EQ(cells(QStringLiteral("SELECT last_error AS c0 FROM pending_ops")).value(0), c.result.value(QLatin1String("reason")).toString());
+        EXPECT_EQ(cells(QStringLiteral("SELECT last_error AS c0 FROM pending_ops")).value(0),
+                  c.result.value(QLatin1String("reason")).toString());
     }
 }
 
@@ -125,42 +130,65 @@ TEST_F(SyncPush, AcceptedOperationsWriteTheServerEchoIntoTheirRows)
     };
     const QString sync = QStringLiteral("2026-03-01T10:00:00.000Z");
     const QList<Case> cases{
-        {"member.create", R"({"id":"m1"})", R"({"membership_number":"1042"})",
+        {"member.create",
+         R"({"id":"m1"})",
+         R"({"membership_number":"1042"})",
          "SELECT membership_number AS c0, is_provisional_number AS c1, synced_at AS c2 FROM members WHERE id = 'm1'",
          {"1042", "0", sync}},
         // No number in the answer: the number stays, it is no longer provisional.
-        {"member.update", R"({"id":"m2"})", R"({})",
-         "SELECT membership_number AS c0, is_provisional_number AS c1 FROM members WHERE id = 'm2'", {"P-8", "0"}},
-        {"subscription.create", R"({"id":"s1","payment":{"id":"p1"}})",
+        {"member.update",
+         R"({"id":"m2"})",
+         R"({})",
+         "SELECT membership_number AS c0, is_provisional_number AS c1 FROM members WHERE id = 'm2'",
+         {"P-8", "0"}},
+        {"subscription.create",
+         R"({"id":"s1","payment":{"id":"p1"}})",
          R"({"starts_at":"2026-03-02T00:00:00+03:00","ends_at":"2026-04-01T00:00:00Z","payment":{"paid_at":"2026-03-01T09:30:00Z"}})",
          "SELECT s.starts_at AS c0, s.ends_at AS c1, s.synced_at AS c2, p.paid_at AS c3, p.synced_at AS c4 "
          "FROM subscriptions s, payments p WHERE s.id = 's1' AND p.id = 'p1'",
          {"2026-03-01T21:00:00.000Z", "2026-04-01T00:00:00.000Z", sync, "2026-03-01T09:30:00.000Z", sync}},
-        {"daily_entry.create", R"({"id":"d1","payment":{"id":"p2"}})", R"({"entered_at":"2026-03-01T09:00:00Z"})",
+        {"daily_entry.create",
+         R"({"id":"d1","payment":{"id":"p2"}})",
+         R"({"entered_at":"2026-03-01T09:00:00Z"})",
          "SELECT d.entered_at AS c0, p.paid_at AS c1, p.synced_at AS c2 FROM daily_entries d, payments p "
          "WHERE d.id = 'd1' AND p.id = 'p2'",
          {"2026-03-01T09:00:00.000Z", "2026-03-01T08:00:00.000Z", sync}},
-        {"checkin.create", R"({"id":"c1"})", R"({"checked_in_at":"2026-03-01T08:00:05Z"})",
-         "SELECT checked_in_at AS c0, synced_at AS c1 FROM checkins WHERE id = 'c1'", {"2026-03-01T08:00:05.000Z", sync}},
+        {"checkin.create",
+         R"({"id":"c1"})",
+         R"({"checked_in_at":"2026-03-01T08:00:05Z"})",
+         "SELECT checked_in_at AS c0, synced_at AS c1 FROM checkins WHERE id = 'c1'",
+         {"2026-03-01T08:00:05.000Z", sync}},
         // A date that is not text keeps the local value; the row is still stamped.
-        {"checkin.create", R"({"id":"c2"})", R"({"checked_in_at":1700000000})",
-         "SELECT checked_in_at AS c0, synced_at AS c1 FROM checkins WHERE id = 'c2'", {"2026-03-01T08:00:00.000Z", sync}},
-        {"expense.update", R"({"id":"e1"})", R"({"spent_at":"2026-02-28T12:00:00Z"})",
-         "SELECT spent_at AS c0, synced_at AS c1 FROM expenses WHERE id = 'e1'", {"2026-02-28T12:00:00.000Z", sync}},
+        {"checkin.create",
+         R"({"id":"c2"})",
+         R"({"checked_in_at":1700000000})",
+         "SELECT checked_in_at AS c0, synced_at AS c1 FROM checkins WHERE id = 'c2'",
+         {"2026-03-01T08:00:00.000Z", sync}},
+        {"expense.update",
+         R"({"id":"e1"})",
+         R"({"spent_at":"2026-02-28T12:00:00Z"})",
+         "SELECT spent_at AS c0, synced_at AS c1 FROM expenses WHERE id = 'e1'",
+         {"2026-02-28T12:00:00.000Z", sync}},
         {"expense.delete", R"({"id":"e2"})", R"({})", "SELECT COUNT(*) AS c0 FROM expenses WHERE id = 'e2'", {"0"}},
-        {"subscription.freeze", R"({"id":"f1","subscription_id":"s1"})", R"({"frozen_at":"2026-03-01T11:00:00Z"})",
+        {"subscription.freeze",
+         R"({"id":"f1","subscription_id":"s1"})",
+         R"({"frozen_at":"2026-03-01T11:00:00Z"})",
          "SELECT frozen_at AS c0, synced_at AS c1 FROM subscription_freezes WHERE id = 'f1'",
          {"2026-03-01T11:00:00.000Z", sync}},
-        {"payment.reverse", R"({"id":"p3","payment_id":"p1"})", R"({})",
-         "SELECT synced_at AS c0 FROM payments WHERE id = 'p3'", {sync}},
+        {"payment.reverse",
+         R"({"id":"p3","payment_id":"p1"})",
+         R"({})",
+         "SELECT synced_at AS c0 FROM payments WHERE id = 'p3'",
+         {sync}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString() + " " + c.payload.toStdString());
         const QStringList ids = addOps({{c.type, c.payload}});
         const QJsonObject adjusted = QJsonDocument::fromJson(c.adjusted.toUtf8()).object();
         api.onPush = [&](const QJsonObject&) {
-            return QJsonObject{{"results", QJsonArray{QJsonObject{{"op_id", ids[0]}, {"status", "applied"}, {"adjusted", adjusted}}}},
-                               {"server_time", api.timeText()}};
+            return QJsonObject{
+                {"results", QJsonArray{QJsonObject{{"op_id", ids[0]}, {"status", "applied"}, {"adjusted", adjusted}}}},
+                {"server_time", api.timeText()}};
         };
         ASSERT_TRUE(await(engine->runSync()).ok);
         EXPECT_EQ(cells(c.check), c.expected);
@@ -170,18 +198,21 @@ TEST_F(SyncPush, AcceptedOperationsWriteTheServerEchoIntoTheirRows)
 
 TEST_F(SyncPush, DuplicateIsAppliedUnknownIdsIgnoredUnansweredStayPending)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
-                        "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z')"));
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
+                       "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z')"));
     const QStringList ids = addMemberCreates(3);  // m0, m1, m2
     api.onPush = [&](const QJsonObject&) {
-        return QJsonObject{{"results", QJsonArray{QJsonObject{{"op_id", ids[0]}, {"status", "duplicate"},
+        return QJsonObject{{"results", QJsonArray{QJsonObject{{"op_id", ids[0]},
+                                                              {"status", "duplicate"},
                                                               {"adjusted", QJsonObject{{"membership_number", "77"}}}},
                                                   QJsonObject{{"op_id", "not-in-batch"}, {"status", "applied"}},
                                                   QJsonObject{{"op_id", ids[2]}, {"status", "applied"}}}},
                            {"server_time", api.timeText()}};
     };
     ASSERT_TRUE(await(engine->runSync()).ok);
-    EXPECT_EQ(cells(QStringLiteral("SELECT membership_number AS c0, is_provisional_number AS c1 FROM members WHERE id = 'm0'")),
+    EXPECT_EQ(cells(QStringLiteral(
+                  "SELECT membership_number AS c0, is_provisional_number AS c1 FROM members WHERE id = 'm0'")),
               (QStringList{"77", "0"}));
     EXPECT_EQ(cells(QStringLiteral("SELECT op_id AS c0, state AS c1, attempts AS c2 FROM pending_ops")),
               (QStringList{ids[1], "pending", "0"}));
@@ -206,8 +237,9 @@ TEST_F(SyncPush, ServerClockOffsetAfterEachBatch)
     // A pulled page 1.52 s behind.
     api.onPull = [&](const std::optional<QString>&) {
         QJsonObject page = api.emptyPage();
-        page.insert(QStringLiteral("meta"), QJsonObject{{"has_more", false},
-                                                        {"server_time", deviceNow.addMSecs(-1520).toString(Qt::ISODateWithMs)}});
+        page.insert(
+            QStringLiteral("meta"),
+            QJsonObject{{"has_more", false}, {"server_time", deviceNow.addMSecs(-1520).toString(Qt::ISODateWithMs)}});
         return page;
     };
     EXPECT_TRUE(await(engine->runSync()).ok);
@@ -235,8 +267,9 @@ TEST_F(SyncPush, ServerErrorMidPassKeepsEarlierBatchesAndStopsBeforePull)
 
 TEST_F(SyncPush, UnreadableAnswerRollsTheBatchBack)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
-                        "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z'), ('m1', 'P-2', 1, 'B', '2026-03-01T08:00:00.000Z')"));
+    exec(QStringLiteral(
+        "INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
+        "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z'), ('m1', 'P-2', 1, 'B', '2026-03-01T08:00:00.000Z')"));
     const QStringList ids = addMemberCreates(2);
     struct Case {
         const char* name;
@@ -244,8 +277,8 @@ TEST_F(SyncPush, UnreadableAnswerRollsTheBatchBack)
     };
     const QList<Case> cases{
         {"unknown status", QJsonObject{{"op_id", ids[1]}, {"status", "maybe"}}},
-        {"number of the wrong kind", QJsonObject{{"op_id", ids[1]}, {"status", "applied"},
-                                                  {"adjusted", QJsonObject{{"membership_number", 12}}}}},
+        {"number of the wrong kind",
+         QJsonObject{{"op_id", ids[1]}, {"status", "applied"}, {"adjusted", QJsonObject{{"membership_number", 12}}}}},
         {"bad date", QJsonObject{{"op_id", ids[1]}, {"status", "applied"}}},
     };
     for (const Case& c : cases) {
@@ -253,7 +286,8 @@ TEST_F(SyncPush, UnreadableAnswerRollsTheBatchBack)
         api.onPush = [&](const QJsonObject&) {
             QJsonObject data{{"results", QJsonArray{QJsonObject{{"op_id", ids[0]}, {"status", "applied"}}, c.second}},
                              {"server_time", api.timeText()}};
-            if (QString::fromLatin1(c.name) == QStringLiteral("bad date")) data.insert(QStringLiteral("server_time"), "yesterday");
+            if (QString::fromLatin1(c.name) == QStringLiteral("bad date"))
+                data.insert(QStringLiteral("server_time"), "yesterday");
             return data;
         };
         EXPECT_ANY_THROW(await(engine->runSync()));
@@ -266,7 +300,9 @@ TEST_F(SyncPush, UnreadableAnswerRollsTheBatchBack)
 TEST_F(SyncPush, FullBatchWithoutResultsEndsThePass)
 {
     addMemberCreates(200);
-    api.onPush = [&](const QJsonObject&) { return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}}; };
+    api.onPush = [&](const QJsonObject&) {
+        return QJsonObject{{"results", QJsonArray()}, {"server_time", api.timeText()}};
+    };
     EXPECT_THROW(await(engine->runSync()), sync::SyncProtocolError);
     EXPECT_EQ(api.pushBodies.size(), 1);
     EXPECT_EQ(count(QStringLiteral("pending_ops"), QStringLiteral("state = 'pending'")), 200);
@@ -274,8 +310,9 @@ TEST_F(SyncPush, FullBatchWithoutResultsEndsThePass)
 
 TEST_F(SyncPush, ConnectionDroppedAfterTheServerAppliedIsResentAndAppliedOnce)
 {
-    exec(QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
-                        "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z')"));
+    exec(
+        QStringLiteral("INSERT INTO members (id, membership_number, is_provisional_number, name, joined_at) VALUES "
+                       "('m0', 'P-1', 1, 'A', '2026-03-01T08:00:00.000Z')"));
     const QStringList ids = addMemberCreates(1);
     // A server that keeps what it applied and answers a repeat as a duplicate.
     QMap<QString, int> appliedTimes;
@@ -286,7 +323,8 @@ TEST_F(SyncPush, ConnectionDroppedAfterTheServerAppliedIsResentAndAppliedOnce)
             const QString id = v.toObject().value(QLatin1String("op_id")).toString();
             const bool seen = appliedTimes.contains(id);
             if (!seen) appliedTimes[id] += 1;
-            results.append(QJsonObject{{"op_id", id}, {"status", seen ? "duplicate" : "applied"},
+            results.append(QJsonObject{{"op_id", id},
+                                       {"status", seen ? "duplicate" : "applied"},
                                        {"adjusted", QJsonObject{{"membership_number", "501"}}}});
         }
         if (drop) {
@@ -306,7 +344,9 @@ TEST_F(SyncPush, ConnectionDroppedAfterTheServerAppliedIsResentAndAppliedOnce)
 TEST_F(SyncPush, UnauthenticatedSignsOutAndEndsThePass)
 {
     addMemberCreates(1);
-    api.onPush = [](const QJsonObject&) -> QJsonObject { throw server::ApiException(server::ApiErrorCode::unauthenticated); };
+    api.onPush = [](const QJsonObject&) -> QJsonObject {
+        throw server::ApiException(server::ApiErrorCode::unauthenticated);
+    };
     EXPECT_EQ(await(engine->runSync()), sync::SyncResult::failed(server::ApiErrorCode::unauthenticated));
     EXPECT_EQ(unauthorized, 1);
     EXPECT_EQ(count(QStringLiteral("pending_ops")), 1);

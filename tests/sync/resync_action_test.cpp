@@ -7,10 +7,10 @@
 #include "app/sync/views/sync_views.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvane;
 
@@ -23,11 +23,14 @@ TEST(SyncBarResync, EndsBusyAndToldHoweverTheResyncEnded)
         std::function<frame::ResyncResult()> end;
         QString message;
     };
-    const QString unfinished = QStringLiteral("Couldn't finish the re-sync. Check the connection, then tap the sync bar.");
+    const QString unfinished =
+        QStringLiteral("Couldn't finish the re-sync. Check the connection, then tap the sync bar.");
     const Case cases[] = {
         {"done", [] { return frame::ResyncResult{.done = true}; }, QStringLiteral("Re-sync complete.")},
         {"database error",
-         []() -> frame::ResyncResult { throw db::DbError(db::DbError::Kind::Sqlite, QStringLiteral("disk I/O error")); },
+         []() -> frame::ResyncResult {
+             throw db::DbError(db::DbError::Kind::Sqlite, QStringLiteral("disk I/O error"));
+         },
          unfinished},
         {"other error", []() -> frame::ResyncResult { throw 7; }, unfinished},
     };
@@ -40,8 +43,9 @@ TEST(SyncBarResync, EndsBusyAndToldHoweverTheResyncEnded)
             co_return k.end();
         };
         frame::ProviderContainer c({
-            frame::overrideWithObject(frame::sharedPreferencesProvider,
-                                      test::await(frame::PreferencesStore::open(dir.filePath(QStringLiteral("prefs.ini"))))),
+            frame::overrideWithObject(
+                frame::sharedPreferencesProvider,
+                test::await(frame::PreferencesStore::open(dir.filePath(QStringLiteral("prefs.ini"))))),
             frame::overrideWithObject(frame::appDatabaseProvider,
                                       db::AppDatabase::open(dir.filePath(QStringLiteral("desk.sqlite")))),
             frame::overrideWithValue(frame::fullResyncProvider, resync),

@@ -33,11 +33,13 @@ TEST(SyncSlowServer, PastTheTimeOutsNothingIsLostAndALaterPassConverges)
         for (const QJsonValue& op : body.value(QLatin1String("ops")).toArray()) {
             results.append(QJsonObject{{"op_id", op.toObject().value(QLatin1String("op_id"))}, {"status", "applied"}});
         }
-        const QJsonObject answer{{"data", QJsonObject{{"results", results}, {"server_time", "2026-03-01T10:00:00.000Z"}}}};
+        const QJsonObject answer{
+            {"data", QJsonObject{{"results", results}, {"server_time", "2026-03-01T10:00:00.000Z"}}}};
         res.set_content(QJsonDocument(answer).toJson().toStdString(), "application/json");
     });
     http.Get("/api/v1/sync/pull", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"data":{},"meta":{"has_more":false,"server_time":"2026-03-01T10:00:00.000Z"}})", "application/json");
+        res.set_content(R"({"data":{},"meta":{"has_more":false,"server_time":"2026-03-01T10:00:00.000Z"}})",
+                        "application/json");
     });
     const int port = http.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);

@@ -68,7 +68,8 @@ public:
     }
     QJsonObject emptyPage() const
     {
-        return QJsonObject{{"data", QJsonObject()}, {"meta", QJsonObject{{"has_more", false}, {"server_time", timeText()}}}};
+        return QJsonObject{{"data", QJsonObject()},
+                           {"meta", QJsonObject{{"has_more", false}, {"server_time", timeText()}}}};
     }
 
     QStringList pushedOpIds(int request) const
@@ -178,23 +179,26 @@ public:
         for (int i = 0;; ++i) {
             const db::SqlValue* v = rows.first().find(QStringLiteral("c%1").arg(i));
             if (!v) break;
-            if (std::holds_alternative<std::monostate>(*v)) out << QStringLiteral("NULL");
-            else if (const auto* n = std::get_if<qint64>(v)) out << QString::number(*n);
-            else if (const auto* d = std::get_if<double>(v)) out << QString::number(*d);
-            else if (const auto* s = std::get_if<QString>(v)) out << *s;
-            else out << QStringLiteral("<blob>");
+            if (std::holds_alternative<std::monostate>(*v))
+                out << QStringLiteral("NULL");
+            else if (const auto* n = std::get_if<qint64>(v))
+                out << QString::number(*n);
+            else if (const auto* d = std::get_if<double>(v))
+                out << QString::number(*d);
+            else if (const auto* s = std::get_if<QString>(v))
+                out << *s;
+            else
+                out << QStringLiteral("<blob>");
         }
         return out;
     }
     qint64 count(const QString& table, const QString& where = QStringLiteral("1"))
     {
-        const QStringList c = cells(QStringLiteral("SELECT COUNT(*) AS c0 FROM ") + table + QStringLiteral(" WHERE ") + where);
+        const QStringList c =
+            cells(QStringLiteral("SELECT COUNT(*) AS c0 FROM ") + table + QStringLiteral(" WHERE ") + where);
         return c.value(0).toLongLong();
     }
-    std::optional<QString> state(const QString& key)
-    {
-        return await(db::readSyncStateValue(*database, key));
-    }
+    std::optional<QString> state(const QString& key) { return await(db::readSyncStateValue(*database, key)); }
 
     QTemporaryDir dir;
     std::unique_ptr<db::AppDatabase> database;

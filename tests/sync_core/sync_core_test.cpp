@@ -8,11 +8,11 @@
 #include "server/task_wait.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
 #include <QCoroSignal>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 using namespace korvane::sync;
 using korvane::test::spinUntil;
@@ -58,13 +58,13 @@ TEST_P(SyncHealth, ToneFromLastSyncAndPending)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, SyncHealth,
-    ::testing::Values(ToneCase{"NeverSyncedNothingPending", std::nullopt, 0, SyncTone::normal},
-                      ToneCase{"NeverSyncedOnePending", std::nullopt, 1, SyncTone::stale},
-                      ToneCase{"Synced25HoursAgo", 25 * 60, 0, SyncTone::stale},
-                      ToneCase{"Exactly24HoursIsNotStale", 24 * 60, 0, SyncTone::normal},
-                      ToneCase{"TenMinutesAgoThreePending", 10, 3, SyncTone::pending},
-                      ToneCase{"TenMinutesAgoNothingPending", 10, 0, SyncTone::normal}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ToneCase{"NeverSyncedNothingPending", std::nullopt, 0, SyncTone::normal},
+                                           ToneCase{"NeverSyncedOnePending", std::nullopt, 1, SyncTone::stale},
+                                           ToneCase{"Synced25HoursAgo", 25 * 60, 0, SyncTone::stale},
+                                           ToneCase{"Exactly24HoursIsNotStale", 24 * 60, 0, SyncTone::normal},
+                                           ToneCase{"TenMinutesAgoThreePending", 10, 3, SyncTone::pending},
+                                           ToneCase{"TenMinutesAgoNothingPending", 10, 0, SyncTone::normal}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncState, OfflineUnlessOnlineAndLastPassReachedTheServer)
 {
@@ -93,22 +93,21 @@ struct SlowStore {
 
     SyncStateAccess access()
     {
-        return SyncStateAccess{
-            [this](QString key) -> QCoro::Task<std::optional<QString>> {
-                ++reads;
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(1);
-                co_await qCoro(&timer, &QTimer::timeout);
-                if (fail) throw std::runtime_error("database is closed");
-                if (!values.contains(key)) co_return std::nullopt;
-                co_return values.value(key);
-            },
-            [this](QString key, QString value) -> QCoro::Task<> {
-                ++writes;
-                values.insert(key, value);
-                co_return;
-            }};
+        return SyncStateAccess{[this](QString key) -> QCoro::Task<std::optional<QString>> {
+                                   ++reads;
+                                   QTimer timer;
+                                   timer.setSingleShot(true);
+                                   timer.start(1);
+                                   co_await qCoro(&timer, &QTimer::timeout);
+                                   if (fail) throw std::runtime_error("database is closed");
+                                   if (!values.contains(key)) co_return std::nullopt;
+                                   co_return values.value(key);
+                               },
+                               [this](QString key, QString value) -> QCoro::Task<> {
+                                   ++writes;
+                                   values.insert(key, value);
+                                   co_return;
+                               }};
     }
 };
 
@@ -124,7 +123,8 @@ TEST(DeviceIdentity, SimultaneousCallersShareOneNewId)
     auto b = [&]() -> QCoro::Task<> { second = co_await identity.deviceId(); };
     auto ta = a();
     auto tb = b();
-    ASSERT_TRUE(spinUntil([&] { return !first.isEmpty() && !second.isEmpty(); })) << first.toStdString() << "|" << second.toStdString() << " reads " << store.reads;
+    ASSERT_TRUE(spinUntil([&] { return !first.isEmpty() && !second.isEmpty(); }))
+        << first.toStdString() << "|" << second.toStdString() << " reads " << store.reads;
     EXPECT_EQ(first, second);
     EXPECT_EQ(store.reads, 1);
     EXPECT_EQ(store.writes, 1);
@@ -162,8 +162,8 @@ protected:
     void addOp(const QString& id, const QString& state)
     {
         const QString now = korvane::db::DateTime::nowUtc().toSqlText();
-        const QList<korvane::db::SqlValue> args{id, QStringLiteral("checkin.create"), QStringLiteral("{}"), now,
-            qint64(1), now, state};
+        const QList<korvane::db::SqlValue> args{
+            id, QStringLiteral("checkin.create"), QStringLiteral("{}"), now, qint64(1), now, state};
         const QSet<QString> tables{QStringLiteral("pending_ops")};
         wait(db->customUpdate(QStringLiteral("INSERT INTO pending_ops(op_id, type, payload, device_time, "
                                              "performed_by, created_at, state) VALUES(?, ?, ?, ?, ?, ?, ?)"),

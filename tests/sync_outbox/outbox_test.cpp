@@ -15,10 +15,7 @@ namespace {
 class Outbox : public ::testing::Test {
 protected:
     void SetUp() override { database = db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))); }
-    void TearDown() override
-    {
-        await(database->close());
-    }
+    void TearDown() override { await(database->close()); }
     QList<db::PendingOpRow> ops() { return await(database->select(database->pendingOps())); }
 
     QTemporaryDir dir;
@@ -37,7 +34,8 @@ TEST_F(Outbox, PayloadKeepsKeyOrderAndNestedObjects)
         .add(QStringLiteral("b"), true)
         .addObject(QStringLiteral("payment"), payment);
     EXPECT_EQ(p.toJsonText(),
-              QStringLiteral(R"({"z":1,"a":null,"m":null,"q":"say \"hi\" / مرحبا","b":true,"payment":{"id":"p1","amount":500}})"));
+              QStringLiteral(
+                  R"({"z":1,"a":null,"m":null,"q":"say \"hi\" / مرحبا","b":true,"payment":{"id":"p1","amount":500}})"));
     EXPECT_EQ(sync::OutboxPayload().toJsonText(), QStringLiteral("{}"));
 }
 
@@ -79,8 +77,8 @@ TEST_F(Outbox, AFailedAppendTakesTheChangeWithIt)
     sync::OutboxPayload payload;
     payload.add(QStringLiteral("id"), QStringLiteral("m1"));
     EXPECT_ANY_THROW(await(database->transaction([&](db::DbExecutor& tx) -> QCoro::Task<void> {
-        const db::MembersCompanion row = db::MembersCompanion::insert(
-            QStringLiteral("m1"), QStringLiteral("1"), QStringLiteral("Sara"), db::DateTime::nowUtc());
+        const db::MembersCompanion row = db::MembersCompanion::insert(QStringLiteral("m1"), QStringLiteral("1"),
+                                                                      QStringLiteral("Sara"), db::DateTime::nowUtc());
         co_await tx.insert(tx.database().members(), row);
         const QString type = QStringLiteral("member.create");
         co_await sync::appendOutboxOp(tx, payload, 1, type);

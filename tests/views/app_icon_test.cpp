@@ -29,8 +29,8 @@ bool iconsFetched()
     return QFileInfo::exists(QDir(sourceDir()).filePath(QStringLiteral("assets/icons")));
 }
 
-#define SKIP_WITHOUT_ICON_FILES()                                                                            \
-    if (!iconsFetched())                                                                                     \
+#define SKIP_WITHOUT_ICON_FILES() \
+    if (!iconsFetched())          \
     GTEST_SKIP() << "assets/icons is missing: the icon fetch at set-up (scripts/icons) failed or did not run"
 
 int opaquePixels(const QImage& image)
@@ -44,8 +44,7 @@ int opaquePixels(const QImage& image)
     return n;
 }
 
-class AppIconTest : public ::testing::Test
-{
+class AppIconTest : public ::testing::Test {
 protected:
     QQmlEngine engine;
 
@@ -53,9 +52,10 @@ protected:
     // painted at 48 x 48.
     QImage paint(const QString& props, bool rtl)
     {
-        const QString qml = QStringLiteral("import QtQuick\nimport Korvane.Frame\n"
-                                           "Item { LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true\n"
-                                           "  AppIcon { objectName: \"icon\"; width: 48; height: 48; %2 } }")
+        const QString qml = QStringLiteral(
+                                "import QtQuick\nimport Korvane.Frame\n"
+                                "Item { LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true\n"
+                                "  AppIcon { objectName: \"icon\"; width: 48; height: 48; %2 } }")
                                 .arg(rtl ? "true" : "false", props);
         QString errors;
         auto root = createQml(engine, qml.toUtf8(), &errors);
@@ -88,8 +88,7 @@ TEST_F(AppIconTest, EveryNameHasAValidSvgFile)
 TEST_F(AppIconTest, DrawsInItsColourOnlyAndUnknownNamesDrawNothing)
 {
     SKIP_WITHOUT_ICON_FILES();
-    struct Case
-    {
+    struct Case {
         const char* props;
         QColor color;
         bool drawn;
@@ -115,9 +114,9 @@ TEST_F(AppIconTest, DrawsInItsColourOnlyAndUnknownNamesDrawNothing)
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                if (qAlpha(p) >= 64 && (std::abs(qRed(p) - c.color.red()) > 4 ||
-                                        std::abs(qGreen(p) - c.color.green()) > 4 ||
-                                        std::abs(qBlue(p) - c.color.blue()) > 4)) {
+                if (qAlpha(p) >= 64
+                    && (std::abs(qRed(p) - c.color.red()) > 4 || std::abs(qGreen(p) - c.color.green()) > 4
+                        || std::abs(qBlue(p) - c.color.blue()) > 4)) {
                     ++wrong;
                 }
             }
@@ -129,14 +128,13 @@ TEST_F(AppIconTest, DrawsInItsColourOnlyAndUnknownNamesDrawNothing)
 TEST_F(AppIconTest, DirectionalIconsTurnWithTheLayout)
 {
     SKIP_WITHOUT_ICON_FILES();
-    struct Case
-    {
+    struct Case {
         const char* props;
         bool turns;
     };
     const Case cases[] = {
-        {"name: \"back\"", true},      {"name: \"chevron\"", true},  {"name: \"logout\"", true},
-        {"name: \"search\"", false},   {"name: \"phone\"", false},   {"name: \"history\"", false},
+        {"name: \"back\"", true},    {"name: \"chevron\"", true}, {"name: \"logout\"", true},
+        {"name: \"search\"", false}, {"name: \"phone\"", false},  {"name: \"history\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.props);
@@ -151,8 +149,8 @@ TEST_F(AppIconTest, DirectionalIconsTurnWithTheLayout)
         }
     }
     // `mirrored` flips any icon, whatever the layout.
-    EXPECT_TRUE(paint(QStringLiteral("name: \"search\"; mirrored: true"), false) ==
-                paint(QStringLiteral("name: \"search\""), false).mirrored(true, false));
+    EXPECT_TRUE(paint(QStringLiteral("name: \"search\"; mirrored: true"), false)
+                == paint(QStringLiteral("name: \"search\""), false).mirrored(true, false));
 }
 
 // Icon names the views spell out: `name:` of an AppIcon, and every `iconName:` or

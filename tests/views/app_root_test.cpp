@@ -1,8 +1,8 @@
 // The root controller: tabs and kiosk by the session's role, tab taps through the
 // router, Escape.
+#include "app/root/app_root.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/views/messenger.h"
-#include "app/root/app_root.h"
 #include "app/root/service_bindings.h"
 #include "app/server/server_providers.h"
 #include "platform/plugins/api/secure_store.h"
@@ -19,8 +19,7 @@ using namespace korvane::frame;
 
 namespace {
 
-class FixedSession : public SessionNotifier
-{
+class FixedSession : public SessionNotifier {
 public:
     FixedSession(TokenStore& t, std::optional<SessionSnapshot> s) : SessionNotifier(t), s_(std::move(s)) {}
 
@@ -31,8 +30,7 @@ private:
     std::optional<SessionSnapshot> s_;
 };
 
-struct SignedIn
-{
+struct SignedIn {
     QTemporaryDir dir;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<root::AppRootController> app;
@@ -126,4 +124,3 @@ TEST(AppRootTest, TheSecureStoreIsThePluginsWhenOneIsPublished)
 }
 
 }  // namespace
-

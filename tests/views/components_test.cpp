@@ -8,30 +8,58 @@
 
 #include <gtest/gtest.h>
 
-#include <QQuickItem>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 using korvane::test::createQml;
 
 namespace {
 
-class ComponentsTest : public ::testing::Test
-{
+class ComponentsTest : public ::testing::Test {
 protected:
     QQmlEngine engine;
 };
 
 TEST_F(ComponentsTest, EverySharedComponentLoads)
 {
-    const char* components[] = {
-        "AppText {}", "AppButton { label: \"x\" }", "AppCard {}", "BorderedPanel {}", "SectionHeader {}",
-        "CardSectionHeader {}", "CardSheetCaption {}", "DropInNotice {}", "CenteredIconMessage {}",
-        "DetailSection {}", "VisitRow {}", "SettingsTile {}", "SettingsSwitchTile {}", "ChoiceChipBar {}",
-        "PlanAudienceChip {}", "PlanNameWithAudience {}", "NavigationTile {}", "MemberAvatar {}", "BrandLogo {}",
-        "SkeletonBox {}", "SkeletonListRow {}", "PhotoBackdrop {}", "AppTextField {}", "PhoneField {}",
-        "PromptSheet {}", "NarrowPageFrame {}", "FadeThroughStack {}", "DarkThemeScope {}", "BrandMarkPainter {}",
-        "AppIcon {}", "Spinner {}", "AppSwitch {}", "RoundPhoto {}", "BottomSheet {}", "IconButton {}", "AppBar {}", "PasswordField {}"};
+    const char* components[] = {"AppText {}",
+                                "AppButton { label: \"x\" }",
+                                "AppCard {}",
+                                "BorderedPanel {}",
+                                "SectionHeader {}",
+                                "CardSectionHeader {}",
+                                "CardSheetCaption {}",
+                                "DropInNotice {}",
+                                "CenteredIconMessage {}",
+                                "DetailSection {}",
+                                "VisitRow {}",
+                                "SettingsTile {}",
+                                "SettingsSwitchTile {}",
+                                "ChoiceChipBar {}",
+                                "PlanAudienceChip {}",
+                                "PlanNameWithAudience {}",
+                                "NavigationTile {}",
+                                "MemberAvatar {}",
+                                "BrandLogo {}",
+                                "SkeletonBox {}",
+                                "SkeletonListRow {}",
+                                "PhotoBackdrop {}",
+                                "AppTextField {}",
+                                "PhoneField {}",
+                                "PromptSheet {}",
+                                "NarrowPageFrame {}",
+                                "FadeThroughStack {}",
+                                "DarkThemeScope {}",
+                                "BrandMarkPainter {}",
+                                "AppIcon {}",
+                                "Spinner {}",
+                                "AppSwitch {}",
+                                "RoundPhoto {}",
+                                "BottomSheet {}",
+                                "IconButton {}",
+                                "AppBar {}",
+                                "PasswordField {}"};
     for (const char* c : components) {
         QString errors;
         auto obj = createQml(engine, QByteArray("import QtQuick\nimport Korvane.Frame\nItem { ") + c + " }", &errors);
@@ -42,8 +70,8 @@ TEST_F(ComponentsTest, EverySharedComponentLoads)
 TEST_F(ComponentsTest, PhoneFieldDropsDisallowedCharactersAndShowsTheDialCode)
 {
     QString errors;
-    auto obj = createQml(engine,
-                         "import QtQuick\nimport Korvane.Frame\nPhoneField { width: 300; country: \"SY\" }", &errors);
+    auto obj =
+        createQml(engine, "import QtQuick\nimport Korvane.Frame\nPhoneField { width: 300; country: \"SY\" }", &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     auto* field = obj->property("field").value<QObject*>();
     ASSERT_TRUE(field);
@@ -58,7 +86,10 @@ TEST_F(ComponentsTest, PhoneFieldDropsDisallowedCharactersAndShowsTheDialCode)
 
 TEST_F(ComponentsTest, ButtonIsDisabledWhileBusyOrWithoutAction)
 {
-    struct Case { const char* props; bool enabled; };
+    struct Case {
+        const char* props;
+        bool enabled;
+    };
     const Case cases[] = {
         {"label: \"Save\"; handler: function() {}", true},
         {"label: \"Save\"; handler: function() {}; busy: true", false},
@@ -92,7 +123,8 @@ Window {
         AppText { Layout.fillWidth: true; text: "Check-in" }
         AppButton { id: button; filled: false; iconName: "history"; label: win.text; handler: function() {} }
     }
-})", &errors);
+})",
+                         &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     // The label arrives after the first layout, as a controller's texts do.
     korvane::test::spinUntil([] { return false; }, 50);
@@ -166,7 +198,8 @@ Window {
         fieldLabel: "Reason"; requiredMessage: "A reason is needed"
         onFinished: (id, result) => results.push(result === undefined ? "none" : result)
     }
-})", &errors);
+})",
+                         &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     QObject* sheet = obj->property("sheet").value<QObject*>();
     // Types into the sheet's text field.
@@ -221,7 +254,8 @@ Window {
         id: sheet
         contentItem: Row { Item { id: sheetTitle; width: 50; height: 20 } }
     }
-})", &errors);
+})",
+                         &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     auto* window = qobject_cast<QQuickWindow*>(obj.get());
     ASSERT_TRUE(window);
@@ -239,7 +273,12 @@ Window {
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
 
-    struct Case { bool arabic; bool sheetAtEnd; int labelAlignment; bool dialCodeLeft; };
+    struct Case {
+        bool arabic;
+        bool sheetAtEnd;
+        int labelAlignment;
+        bool dialCodeLeft;
+    };
     const Case cases[] = {{true, true, Qt::AlignRight, true}, {false, false, Qt::AlignLeft, true}};
     for (const Case& c : cases) {
         Theme::instance()->apply(Brightness::dark, c.arabic, false);
@@ -293,7 +332,8 @@ Window {
         field.background: Item {}
     }
     AppText { id: label; y: 120; x: 50; text: "يحيى جبري"; color: "black"; singleLine: true }
-})", &errors);
+})",
+                         &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     auto* window = qobject_cast<QQuickWindow*>(obj.get());
     ASSERT_TRUE(window);
@@ -335,7 +375,8 @@ Column {
     property alias b: b
     AppTextField { id: a; width: 200; validator: function(t) { return t === "" ? "required" : "" } }
     AppTextField { id: b; width: 200; text: "ok"; validator: function(t) { return t === "" ? "required" : "" } }
-})", &errors);
+})",
+                         &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     QObject* a = obj->property("a").value<QObject*>();
     QObject* b = obj->property("b").value<QObject*>();
@@ -357,11 +398,11 @@ TEST(SnackBars, QueuedOnesWaitAndShownOnesReplace)
     });
 
     m->showTextSnack("check-in saved", 60);
-    m->enqueueTextSnack("number saved", 60);   // waits for the one on screen
+    m->enqueueTextSnack("number saved", 60);  // waits for the one on screen
     m->enqueueTextSnack("card sent", 60);
     EXPECT_EQ(m->snackText(), "check-in saved");
     ASSERT_TRUE(korvane::test::spinUntil([&] { return m->snackText() == "number saved"; }, 2000));
-    m->showTextSnack("deleted", 60);           // replaces the current one at once; the rest still waits
+    m->showTextSnack("deleted", 60);  // replaces the current one at once; the rest still waits
     EXPECT_EQ(m->snackText(), "deleted");
     ASSERT_TRUE(korvane::test::spinUntil([&] { return !m->snackVisible(); }, 2000));
     EXPECT_EQ(seen, QStringList({"check-in saved", "number saved", "deleted", "card sent"}));

@@ -2,8 +2,8 @@
 
 #include "app/frame/views/theme.h"
 
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQuickStyle>
 
 Q_IMPORT_QML_PLUGIN(Korvane_FramePlugin)
 

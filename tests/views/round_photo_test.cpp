@@ -3,11 +3,11 @@
 #include "tests/support/async_test.h"
 #include "tests/views/qml_support.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using korvane::frame::loadRoundPhoto;
 
@@ -59,7 +59,10 @@ TEST(RoundPhoto, AvatarShowsThePhotoOrElseTheInitials)
 {
     QTemporaryDir dir;
     const QString good = writeTwoTone(dir);
-    struct Case { QString path; bool photo; };
+    struct Case {
+        QString path;
+        bool photo;
+    };
     const Case cases[] = {{good, true}, {dir.filePath("gone.jpg"), false}, {QString(), false}};
     for (const Case& c : cases) {
         QQmlEngine engine;

@@ -10,13 +10,9 @@ using korvane::root::Router;
 namespace {
 
 // Lets everything through, except locations listed in `redirects`.
-struct FakeGuard
-{
+struct FakeGuard {
     QHash<QString, QString> redirects;
-    RedirectOutcome operator()(const QString& path) const
-    {
-        return {redirects.value(path, path), false};
-    }
+    RedirectOutcome operator()(const QString& path) const { return {redirects.value(path, path), false}; }
 };
 
 QStringList paths(const Router& r, int branch)
@@ -76,7 +72,11 @@ TEST(RouterTest, TopLevelPagesCoverTheShellAndGoingThereDropsIt)
 
 TEST(RouterTest, ScreenArgumentsComeFromPathAndQuery)
 {
-    struct Case { const char* location; const char* key; QVariant expected; };
+    struct Case {
+        const char* location;
+        const char* key;
+        QVariant expected;
+    };
     const Case cases[] = {
         {"/members/5/edit?focus=phone", "focusPhone", true},
         {"/members/5/edit?focus=name", "focusPhone", false},

@@ -35,9 +35,14 @@ TEST(ShellTest, KioskOnlyForTheCheckinRoleOnItsCheckinTab)
 
 TEST(ShellTest, Breakpoints)
 {
-    struct Case { int width; bool sideMenu; bool bottomBar; int menuWidth; };
-    const Case cases[] = {{899, false, true, 0}, {900, true, false, 96}, {1199, true, false, 96},
-                          {1200, true, false, 232}};
+    struct Case {
+        int width;
+        bool sideMenu;
+        bool bottomBar;
+        int menuWidth;
+    };
+    const Case cases[] = {
+        {899, false, true, 0}, {900, true, false, 96}, {1199, true, false, 96}, {1200, true, false, 232}};
     for (const Case& c : cases) {
         const ShellLayout l = shellLayout(c.width, false);
         EXPECT_EQ(l.sideMenu, c.sideMenu) << c.width;

@@ -3,13 +3,13 @@
 #include "app/database/db_error.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/timers.h"
-#include "support/fake_timer_service.h"
-#include "app/root/app_root.h"
-#include "app/root/app_startup.h"
-#include "app/server/views/splash_sequence.h"
 #include "app/frame/views/licence_registry.h"
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
+#include "app/root/app_root.h"
+#include "app/root/app_startup.h"
+#include "app/server/views/splash_sequence.h"
+#include "support/fake_timer_service.h"
 #include "tests/support/async_test.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ using korvane::test::FakeTimerService;
 
 namespace {
 
-class RecordingSteps : public root::StartupSteps
-{
+class RecordingSteps : public root::StartupSteps {
 public:
     QStringList order;
     std::unique_ptr<ProviderContainer> container;
@@ -73,8 +72,8 @@ TEST(StartupTest, StepsRunInOrderAndNoDatabaseBeforeTheSplash)
 {
     RecordingSteps steps;
     test::await(root::runMain(steps));
-    EXPECT_EQ(steps.order, (QStringList{"bindings", "orientation", "licences", "timezones", "preferences", "device",
-                                        "runApp"}));
+    EXPECT_EQ(steps.order,
+              (QStringList{"bindings", "orientation", "licences", "timezones", "preferences", "device", "runApp"}));
     ASSERT_TRUE(steps.container);
     EXPECT_EQ(steps.container->read(platformInfoProvider).platform, "windows");
     EXPECT_NO_THROW(steps.container->read(sharedPreferencesProvider));
@@ -166,7 +165,10 @@ TEST(StartupTest, FontLicencesInOrder)
 
 TEST(StartupTest, ThemeModeFromPreferences)
 {
-    struct Case { const char* stored; bool dark; };
+    struct Case {
+        const char* stored;
+        bool dark;
+    };
     const Case cases[] = {{nullptr, true}, {"Light", true}, {"light", false}, {"dark", true}};
     for (const Case& c : cases) {
         RecordingSteps steps;
@@ -196,9 +198,10 @@ TEST(MessengerTest, PromptResults)
     Messenger* m = Messenger::instance();
     QObject::connect(m, &Messenger::promptRequested, m, [m](int id, const QString& title) {
         // A stand-in sheet: "back" for a title "back", else the typed text.
-        QMetaObject::invokeMethod(m, [m, id, title] {
-            m->finishPrompt(id, title == "back" ? QVariant() : QVariant(QStringLiteral("reason")));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m,
+            [m, id, title] { m->finishPrompt(id, title == "back" ? QVariant() : QVariant(QStringLiteral("reason"))); },
+            Qt::QueuedConnection);
     });
     EXPECT_EQ(test::await(m->promptText("m", "OK", "back")), std::nullopt);
     EXPECT_EQ(test::await(m->promptText("m", "OK", "t", "Reason")), std::optional<QString>("reason"));

@@ -1,7 +1,7 @@
 // The rules behind the shared views.
+#include "app/frame/views/view_logic.h"
 #include "app/frame/views/brand_mark.h"
 #include "app/frame/views/theme.h"
-#include "app/frame/views/view_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@ namespace {
 
 TEST(ViewLogicTest, InitialsByGrapheme)
 {
-    struct Case { QString name; QString initials; };
+    struct Case {
+        QString name;
+        QString initials;
+    };
     const Case cases[] = {
         {"  Sara   Ali   Hassan ", "SH"},
         {"Omar", "O"},
@@ -114,7 +117,10 @@ TEST(ViewLogicTest, BrandMarkPaintsNothingWhenEmptyAndCentresTheArtboard)
     int minX = img.width(), maxX = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 0) { minX = std::min(minX, x); maxX = std::max(maxX, x); }
+            if (qAlpha(img.pixel(x, y)) > 0) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
     EXPECT_NEAR((minX + maxX) / 2.0, img.width() / 2.0, 4);
 }
 

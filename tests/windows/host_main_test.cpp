@@ -14,17 +14,14 @@ using korvane::host::WideToUtf8;
 
 namespace {
 
-struct Utf8Case
-{
+struct Utf8Case {
     const char* name;
     std::wstring input;
     bool none;
     std::string expected;
 };
 
-class WideToUtf8Test : public ::testing::TestWithParam<Utf8Case>
-{
-};
+class WideToUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(WideToUtf8Test, Converts)
 {
@@ -43,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The console calls as they happen, answered from the case.
-struct ConsoleWorld
-{
+struct ConsoleWorld {
     bool attachWorks = false;
     bool debugger = false;
     bool allocWorks = true;
@@ -69,8 +65,10 @@ ConsoleApi FakeConsole()
         return g_world->allocWorks;
     };
     api.reopen = [](const char* path, const char* mode, FILE* stream) {
-        g_world->calls.push_back(std::string("reopen ") + path + " " + mode + " " +
-                                 (stream == stdout ? "stdout" : stream == stderr ? "stderr" : "?"));
+        g_world->calls.push_back(std::string("reopen ") + path + " " + mode + " "
+                                 + (stream == stdout   ? "stdout"
+                                    : stream == stderr ? "stderr"
+                                                       : "?"));
         return g_world->reopenWorks;
     };
     api.duplicateStdout = [](int target) { g_world->calls.push_back("dup stdout to " + std::to_string(target)); };
@@ -78,8 +76,7 @@ ConsoleApi FakeConsole()
     return api;
 }
 
-struct ConsoleCase
-{
+struct ConsoleCase {
     const char* name;
     bool attachWorks;
     bool debugger;
@@ -88,9 +85,7 @@ struct ConsoleCase
     std::vector<std::string> expected;
 };
 
-class ConsoleDecisionTest : public ::testing::TestWithParam<ConsoleCase>
-{
-};
+class ConsoleDecisionTest : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleDecisionTest, FollowsParentConsoleAndDebugger)
 {

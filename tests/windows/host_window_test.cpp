@@ -22,8 +22,7 @@ constexpr UINT kColorizationChanged = 0x0320;
 const wchar_t* kPersonalize = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 // EngineWindow with its message handler open to the tests.
-class ProbeWindow : public EngineWindow
-{
+class ProbeWindow : public EngineWindow {
 public:
     using EngineWindow::EngineWindow;
     using EngineWindow::HandleMessage;
@@ -73,8 +72,7 @@ RECT ChildRectInParent(HWND child)
                                          << ", " << expected.right << ", " << expected.bottom << ")";
 }
 
-class HostWindowTest : public ::testing::Test
-{
+class HostWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -133,16 +131,13 @@ protected:
     std::wstring logPath_;
 };
 
-struct GeometryCase
-{
+struct GeometryCase {
     const wchar_t* dpi;
     RECT window;
     SIZE minimum;
 };
 
-class HostWindowGeometryTest : public HostWindowTest, public ::testing::WithParamInterface<GeometryCase>
-{
-};
+class HostWindowGeometryTest : public HostWindowTest, public ::testing::WithParamInterface<GeometryCase> {};
 
 TEST_P(HostWindowGeometryTest, WindowAndMinimumFollowTheMonitorDpi)
 {
@@ -318,8 +313,7 @@ TEST_F(HostWindowTest, EngineOrViewMissingFailsTheOpening)
 }
 
 // The title bar's theme, through a stand-in for DwmSetWindowAttribute.
-struct AttributeCall
-{
+struct AttributeCall {
     HWND window;
     DWORD attribute;
     BOOL value;
@@ -333,8 +327,7 @@ HRESULT WINAPI RecordAttribute(HWND window, DWORD attribute, LPCVOID data, DWORD
     return S_OK;
 }
 
-struct ThemeCase
-{
+struct ThemeCase {
     const char* name;
     bool present;
     DWORD appsUseLightTheme;
@@ -342,15 +335,15 @@ struct ThemeCase
     BOOL dark;
 };
 
-class HostWindowThemeTest : public HostWindowTest, public ::testing::WithParamInterface<ThemeCase>
-{
+class HostWindowThemeTest : public HostWindowTest, public ::testing::WithParamInterface<ThemeCase> {
 protected:
     void SetUp() override
     {
         HostWindowTest::SetUp();
         DWORD size = sizeof(saved_);
         hadValue_ = RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr,
-                                 &saved_, &size) == ERROR_SUCCESS;
+                                 &saved_, &size)
+                    == ERROR_SUCCESS;
         original_ = Win32Window::setWindowAttribute;
         Win32Window::setWindowAttribute = &RecordAttribute;
         g_attributeCalls.clear();

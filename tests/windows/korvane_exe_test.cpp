@@ -28,8 +28,7 @@ std::wstring ProgramPath()
     return ProgramFolder() + L"\\korvane.exe";
 }
 
-struct FindWindowOf
-{
+struct FindWindowOf {
     DWORD process;
     HWND found;
 };
@@ -68,8 +67,7 @@ bool WaitUntil(Condition condition, DWORD timeoutMs)
     return condition();
 }
 
-class KorvaneExeTest : public ::testing::Test
-{
+class KorvaneExeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -118,9 +116,9 @@ protected:
             startup.hStdOutput = error;
             startup.hStdError = error;
         }
-        const BOOL started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr,
-                                            error != INVALID_HANDLE_VALUE, 0, nullptr, ProgramFolder().c_str(),
-                                            &startup, &process_);
+        const BOOL started =
+            CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, error != INVALID_HANDLE_VALUE,
+                           0, nullptr, ProgramFolder().c_str(), &startup, &process_);
         if (error != INVALID_HANDLE_VALUE) {
             CloseHandle(error);
         }
@@ -182,14 +180,19 @@ TEST_F(KorvaneExeTest, RunsTheAppRegistersThePluginsAndEndsWithZeroWhenClosed)
 
     EXPECT_TRUE(LogHas("engine-create assets=data\\app_assets icu=data\\icudtl.dat library=data\\app.so argc=0"));
     EXPECT_TRUE(LogHas("apartment sta"));
-    const std::vector<std::string> plugins{
-        "registrar AudioPlayerPlugin",     "plugin AudioPlayerPlugin registrar=AudioPlayerPlugin",
-        "registrar ConnectivityPlugin",    "plugin ConnectivityPlugin registrar=ConnectivityPlugin",
-        "registrar FileSelectorPlugin",    "plugin FileSelectorPlugin registrar=FileSelectorPlugin",
-        "registrar CloudServicesCorePlugin",
-        "registrar SecureStorePlugin",     "plugin SecureStorePlugin registrar=SecureStorePlugin",
-        "registrar SharePlugin",           "plugin SharePlugin registrar=SharePlugin",
-        "registrar UrlLauncherPlugin",     "plugin UrlLauncherPlugin registrar=UrlLauncherPlugin"};
+    const std::vector<std::string> plugins{"registrar AudioPlayerPlugin",
+                                           "plugin AudioPlayerPlugin registrar=AudioPlayerPlugin",
+                                           "registrar ConnectivityPlugin",
+                                           "plugin ConnectivityPlugin registrar=ConnectivityPlugin",
+                                           "registrar FileSelectorPlugin",
+                                           "plugin FileSelectorPlugin registrar=FileSelectorPlugin",
+                                           "registrar CloudServicesCorePlugin",
+                                           "registrar SecureStorePlugin",
+                                           "plugin SecureStorePlugin registrar=SecureStorePlugin",
+                                           "registrar SharePlugin",
+                                           "plugin SharePlugin registrar=SharePlugin",
+                                           "registrar UrlLauncherPlugin",
+                                           "plugin UrlLauncherPlugin registrar=UrlLauncherPlugin"};
     EXPECT_EQ(LogOf({"registrar", "plugin"}), plugins);
     // Plug-ins are in place before anything is drawn.
     EXPECT_EQ(LogOf({"plugin UrlLauncher", "force-redraw", "first-frame", "window-shown"}),
@@ -199,16 +202,13 @@ TEST_F(KorvaneExeTest, RunsTheAppRegistersThePluginsAndEndsWithZeroWhenClosed)
     CloseAndExpectZero(window);
 }
 
-struct ArgumentsCase
-{
+struct ArgumentsCase {
     const char* name;
     const wchar_t* commandLine;
     std::vector<std::string> expected;
 };
 
-class KorvaneExeArgumentsTest : public KorvaneExeTest, public ::testing::WithParamInterface<ArgumentsCase>
-{
-};
+class KorvaneExeArgumentsTest : public KorvaneExeTest, public ::testing::WithParamInterface<ArgumentsCase> {};
 
 TEST_P(KorvaneExeArgumentsTest, ReachTheEngineAsUtf8)
 {
@@ -224,23 +224,20 @@ TEST_P(KorvaneExeArgumentsTest, ReachTheEngineAsUtf8)
     CloseAndExpectZero(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, KorvaneExeArgumentsTest,
-                         ::testing::Values(ArgumentsCase{"None", L"", {}},
-                                           ArgumentsCase{"QuotedAndPlain", L"\"a b\" c", {"arg [a b]", "arg [c]"}},
-                                           ArgumentsCase{"Arabic", L"\x0646\x0627\x062F\x064A",
-                                                         {"arg [\xD9\x86\xD8\xA7\xD8\xAF\xD9\x8A]"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, KorvaneExeArgumentsTest,
+    ::testing::Values(ArgumentsCase{"None", L"", {}},
+                      ArgumentsCase{"QuotedAndPlain", L"\"a b\" c", {"arg [a b]", "arg [c]"}},
+                      ArgumentsCase{"Arabic", L"\x0646\x0627\x062F\x064A", {"arg [\xD9\x86\xD8\xA7\xD8\xAF\xD9\x8A]"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-struct FailureCase
-{
+struct FailureCase {
     const char* name;
     const wchar_t* variable;
     const wchar_t* value;
 };
 
-class KorvaneExeFailureTest : public KorvaneExeTest, public ::testing::WithParamInterface<FailureCase>
-{
-};
+class KorvaneExeFailureTest : public KorvaneExeTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(KorvaneExeFailureTest, EndsWithOneAndNeverShowsAWindow)
 {
@@ -293,13 +290,12 @@ TEST_F(KorvaneExeTest, WithoutAFirstFrameOpensMaximisedAfterTenSeconds)
 }
 
 // The resources, read back from the built program.
-class KorvaneExeResourcesTest : public ::testing::Test
-{
+class KorvaneExeResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryExW(ProgramPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module_ =
+            LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module_, nullptr);
     }
     void TearDown() override
@@ -340,14 +336,14 @@ TEST_F(KorvaneExeResourcesTest, VersionBlockCarriesTheReleaseVersion)
     EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(15, 3));
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1252);
 
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> strings{
-        {L"FileVersion", L"0.9.3+15"},    {L"ProductVersion", L"0.9.3+15"}, {L"CompanyName", L"korvane"},
-        {L"FileDescription", L"korvane"}, {L"InternalName", L"korvane"},    {L"ProductName", L"korvane"},
+        {L"FileVersion", L"0.9.3+15"},        {L"ProductVersion", L"0.9.3+15"}, {L"CompanyName", L"korvane"},
+        {L"FileDescription", L"korvane"},     {L"InternalName", L"korvane"},    {L"ProductName", L"korvane"},
         {L"OriginalFilename", L"korvane.exe"}};
     for (const auto& [key, expected] : strings) {
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904e4\\") + key;
@@ -359,8 +355,7 @@ TEST_F(KorvaneExeResourcesTest, VersionBlockCarriesTheReleaseVersion)
 }
 
 #pragma pack(push, 2)
-struct GroupIconEntry
-{
+struct GroupIconEntry {
     BYTE width;
     BYTE height;
     BYTE colours;
@@ -370,8 +365,7 @@ struct GroupIconEntry
     DWORD bytes;
     WORD id;
 };
-struct GroupIconHeader
-{
+struct GroupIconHeader {
     WORD reserved;
     WORD type;
     WORD count;

@@ -18,18 +18,15 @@
 using korvane::wintest::EnvironmentText;
 using korvane::wintest::LogLine;
 
-struct KorvanePluginRegistrar
-{
+struct KorvanePluginRegistrar {
     std::string name;
 };
 
-struct KorvaneView
-{
+struct KorvaneView {
     HWND window = nullptr;
 };
 
-struct KorvaneEngine
-{
+struct KorvaneEngine {
     std::map<std::string, std::unique_ptr<KorvanePluginRegistrar>> registrars;
     std::map<unsigned, intptr_t> answers;
     KorvaneFrameCallback frameCallback = nullptr;
@@ -38,8 +35,7 @@ struct KorvaneEngine
     int firstFrameMs = 0;  // negative: never
 };
 
-struct KorvaneViewController
-{
+struct KorvaneViewController {
     KorvaneEngine* engine = nullptr;
     KorvaneView view;
     bool hasView = false;
@@ -63,10 +59,9 @@ LRESULT CALLBACK ShowHook(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == HC_ACTION) {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
-        const bool shown =
-            (call->message == WM_SHOWWINDOW && call->wParam) ||
-            (call->message == WM_WINDOWPOSCHANGING &&
-             (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW));
+        const bool shown = (call->message == WM_SHOWWINDOW && call->wParam)
+                           || (call->message == WM_WINDOWPOSCHANGING
+                               && (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW));
         if (shown && !GetParent(call->hwnd)) {
             wchar_t name[64] = {};
             GetClassNameW(call->hwnd, name, 64);
@@ -228,8 +223,7 @@ void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller)
     g_frameTimer = SetTimer(nullptr, 0, static_cast<UINT>(engine->firstFrameMs), &FrameTimer);
 }
 
-bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event,
-                                                    intptr_t* result)
+bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event, intptr_t* result)
 {
     const auto* message = static_cast<const KorvaneWindowMessage*>(event);
     LogLine("offer 0x%04x", message->message);

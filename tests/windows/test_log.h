@@ -17,8 +17,8 @@ inline std::string EnvironmentText(const wchar_t* name)
         return {};
     }
     char utf8[4096];
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), utf8, sizeof(utf8), nullptr,
-                                          nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), utf8, sizeof(utf8), nullptr, nullptr);
     return std::string(utf8, static_cast<size_t>(bytes));
 }
 

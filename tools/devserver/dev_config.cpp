@@ -46,7 +46,8 @@ std::string pbkdf2(const std::string& password, const std::string& salt, int ite
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), sizeof out, out) != 1)
+                          iterations, EVP_sha256(), sizeof out, out)
+        != 1)
         throw std::runtime_error("pbkdf2 failed");
     return toHex(out, sizeof out);
 }
@@ -71,7 +72,8 @@ std::map<std::string, std::map<std::string, std::string>> parseIni(const std::st
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("line " + std::to_string(number) + ": expected key = value");
+        if (eq == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(number) + ": expected key = value");
         out[section][trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
     }
     return out;
@@ -135,8 +137,9 @@ DevConfig loadConfig(const std::string& path)
 std::string hashPassword(const std::string& password, int iterations)
 {
     const std::string salt = fromHex(randomHex(16));
-    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + toHex(reinterpret_cast<const unsigned char*>(salt.data()), salt.size()) +
-           "$" + pbkdf2(password, salt, iterations);
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$"
+           + toHex(reinterpret_cast<const unsigned char*>(salt.data()), salt.size()) + "$"
+           + pbkdf2(password, salt, iterations);
 }
 
 bool verifyPassword(const std::string& password, const std::string& encoded)

@@ -2,14 +2,14 @@
 #include "dev_sqlite.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
-#include <sys/socket.h>
 
 namespace korvane::devserver {
 
@@ -17,27 +17,34 @@ using nlohmann::json;
 
 namespace {
 
-
 long long nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 json defaultSettings()
 {
-    return {{"staff_can_override_price", false}, {"reminder_days_before", {2, 1}}, {"digits", "western"},
-        {"membership_number_prefix", ""},
-        {"card", {{"template_id", "plovest-ticket"}, {"accent_logo", true}, {"show_phone", false},
-                     {"auto_send_on_join", false}, {"resend_on_renewal", false}, {"brand_color", nullptr}}},
-        {"receipts", {{"auto_send", false}}},
-        {"notifications", {{"expiring", true}, {"whatsapp", true}, {"money_alerts", true}, {"sync", true},
-                              {"payments", true}}}};
+    return {{"staff_can_override_price", false},
+            {"reminder_days_before", {2, 1}},
+            {"digits", "western"},
+            {"membership_number_prefix", ""},
+            {"card",
+             {{"template_id", "plovest-ticket"},
+              {"accent_logo", true},
+              {"show_phone", false},
+              {"auto_send_on_join", false},
+              {"resend_on_renewal", false},
+              {"brand_color", nullptr}}},
+            {"receipts", {{"auto_send", false}}},
+            {"notifications",
+             {{"expiring", true}, {"whatsapp", true}, {"money_alerts", true}, {"sync", true}, {"payments", true}}}};
 }
 
 json defaultWhatsApp()
 {
-    return {{"number", nullptr}, {"provider", "none"}, {"status", "unlinked"}, {"linked_at", nullptr},
-        {"last_error", nullptr}, {"daily_cap", 0}, {"sent_today", 0}};
+    return {{"number", nullptr},     {"provider", "none"}, {"status", "unlinked"}, {"linked_at", nullptr},
+            {"last_error", nullptr}, {"daily_cap", 0},     {"sent_today", 0}};
 }
 
 // ---- Texts in the request's language
@@ -56,12 +63,14 @@ struct Text {
 const Text kSignInRequired{"Sign in to continue.", "سجّل الدخول للمتابعة."};
 const Text kWrongCredentials{"Wrong phone number or password.", "رقم الهاتف أو كلمة المرور غير صحيحة."};
 const Text kAccountDisabled{"This account is disabled.", "هذا الحساب موقوف."};
-const Text kTooManyAttempts{"Too many attempts. Wait a minute and try again.", "محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى."};
+const Text kTooManyAttempts{"Too many attempts. Wait a minute and try again.",
+                            "محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى."};
 const Text kBadRequest{"The request could not be read.", "تعذّرت قراءة الطلب."};
 const Text kFieldRequired{"This field is required.", "هذا الحقل مطلوب."};
 const Text kCurrentWrong{"The current password is wrong.", "كلمة المرور الحالية غير صحيحة."};
 const Text kTooShort{"At least 8 characters.", "8 أحرف على الأقل."};
-const Text kSamePassword{"The new password must differ from the current one.", "يجب أن تختلف كلمة المرور الجديدة عن الحالية."};
+const Text kSamePassword{"The new password must differ from the current one.",
+                         "يجب أن تختلف كلمة المرور الجديدة عن الحالية."};
 const Text kNotFound{"Not found.", "غير موجود."};
 const Text kServerError{"Something went wrong on the server.", "حدث خطأ في الخادم."};
 const Text kDeviceRequired{"The device id is missing.", "معرّف الجهاز مفقود."};
@@ -74,7 +83,10 @@ const Text kOwnerOnly{"Only the gym owner can do this.", "هذا الإجراء 
 const Text kPlanNotFound{"This plan was not found.", "لم يُعثر على هذه الخطة."};
 const Text kInvalidValue{"This value is not valid.", "هذه القيمة غير صالحة."};
 
-std::string t(const httplib::Request& req, const Text& text) { return wantsEnglish(req) ? text.en : text.ar; }
+std::string t(const httplib::Request& req, const Text& text)
+{
+    return wantsEnglish(req) ? text.en : text.ar;
+}
 
 void sendJson(httplib::Response& res, int status, const json& body)
 {
@@ -88,7 +100,10 @@ void sendError(httplib::Response& res, int status, const std::string& code, cons
     sendJson(res, status, {{"error", {{"code", code}, {"message", message}, {"details", details}}}});
 }
 
-void sendData(httplib::Response& res, const json& data) { sendJson(res, 200, {{"data", data}}); }
+void sendData(httplib::Response& res, const json& data)
+{
+    sendJson(res, 200, {{"data", data}});
+}
 
 // Ids that may appear in paths and names: letters, digits and "-", 1 to 64 characters.
 bool isPlainId(const std::string& id)
@@ -123,8 +138,7 @@ DevServer::DevServer(DevConfig config, const std::string& dbPath)
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    if (sqlite3_open(dbPath.c_str(), &m_db) != SQLITE_OK)
-        throw std::runtime_error("cannot open database " + dbPath);
+    if (sqlite3_open(dbPath.c_str(), &m_db) != SQLITE_OK) throw std::runtime_error("cannot open database " + dbPath);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA foreign_keys=ON");
     exec(R"(CREATE TABLE IF NOT EXISTS gyms(
@@ -174,26 +188,43 @@ void DevServer::seed()
         count.step();
         if (count.integer(0) == 0) {
             const auto& g = m_config.gym;
-            Stmt insert(m_db, "INSERT INTO gyms(id, name, slug, phone, country, city, timezone, currency, locale,"
-                              " settings, whatsapp) VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            insert.bind(1, g.name).bind(2, g.slug).bindOpt(3, g.phone).bind(4, g.country).bindOpt(5, g.city)
-                .bind(6, g.timezone).bind(7, g.currency).bind(8, g.locale).bind(9, defaultSettings().dump())
+            Stmt insert(m_db,
+                        "INSERT INTO gyms(id, name, slug, phone, country, city, timezone, currency, locale,"
+                        " settings, whatsapp) VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.bind(1, g.name)
+                .bind(2, g.slug)
+                .bindOpt(3, g.phone)
+                .bind(4, g.country)
+                .bindOpt(5, g.city)
+                .bind(6, g.timezone)
+                .bind(7, g.currency)
+                .bind(8, g.locale)
+                .bind(9, defaultSettings().dump())
                 .bind(10, defaultWhatsApp().dump());
             insert.step();
         }
     }
     // Accounts of the configuration are added once; a changed password stays changed.
     for (const auto& u : m_config.users) {
-        Stmt insert(m_db, "INSERT OR IGNORE INTO users(gym_id, name, phone, role, password_hash,"
-                          " must_change_password, created_at, updated_at) VALUES(1, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(1, u.name).bind(2, u.phone).bind(3, u.role).bind(4, u.passwordHash)
-            .bind(5, static_cast<long long>(u.mustChangePassword)).bind(6, now).bind(7, now);
+        Stmt insert(m_db,
+                    "INSERT OR IGNORE INTO users(gym_id, name, phone, role, password_hash,"
+                    " must_change_password, created_at, updated_at) VALUES(1, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, u.name)
+            .bind(2, u.phone)
+            .bind(3, u.role)
+            .bind(4, u.passwordHash)
+            .bind(5, static_cast<long long>(u.mustChangePassword))
+            .bind(6, now)
+            .bind(7, now);
         insert.step();
     }
     m_sync->seed(m_config.seeds);
 }
 
-bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
+bool isLoopbackHost(const std::string& host)
+{
+    return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}
 
 int DevServer::bind(const std::string& host, int port)
 {
@@ -206,7 +237,10 @@ int DevServer::bind(const std::string& host, int port)
     return bound;
 }
 
-bool DevServer::listen() { return m_http->listen_after_bind(); }
+bool DevServer::listen()
+{
+    return m_http->listen_after_bind();
+}
 
 void DevServer::stop()
 {
@@ -219,7 +253,10 @@ std::string DevServer::photoUrl(const std::string& token) const
     return "http://" + host + ":" + std::to_string(m_port) + "/files/member-photos/" + token + ".jpg";
 }
 
-void DevServer::setLogSink(std::function<void(const std::string&)> sink) { m_log = std::move(sink); }
+void DevServer::setLogSink(std::function<void(const std::string&)> sink)
+{
+    m_log = std::move(sink);
+}
 
 void DevServer::routes()
 {
@@ -257,8 +294,9 @@ void DevServer::routes()
         const std::string prefix = "Bearer ";
         if (header.rfind(prefix, 0) == 0 && header.size() > prefix.size()) {
             const std::string hash = sha256Hex(header.substr(prefix.size()));
-            Stmt q(m_db, "SELECT u.id FROM tokens t JOIN users u ON u.id = t.user_id"
-                         " WHERE t.token_hash = ? AND t.revoked_at IS NULL AND u.is_active = 1");
+            Stmt q(m_db,
+                   "SELECT u.id FROM tokens t JOIN users u ON u.id = t.user_id"
+                   " WHERE t.token_hash = ? AND t.revoked_at IS NULL AND u.is_active = 1");
             q.bind(1, hash);
             if (q.step()) return Caller{q.integer(0), hash};
         }
@@ -270,20 +308,33 @@ void DevServer::routes()
         Stmt q(m_db, "SELECT id, name, phone, role, is_active FROM users WHERE id = ?");
         q.bind(1, userId);
         if (!q.step()) throw std::runtime_error("user vanished");
-        return json{{"id", q.integer(0)}, {"name", q.text(1)}, {"phone", q.text(2)}, {"role", q.text(3)},
-            {"is_active", q.integer(4) != 0}};
+        return json{{"id", q.integer(0)},
+                    {"name", q.text(1)},
+                    {"phone", q.text(2)},
+                    {"role", q.text(3)},
+                    {"is_active", q.integer(4) != 0}};
     };
 
     auto gymJson = [this](long long userId) {
-        Stmt q(m_db, "SELECT g.id, g.name, g.slug, g.phone, g.country, g.city, g.timezone, g.currency, g.locale,"
-                     " g.logo_url, g.settings, g.whatsapp, g.status FROM gyms g JOIN users u ON u.gym_id = g.id"
-                     " WHERE u.id = ?");
+        Stmt q(m_db,
+               "SELECT g.id, g.name, g.slug, g.phone, g.country, g.city, g.timezone, g.currency, g.locale,"
+               " g.logo_url, g.settings, g.whatsapp, g.status FROM gyms g JOIN users u ON u.gym_id = g.id"
+               " WHERE u.id = ?");
         q.bind(1, userId);
         if (!q.step()) throw std::runtime_error("gym vanished");
-        return json{{"id", q.integer(0)}, {"name", q.text(1)}, {"slug", q.text(2)}, {"phone", q.textOrNull(3)},
-            {"country", q.text(4)}, {"city", q.textOrNull(5)}, {"timezone", q.text(6)}, {"currency", q.text(7)},
-            {"locale", q.text(8)}, {"logo_url", q.textOrNull(9)}, {"settings", json::parse(q.text(10))},
-            {"whatsapp", json::parse(q.text(11))}, {"status", q.text(12)}};
+        return json{{"id", q.integer(0)},
+                    {"name", q.text(1)},
+                    {"slug", q.text(2)},
+                    {"phone", q.textOrNull(3)},
+                    {"country", q.text(4)},
+                    {"city", q.textOrNull(5)},
+                    {"timezone", q.text(6)},
+                    {"currency", q.text(7)},
+                    {"locale", q.text(8)},
+                    {"logo_url", q.textOrNull(9)},
+                    {"settings", json::parse(q.text(10))},
+                    {"whatsapp", json::parse(q.text(11))},
+                    {"status", q.text(12)}};
     };
 
     http.Post(base + "/auth/login", [=, this](const httplib::Request& req, httplib::Response& res) {
@@ -293,8 +344,8 @@ void DevServer::routes()
         json details = json::object();
         if (!body->contains("phone") || !(*body)["phone"].is_string() || (*body)["phone"].get<std::string>().empty())
             details["phone"] = {t(req, kFieldRequired)};
-        if (!body->contains("password") || !(*body)["password"].is_string() ||
-            (*body)["password"].get<std::string>().empty())
+        if (!body->contains("password") || !(*body)["password"].is_string()
+            || (*body)["password"].get<std::string>().empty())
             details["password"] = {t(req, kFieldRequired)};
         if (!details.empty()) return sendError(res, 422, "validation_failed", t(req, kFieldRequired), details);
 
@@ -329,12 +380,17 @@ void DevServer::routes()
             auto text = [&](const char* key) {
                 return device.value(key, json()).is_string() ? device[key].get<std::string>() : std::string();
             };
-            Stmt upsert(m_db, "INSERT INTO devices(id, user_id, name, platform, app_version, updated_at)"
-                              " VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
-                              " name = excluded.name, platform = excluded.platform,"
-                              " app_version = excluded.app_version, updated_at = excluded.updated_at");
-            upsert.bind(1, deviceId).bind(2, userId).bindOpt(3, text("name")).bindOpt(4, text("platform"))
-                .bindOpt(5, text("app_version")).bind(6, stamp);
+            Stmt upsert(m_db,
+                        "INSERT INTO devices(id, user_id, name, platform, app_version, updated_at)"
+                        " VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
+                        " name = excluded.name, platform = excluded.platform,"
+                        " app_version = excluded.app_version, updated_at = excluded.updated_at");
+            upsert.bind(1, deviceId)
+                .bind(2, userId)
+                .bindOpt(3, text("name"))
+                .bindOpt(4, text("platform"))
+                .bindOpt(5, text("app_version"))
+                .bind(6, stamp);
             upsert.step();
         }
         sendData(res, {{"token", token}, {"user", userJson(userId)}, {"gym", gymJson(userId)}});
@@ -348,14 +404,22 @@ void DevServer::routes()
         q.bind(1, caller->userId);
         q.step();
         auto orNull = [](const std::string& s) { return s.empty() ? json(nullptr) : json(s); };
-        json data{{"user", userJson(caller->userId)}, {"gym", gymJson(caller->userId)}, {"server_time", nowIso()},
-            {"must_change_password", q.integer(0) != 0},
-            {"support", {{"whatsapp", orNull(m_config.supportWhatsapp)}, {"phone", orNull(m_config.supportPhone)},
-                            {"email", orNull(m_config.supportEmail)}}},
-            {"legal", nullptr}, {"notifications_unread", 0}, {"app_update", nullptr}};
+        json data{{"user", userJson(caller->userId)},
+                  {"gym", gymJson(caller->userId)},
+                  {"server_time", nowIso()},
+                  {"must_change_password", q.integer(0) != 0},
+                  {"support",
+                   {{"whatsapp", orNull(m_config.supportWhatsapp)},
+                    {"phone", orNull(m_config.supportPhone)},
+                    {"email", orNull(m_config.supportEmail)}}},
+                  {"legal", nullptr},
+                  {"notifications_unread", 0},
+                  {"app_update", nullptr}};
         if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
             data["app_update"] = {{"latest_version", m_config.appLatest},
-                {"min_supported_version", m_config.appMin}, {"download_url", nullptr}, {"notes", json::object()}};
+                                  {"min_supported_version", m_config.appMin},
+                                  {"download_url", nullptr},
+                                  {"notes", json::object()}};
         }
         sendData(res, data);
     });
@@ -403,7 +467,8 @@ void DevServer::routes()
         update.bind(1, hashPassword(password)).bind(2, stamp).bind(3, caller->userId);
         update.step();
         // Other sessions of this account end; this one stays signed in.
-        Stmt revoke(m_db, "UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND token_hash <> ? AND revoked_at IS NULL");
+        Stmt revoke(m_db,
+                    "UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND token_hash <> ? AND revoked_at IS NULL");
         revoke.bind(1, stamp).bind(2, caller->userId).bind(3, caller->tokenHash);
         revoke.step();
         sendData(res, json::object());
@@ -419,14 +484,16 @@ void DevServer::routes()
         if (!token.is_string() && !token.is_null())
             return sendError(res, 422, "validation_failed", t(req, kBadRequest), {{"token", {t(req, kBadRequest)}}});
         const std::string deviceId = req.get_header_value("X-Device-Id");
-        if (deviceId.empty())
-            return sendError(res, 422, "validation_failed", t(req, kDeviceRequired));
-        Stmt upsert(m_db, "INSERT INTO devices(id, user_id, push_token, updated_at) VALUES(?, ?, ?, ?)"
-                          " ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
-                          " push_token = excluded.push_token, updated_at = excluded.updated_at");
+        if (deviceId.empty()) return sendError(res, 422, "validation_failed", t(req, kDeviceRequired));
+        Stmt upsert(m_db,
+                    "INSERT INTO devices(id, user_id, push_token, updated_at) VALUES(?, ?, ?, ?)"
+                    " ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id,"
+                    " push_token = excluded.push_token, updated_at = excluded.updated_at");
         upsert.bind(1, deviceId).bind(2, caller->userId);
-        if (token.is_string()) upsert.bind(3, token.get<std::string>());
-        else upsert.bindNull(3);
+        if (token.is_string())
+            upsert.bind(3, token.get<std::string>());
+        else
+            upsert.bindNull(3);
         upsert.bind(4, nowIso());
         upsert.step();
         sendData(res, json::object());
@@ -516,7 +583,8 @@ void DevServer::routes()
         const auto id = planId(req);
         const auto changed = id ? m_sync->updatePlan(*id, *body, caller->userId) : std::nullopt;
         if (!changed) return sendError(res, 404, "not_found", t(req, kPlanNotFound));
-        if (const auto* error = std::get_if<SyncStore::PlanFieldError>(&*changed)) return refusePlanField(req, res, *error);
+        if (const auto* error = std::get_if<SyncStore::PlanFieldError>(&*changed))
+            return refusePlanField(req, res, *error);
         sendData(res, std::get<json>(*changed));
     });
 
@@ -556,14 +624,15 @@ void DevServer::routes()
             return refuse(kPhotoRequired);
         const std::string content = req.get_file_value("photo").content;
         if (content.size() > kPhotoMaxBytes) return refuse(kPhotoTooLarge);
-        if (content.size() < 3 || static_cast<unsigned char>(content[0]) != 0xFF ||
-            static_cast<unsigned char>(content[1]) != 0xD8 || static_cast<unsigned char>(content[2]) != 0xFF)
+        if (content.size() < 3 || static_cast<unsigned char>(content[0]) != 0xFF
+            || static_cast<unsigned char>(content[1]) != 0xD8 || static_cast<unsigned char>(content[2]) != 0xFF)
             return refuse(kPhotoNotJpeg);
         const std::string token = randomHex(16);
         const std::string stamp = nowIso();
-        Stmt store(m_db, "INSERT INTO member_photos(member_id, token, content, updated_at) VALUES(?, ?, ?, ?)"
-                         " ON CONFLICT(member_id) DO UPDATE SET token = excluded.token, content = excluded.content,"
-                         " updated_at = excluded.updated_at");
+        Stmt store(m_db,
+                   "INSERT INTO member_photos(member_id, token, content, updated_at) VALUES(?, ?, ?, ?)"
+                   " ON CONFLICT(member_id) DO UPDATE SET token = excluded.token, content = excluded.content,"
+                   " updated_at = excluded.updated_at");
         store.bind(1, *id).bind(2, token).bindBlob(3, content).bind(4, stamp);
         store.step();
         const std::string url = photoUrl(token);
@@ -586,14 +655,15 @@ void DevServer::routes()
 
     // The photo address itself: fetched without the session token, as downloads are, so
     // the unguessable name is what guards it.
-    http.Get(R"(/files/member-photos/([0-9a-f]{32})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        Stmt q(m_db, "SELECT content FROM member_photos WHERE token = ?");
-        q.bind(1, std::string(req.matches[1]));
-        if (!q.step()) return sendError(res, 404, "not_found", t(req, kNotFound));
-        res.status = 200;
-        res.set_content(q.blob(0), "image/jpeg");
-    });
+    http.Get(R"(/files/member-photos/([0-9a-f]{32})\.jpg)",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 std::lock_guard lock(m_mutex);
+                 Stmt q(m_db, "SELECT content FROM member_photos WHERE token = ?");
+                 q.bind(1, std::string(req.matches[1]));
+                 if (!q.step()) return sendError(res, 404, "not_found", t(req, kNotFound));
+                 res.status = 200;
+                 res.set_content(q.blob(0), "image/jpeg");
+             });
 }
 
 }  // namespace korvane::devserver

@@ -1,7 +1,7 @@
 #pragma once
 // SQLite statements and times as the development server stores them.
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <ctime>
@@ -81,6 +81,9 @@ inline std::string isoAt(std::chrono::system_clock::time_point at)
     return out;
 }
 
-inline std::string nowIso() { return isoAt(std::chrono::system_clock::now()); }
+inline std::string nowIso()
+{
+    return isoAt(std::chrono::system_clock::now());
+}
 
 }  // namespace korvane::devserver

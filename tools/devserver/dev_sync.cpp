@@ -14,8 +14,9 @@ namespace {
 // numeric fields; true/false; anything else is text.
 json seedValue(const std::string& key, const std::string& value)
 {
-    static const std::set<std::string> numeric{"id_number", "duration_days", "price", "sort_order", "plan_id",
-                                               "price_paid", "list_price", "frozen_days_total", "performed_by", "amount"};
+    static const std::set<std::string> numeric{"id_number",    "duration_days", "price",      "sort_order",
+                                               "plan_id",      "price_paid",    "list_price", "frozen_days_total",
+                                               "performed_by", "amount"};
     if (value == "true") return true;
     if (value == "false") return false;
     if (value.rfind("now", 0) == 0) {
@@ -61,15 +62,19 @@ json normalizedPlan(json p)
     return p;
 }
 
-bool isNonNegativeInteger(const json& v) { return v.is_number_integer() && v.get<long long>() >= 0; }
+bool isNonNegativeInteger(const json& v)
+{
+    return v.is_number_integer() && v.get<long long>() >= 0;
+}
 
 // The first refused field of a plan body, checked in the order the form shows them.
 std::optional<SyncStore::PlanFieldError> planFieldError(const json& body, bool creating)
 {
     auto refused = [&](const char* key, bool ok) -> std::optional<SyncStore::PlanFieldError> {
         if (!body.contains(key)) {
-            if (creating && (std::string(key) == "name" || std::string(key) == "type" ||
-                             std::string(key) == "duration_days" || std::string(key) == "price"))
+            if (creating
+                && (std::string(key) == "name" || std::string(key) == "type" || std::string(key) == "duration_days"
+                    || std::string(key) == "price"))
                 return SyncStore::PlanFieldError{key, "required"};
             return std::nullopt;
         }
@@ -101,7 +106,8 @@ std::optional<SyncStore::PlanFieldError> planFieldError(const json& body, bool c
         if (auto e = refused("duration_days", body.contains("duration_days") && durationOk())) return e;
     }
     if (auto e = refused("price", body.contains("price") && isNonNegativeInteger(body["price"]))) return e;
-    if (auto e = refused("sort_order", body.contains("sort_order") && isNonNegativeInteger(body["sort_order"]))) return e;
+    if (auto e = refused("sort_order", body.contains("sort_order") && isNonNegativeInteger(body["sort_order"])))
+        return e;
     if (auto e = refused("audience", body.contains("audience") && audienceOk())) return e;
     if (!creating) {
         if (auto e = refused("is_active", body.contains("is_active") && body["is_active"].is_boolean())) return e;
@@ -155,8 +161,9 @@ void SyncStore::exec(const std::string& sql)
 
 long long SyncStore::next(const std::string& counter)
 {
-    Stmt up(m_db, "INSERT INTO counters(name, value) VALUES(?, 1) ON CONFLICT(name) DO UPDATE SET value = value + 1"
-                   " RETURNING value");
+    Stmt up(m_db,
+            "INSERT INTO counters(name, value) VALUES(?, 1) ON CONFLICT(name) DO UPDATE SET value = value + 1"
+            " RETURNING value");
     up.bind(1, counter);
     up.step();
     return up.integer(0);
@@ -172,8 +179,9 @@ std::optional<json> SyncStore::get(const std::string& table, const std::string& 
 
 void SyncStore::put(const std::string& table, const std::string& id, const json& data)
 {
-    Stmt q(m_db, "INSERT INTO records(tbl, id, data, seq, deleted) VALUES(?, ?, ?, ?, 0) ON CONFLICT(tbl, id)"
-                  " DO UPDATE SET data = excluded.data, seq = excluded.seq, deleted = 0");
+    Stmt q(m_db,
+           "INSERT INTO records(tbl, id, data, seq, deleted) VALUES(?, ?, ?, ?, 0) ON CONFLICT(tbl, id)"
+           " DO UPDATE SET data = excluded.data, seq = excluded.seq, deleted = 0");
     q.bind(1, table).bind(2, id).bind(3, data.dump()).bind(4, next("seq"));
     q.step();
 }
@@ -188,8 +196,9 @@ void SyncStore::remove(const std::string& table, const std::string& id)
 std::optional<std::string> SyncStore::memberWithPhone(const std::string& phone, const std::string& exceptId)
 {
     if (phone.empty()) return std::nullopt;
-    Stmt q(m_db, "SELECT id FROM records WHERE tbl = 'members' AND deleted = 0 AND id <> ?"
-                  " AND json_extract(data, '$.phone') = ?");
+    Stmt q(m_db,
+           "SELECT id FROM records WHERE tbl = 'members' AND deleted = 0 AND id <> ?"
+           " AND json_extract(data, '$.phone') = ?");
     q.bind(1, exceptId).bind(2, phone);
     if (!q.step()) return std::nullopt;
     return q.text(0);
@@ -224,8 +233,13 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
             Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = 'users' AND id = ?");
             exists.bind(1, id);
             if (exists.step()) continue;
-            put("users", id, {{"id", users.integer(0)}, {"name", users.text(1)}, {"phone", users.text(2)},
-                              {"role", users.text(3)}, {"is_active", users.integer(4) != 0}, {"updated_at", users.text(5)}});
+            put("users", id,
+                {{"id", users.integer(0)},
+                 {"name", users.text(1)},
+                 {"phone", users.text(2)},
+                 {"role", users.text(3)},
+                 {"is_active", users.integer(4) != 0},
+                 {"updated_at", users.text(5)}});
         }
         exec("COMMIT");
     } catch (...) {
@@ -260,7 +274,8 @@ json SyncStore::push(const json& body, long long userId)
             const long long performedBy = op.contains("performed_by") && op["performed_by"].is_number_integer()
                                               ? op["performed_by"].get<long long>()
                                               : userId;
-            json result = payload.is_object() ? apply(op.value("type", ""), payload, performedBy) : rejected("invalid_payload");
+            json result =
+                payload.is_object() ? apply(op.value("type", ""), payload, performedBy) : rejected("invalid_payload");
             result["op_id"] = opId;
             result["server_time"] = nowIso();
             Stmt store(m_db, "INSERT INTO sync_ops(op_id, device_id, result, applied_at) VALUES(?, ?, ?, ?)");
@@ -305,7 +320,8 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (type == "member.update" && !existing) return rejected("not_found");
         const std::string phone = textOr(payload, "phone", existing ? textOr(*existing, "phone", "") : "");
         if (const auto other = memberWithPhone(phone, id)) {
-            return {{"status", "rejected"}, {"reason", "duplicate"}, {"field", "phone"}, {"existing_member_id", *other}};
+            return {
+                {"status", "rejected"}, {"reason", "duplicate"}, {"field", "phone"}, {"existing_member_id", *other}};
         }
         json data = existing.value_or(json::object());
         for (const auto& [k, v] : payload.items()) data[k] = v;
@@ -359,7 +375,8 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (!existing) return rejected("not_found");
         for (const auto& [k, v] : payload.items()) (*existing)[k] = v;
         put("subscriptions", id, stamped(*existing));
-        return applied({{"starts_at", existing->value("starts_at", json())}, {"ends_at", existing->value("ends_at", json())}});
+        return applied(
+            {{"starts_at", existing->value("starts_at", json())}, {"ends_at", existing->value("ends_at", json())}});
     }
     if (type == "subscription.freeze") {
         const std::string subscriptionId = textOr(payload, "subscription_id", "");
@@ -376,8 +393,9 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         const std::string subscriptionId = textOr(payload, "subscription_id", "");
         std::optional<json> subscription = get("subscriptions", subscriptionId);
         if (!subscription) return rejected("not_found");
-        Stmt open(m_db, "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
-                         " AND json_extract(data, '$.subscription_id') = ? AND json_extract(data, '$.resumed_at') IS NULL");
+        Stmt open(m_db,
+                  "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
+                  " AND json_extract(data, '$.subscription_id') = ? AND json_extract(data, '$.resumed_at') IS NULL");
         open.bind(1, subscriptionId);
         std::vector<std::string> freezes;
         while (open.step()) freezes.push_back(open.text(0));
@@ -437,12 +455,16 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     return rejected("unknown_type");
 }
 
-std::optional<json> SyncStore::member(const std::string& id) { return get("members", id); }
+std::optional<json> SyncStore::member(const std::string& id)
+{
+    return get("members", id);
+}
 
 json SyncStore::plans(bool includeInactive)
 {
-    Stmt q(m_db, "SELECT data FROM records WHERE tbl = 'plans' AND deleted = 0"
-                  " ORDER BY json_extract(data, '$.sort_order'), CAST(id AS INTEGER)");
+    Stmt q(m_db,
+           "SELECT data FROM records WHERE tbl = 'plans' AND deleted = 0"
+           " ORDER BY json_extract(data, '$.sort_order'), CAST(id AS INTEGER)");
     json list = json::array();
     while (q.step()) {
         const json p = normalizedPlan(json::parse(q.text(0)));
@@ -462,14 +484,21 @@ std::variant<json, SyncStore::PlanFieldError> SyncStore::createPlan(const json& 
 {
     if (auto error = planFieldError(body, true)) return *error;
     // Ids of deleted plans are never given again.
-    Stmt last(m_db, "SELECT COALESCE(MAX(CAST(id AS INTEGER)), 0), COALESCE(MAX(json_extract(data, '$.sort_order')), 0)"
-                     " FROM records WHERE tbl = 'plans'");
+    Stmt last(m_db,
+              "SELECT COALESCE(MAX(CAST(id AS INTEGER)), 0), COALESCE(MAX(json_extract(data, '$.sort_order')), 0)"
+              " FROM records WHERE tbl = 'plans'");
     last.step();
     const long long id = last.integer(0) + 1;
-    json p{{"id", id}, {"name", trimmed(body["name"].get<std::string>())}, {"type", body["type"]},
-        {"duration_days", body["duration_days"]}, {"price", body["price"]}, {"currency", currency},
-        {"is_active", true}, {"sort_order", body.contains("sort_order") ? body["sort_order"] : json(last.integer(1) + 1)},
-        {"audience", body.value("audience", json("all"))}, {"updated_at", nowIso()}};
+    json p{{"id", id},
+           {"name", trimmed(body["name"].get<std::string>())},
+           {"type", body["type"]},
+           {"duration_days", body["duration_days"]},
+           {"price", body["price"]},
+           {"currency", currency},
+           {"is_active", true},
+           {"sort_order", body.contains("sort_order") ? body["sort_order"] : json(last.integer(1) + 1)},
+           {"audience", body.value("audience", json("all"))},
+           {"updated_at", nowIso()}};
     put("plans", std::to_string(id), p);
     return p;
 }
@@ -487,9 +516,13 @@ std::optional<std::variant<json, SyncStore::PlanFieldError>> SyncStore::updatePl
         const json value = std::string(key) == "name" ? json(trimmed(body[key].get<std::string>())) : body[key];
         if (p[key] == value) continue;
         if (std::string(key) == "price") {
-            Stmt history(m_db, "INSERT INTO plan_price_history(plan_id, old_price, new_price, changed_by, changed_at)"
-                               " VALUES(?, ?, ?, ?, ?)");
-            history.bind(1, id).bind(2, p["price"].get<long long>()).bind(3, value.get<long long>()).bind(4, userId)
+            Stmt history(m_db,
+                         "INSERT INTO plan_price_history(plan_id, old_price, new_price, changed_by, changed_at)"
+                         " VALUES(?, ?, ?, ?, ?)");
+            history.bind(1, id)
+                .bind(2, p["price"].get<long long>())
+                .bind(3, value.get<long long>())
+                .bind(4, userId)
                 .bind(5, nowIso());
             history.step();
         }
@@ -505,13 +538,18 @@ std::optional<std::variant<json, SyncStore::PlanFieldError>> SyncStore::updatePl
 
 json SyncStore::priceHistory(long long planId)
 {
-    Stmt q(m_db, "SELECT id, plan_id, old_price, new_price, changed_by, changed_at FROM plan_price_history"
-                  " WHERE plan_id = ? ORDER BY id DESC");
+    Stmt q(m_db,
+           "SELECT id, plan_id, old_price, new_price, changed_by, changed_at FROM plan_price_history"
+           " WHERE plan_id = ? ORDER BY id DESC");
     q.bind(1, planId);
     json list = json::array();
     while (q.step()) {
-        list.push_back({{"id", q.integer(0)}, {"plan_id", q.integer(1)}, {"old_price", q.integer(2)},
-            {"new_price", q.integer(3)}, {"changed_by", q.integer(4)}, {"changed_at", q.text(5)}});
+        list.push_back({{"id", q.integer(0)},
+                        {"plan_id", q.integer(1)},
+                        {"old_price", q.integer(2)},
+                        {"new_price", q.integer(3)},
+                        {"changed_by", q.integer(4)},
+                        {"changed_at", q.text(5)}});
     }
     return list;
 }
@@ -530,16 +568,18 @@ json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
 {
     long long after = 0;
     if (cursor && !cursor->empty()) {
-        if ((*cursor)[0] != 's' || cursor->size() < 2 ||
-            cursor->find_first_not_of("0123456789", 1) != std::string::npos || cursor->size() > 19) {
+        if ((*cursor)[0] != 's' || cursor->size() < 2 || cursor->find_first_not_of("0123456789", 1) != std::string::npos
+            || cursor->size() > 19) {
             throw SyncRequestError("unknown cursor");
         }
         after = std::stoll(cursor->substr(1));
     }
     limit = std::clamp(limit, 1, 1000);
     // With no cursor the whole gym comes, so rows deleted before are left out.
-    Stmt q(m_db, cursor ? "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? ORDER BY seq LIMIT ?"
-                         : "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? AND deleted = 0 ORDER BY seq LIMIT ?");
+    Stmt q(m_db,
+           cursor
+               ? "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? ORDER BY seq LIMIT ?"
+               : "SELECT tbl, id, data, seq, deleted FROM records WHERE seq > ? AND deleted = 0 ORDER BY seq LIMIT ?");
     q.bind(1, after).bind(2, static_cast<long long>(limit) + 1);
     json data = json::object();
     long long last = after;

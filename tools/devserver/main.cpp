@@ -4,10 +4,10 @@
 #include "dev_config.h"
 #include "dev_server.h"
 
+#include <pthread.h>
 #include <csignal>
 #include <cstring>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 using namespace korvane::devserver;
@@ -40,11 +40,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
-        if (arg == "--config") configPath = argv[++i];
-        else if (arg == "--db") dbPath = argv[++i];
-        else if (arg == "--port") port = std::atoi(argv[++i]);
-        else if (arg == "--host") host = argv[++i];
-        else return usage();
+        if (arg == "--config")
+            configPath = argv[++i];
+        else if (arg == "--db")
+            dbPath = argv[++i];
+        else if (arg == "--port")
+            port = std::atoi(argv[++i]);
+        else if (arg == "--host")
+            host = argv[++i];
+        else
+            return usage();
     }
 
     // Signals are taken by one thread so the server stops cleanly.

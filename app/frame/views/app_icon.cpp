@@ -17,8 +17,7 @@ namespace korvane::frame {
 
 namespace {
 
-struct Symbol
-{
+struct Symbol {
     const char* name;    // what the views ask for
     const char* symbol;  // the Material Symbols file, without ".svg"
     bool directional;    // flips in right-to-left layouts
@@ -147,12 +146,12 @@ QString AppIcon::file(const QString& name, bool filled)
     if (!s) {
         return {};
     }
-    return QStringLiteral("assets/icons/") + QString::fromLatin1(s->symbol) +
-           (filled && s->hasFill ? QStringLiteral("-fill.svg") : QStringLiteral(".svg"));
+    return QStringLiteral("assets/icons/") + QString::fromLatin1(s->symbol)
+           + (filled && s->hasFill ? QStringLiteral("-fill.svg") : QStringLiteral(".svg"));
 }
 
-QImage AppIcon::render(const QString& assetsRoot, const QString& name, QSize pixels, const QColor& color,
-                       bool filled, bool flip)
+QImage AppIcon::render(const QString& assetsRoot, const QString& name, QSize pixels, const QColor& color, bool filled,
+                       bool flip)
 {
     const QString key = file(name, filled);
     if (key.isEmpty() || pixels.isEmpty()) {

@@ -2,18 +2,17 @@
 // The app's icons: Material Symbols (outlined, weight 400) read as SVG from
 // <assets>/assets/icons, fetched at set-up. One table maps the app's icon names to
 // symbol files; each icon is drawn in one colour at the screen's pixel density.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::frame {
 
 // The painting item. QML uses it through AppIcon.qml, which feeds it the layout
 // direction in scope; the type name AppIcon belongs to that wrapper.
-class AppIcon : public QQuickPaintedItem
-{
+class AppIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppIconPainter)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -49,8 +48,8 @@ public:
     // The icon drawn in `color` into an image of `pixels` (transparent around the
     // glyph), flipped horizontally when `flip`. Null when the name is unknown or its
     // file under `assetsRoot` is missing or not SVG.
-    static QImage render(const QString& assetsRoot, const QString& name, QSize pixels, const QColor& color,
-                         bool filled, bool flip);
+    static QImage render(const QString& assetsRoot, const QString& name, QSize pixels, const QColor& color, bool filled,
+                         bool flip);
 
 Q_SIGNALS:
     void changed();

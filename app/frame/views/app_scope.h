@@ -5,18 +5,16 @@
 // just to find them.
 #include "app/frame/provider.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace korvane::frame {
 
-class AppScope : public QObject
-{
+class AppScope : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    explicit AppScope(ProviderContainer& container, QObject* parent = nullptr)
-        : QObject(parent), container_(container)
+    explicit AppScope(ProviderContainer& container, QObject* parent = nullptr) : QObject(parent), container_(container)
     {
     }
 

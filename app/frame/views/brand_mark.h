@@ -1,9 +1,9 @@
 #pragma once
 // The animated splash mark: the upper shape falls into place with a bounce, then
 // the lower shape fades in beneath it in the brand red.
+#include <QtQml/qqmlregistration.h>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::frame {
 
@@ -17,8 +17,7 @@ const QPainterPath& markLowerShape();
 // Draws one frame of the mark at progress t into a view of `size`.
 void paintBrandMark(QPainter& painter, QSizeF size, double t);
 
-class BrandMarkPainter : public QQuickPaintedItem
-{
+class BrandMarkPainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)

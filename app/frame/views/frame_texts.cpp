@@ -8,7 +8,10 @@
 namespace korvane::frame {
 
 namespace {
-bool english() { return !Theme::instance()->arabic(); }
+bool english()
+{
+    return !Theme::instance()->arabic();
+}
 }  // namespace
 
 FrameTexts::FrameTexts()
@@ -29,9 +32,21 @@ FrameTexts* FrameTexts::create(QQmlEngine*, QJSEngine*)
     return t;
 }
 
-QString FrameTexts::back() const { return texts::back.pick(english()); }
-QString FrameTexts::showPassword() const { return texts::showPassword.pick(english()); }
-QString FrameTexts::hidePassword() const { return texts::hidePassword.pick(english()); }
-QString FrameTexts::signOut() const { return texts::signOut.pick(english()); }
+QString FrameTexts::back() const
+{
+    return texts::back.pick(english());
+}
+QString FrameTexts::showPassword() const
+{
+    return texts::showPassword.pick(english());
+}
+QString FrameTexts::hidePassword() const
+{
+    return texts::hidePassword.pick(english());
+}
+QString FrameTexts::signOut() const
+{
+    return texts::signOut.pick(english());
+}
 
 }  // namespace korvane::frame

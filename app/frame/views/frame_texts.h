@@ -1,17 +1,16 @@
 #pragma once
 // The frame's texts that shared QML components show, in the theme's language, so a
 // component's default label is the same text the C++ screens use.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace korvane::frame {
 
-class FrameTexts : public QObject
-{
+class FrameTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

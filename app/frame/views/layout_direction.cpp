@@ -2,12 +2,12 @@
 
 #include "app/frame/views/theme.h"
 
+#include <QtQml/qqml.h>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/qqml.h>
 
 namespace korvane::frame {
 

@@ -9,15 +9,13 @@
 
 namespace korvane::frame {
 
-struct LicenceEntry
-{
+struct LicenceEntry {
     QStringList packages;
     QString text;
     bool operator==(const LicenceEntry&) const = default;
 };
 
-class LicenceRegistry
-{
+class LicenceRegistry {
 public:
     using Collector = std::function<QCoro::Task<QList<LicenceEntry>>()>;
 

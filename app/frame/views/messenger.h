@@ -1,12 +1,12 @@
 #pragma once
 // The app's snack bars (one at a time, 4 s) and prompt sheets. C++ screens and
 // QML both go through the one messenger; the root view shows what it publishes.
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
-#include <QList>
 #include <optional>
 #include <utility>
 
@@ -15,8 +15,7 @@ class QJSEngine;
 
 namespace korvane::frame {
 
-class Messenger : public QObject
-{
+class Messenger : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

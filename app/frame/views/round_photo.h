@@ -1,10 +1,10 @@
 #pragma once
 // A member's photo from a local file, cut to a circle. Loads off the UI thread so
 // long member lists scroll without decoding on it.
+#include <QtQml/qqmlregistration.h>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::frame {
 
@@ -13,8 +13,7 @@ namespace korvane::frame {
 // is not a picture.
 QImage loadRoundPhoto(const QString& path, int side);
 
-class RoundPhoto : public QQuickPaintedItem
-{
+class RoundPhoto : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)

@@ -52,7 +52,7 @@ const AppColors& AppColors::light()
     static const AppColors c{
         rgb(0xF7F7F7), rgb(0xFFFFFF), rgb(0x161616, 0.06), rgb(0x161616), rgb(0x4A4A4A), rgb(0x636363),
         rgb(0x9A9A9A), rgb(0x161616), rgb(0x161616, 0.12), rgb(0x161616), rgb(0xFFFFFF), rgb(0xE61E32, 0.35),
-        rgb(0x166534), rgb(0x92400E), rgb(0xC4162A), rgb(0xC4162A), rgb(0x1D4ED8), rgb(0x636363)};
+        rgb(0x166534), rgb(0x92400E), rgb(0xC4162A),       rgb(0xC4162A), rgb(0x1D4ED8), rgb(0x636363)};
     return c;
 }
 
@@ -61,7 +61,7 @@ const AppColors& AppColors::dark()
     static const AppColors c{
         rgb(0x0A0A0A), rgb(0x161616), rgb(0xD4D4D4, 0.10), rgb(0xEDEDED), rgb(0xC2C2C2), rgb(0x949494),
         rgb(0xB2B2B2), rgb(0xFFFFFF), rgb(0xE5E5E5, 0.15), rgb(0xFFFFFF), rgb(0x161616), rgb(0xE61E32, 0.565),
-        rgb(0x4ADE80), rgb(0xFBBF24), rgb(0xEE3A4C), rgb(0xE61E32), rgb(0x60A5FA), rgb(0x949494)};
+        rgb(0x4ADE80), rgb(0xFBBF24), rgb(0xEE3A4C),       rgb(0xE61E32), rgb(0x60A5FA), rgb(0x949494)};
     return c;
 }
 

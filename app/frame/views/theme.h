@@ -1,17 +1,16 @@
 #pragma once
 // The design tokens: 18 named colours in a light and a dark set, nine text styles
 // whose fonts follow the app language, and the theme object QML reads them from.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantAnimation>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::frame {
 
-class AppColors
-{
+class AppColors {
     Q_GADGET
     QML_VALUE_TYPE(appColors)
     Q_PROPERTY(QColor background MEMBER background CONSTANT)
@@ -33,8 +32,8 @@ class AppColors
     Q_PROPERTY(QColor info MEMBER info CONSTANT)
     Q_PROPERTY(QColor neutral MEMBER neutral CONSTANT)
 public:
-    QColor background, surface, fill, text, textSecondary, textMuted, textDisabled, heading, border, primary,
-        onPrimary, brandGlow, success, warning, danger, dangerStrong, info, neutral;
+    QColor background, surface, fill, text, textSecondary, textMuted, textDisabled, heading, border, primary, onPrimary,
+        brandGlow, success, warning, danger, dangerStrong, info, neutral;
 
     static const AppColors& light();
     static const AppColors& dark();
@@ -48,8 +47,7 @@ public:
 
 // One text style: font (families with fallbacks, pixel size, weight, spacing),
 // colour and line height as a multiple of the size.
-class TextStyle
-{
+class TextStyle {
     Q_GADGET
     QML_VALUE_TYPE(textStyle)
     Q_PROPERTY(QFont font MEMBER font CONSTANT)
@@ -70,8 +68,7 @@ public:
     bool operator==(const TextStyle&) const = default;
 };
 
-class AppTextStyles
-{
+class AppTextStyles {
     Q_GADGET
     QML_VALUE_TYPE(appTextStyles)
     Q_PROPERTY(korvane::frame::TextStyle displayLarge MEMBER displayLarge CONSTANT)
@@ -109,8 +106,7 @@ enum class Brightness { light, dark };
 
 // The theme in scope: brightness, language, the colour and text sets, and the
 // reduced-motion setting. One per process; the root view drives it.
-class Theme : public QObject
-{
+class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -52,8 +52,8 @@ QString phoneCharacterFilter(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9) ||
-                          u == u'+' || u == u'-' || u == u' ';
+        const bool keep = (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9)
+                          || u == u'+' || u == u'-' || u == u' ';
         if (keep) {
             out.append(c);
         }
@@ -188,7 +188,6 @@ QVariant Ui::confirmPrompt(const QString& text, bool required) const
     return r ? QVariant(*r) : QVariant();
 }
 
-
 }  // namespace korvane::frame
 
 namespace korvane::frame {
@@ -243,7 +242,8 @@ bool validateFormAndReveal(const QList<QObject*>& fields, bool english, int dura
     }
     auto* target = qobject_cast<QQuickItem*>(invalid[fieldToReveal(tops)]);
     if (QQuickItem* scroller = target ? scrollerOf(target) : nullptr) {
-        const QPointF inContent = target->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        const QPointF inContent =
+            target->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
         const double maxY = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
         const double y = std::clamp(inContent.y() - 0.1 * scroller->height(), 0.0, maxY);
         auto* anim = new QPropertyAnimation(scroller, "contentY", scroller);

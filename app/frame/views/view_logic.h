@@ -64,8 +64,7 @@ QString audienceLabel(const QString& audience, bool english);
 bool validateFormAndReveal(const QList<QObject*>& fields, bool english, int durationMs);
 
 // The same rules for QML.
-class Ui : public QObject
-{
+class Ui : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -8,7 +8,10 @@ const frame::Provider<DeskSessionNotifier> deskSessionProvider{
     QStringLiteral("deskSessionProvider"),
     [](frame::ProviderContainer&) { return std::make_unique<DeskSessionNotifier>(std::nullopt); }};
 
-qint64 deskUserId(const std::optional<DeskSession>& s) { return s ? s->userId : 0; }
+qint64 deskUserId(const std::optional<DeskSession>& s)
+{
+    return s ? s->userId : 0;
+}
 
 QString deskTimeZone(const std::optional<DeskSession>& s)
 {

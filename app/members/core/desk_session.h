@@ -14,8 +14,8 @@ namespace korvane::members {
 
 struct DeskSession {
     qint64 userId = 0;
-    QString role{};     // "owner", "staff" or "checkin"
-    QString timeZone{}; // tz database name of the gym
+    QString role{};      // "owner", "staff" or "checkin"
+    QString timeZone{};  // tz database name of the gym
     QString currency{};
     QList<qint64> reminderDaysBefore{2, 1};
     QString country{};

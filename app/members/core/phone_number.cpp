@@ -62,8 +62,8 @@ std::optional<QString> normalizePhoneE164(const QString& text, const QString& co
         national.remove(0, 1);
     }
     const QString candidate = QLatin1Char('+') + QString::number(number.country_code()) + national;
-    if (frame::nationalNumberPattern().match(national).hasMatch() &&
-        frame::internationalNumberPattern().match(candidate).hasMatch()) {
+    if (frame::nationalNumberPattern().match(national).hasMatch()
+        && frame::internationalNumberPattern().match(candidate).hasMatch()) {
         return candidate;
     }
     return std::nullopt;

@@ -33,8 +33,9 @@ CheckinResult checkinResultFor(MembershipStatus status)
     return CheckinResult::expired;
 }
 
-sync::OutboxPayload checkinPayload(const QString& id, const QString& memberId, const std::optional<QString>& subscriptionId,
-                                   const DateTime& at, db::CheckinMethod method, CheckinResult result,
+sync::OutboxPayload checkinPayload(const QString& id, const QString& memberId,
+                                   const std::optional<QString>& subscriptionId, const DateTime& at,
+                                   db::CheckinMethod method, CheckinResult result,
                                    const std::optional<QString>& overrideReason)
 {
     sync::OutboxPayload p;
@@ -97,9 +98,7 @@ std::pair<bool, bool> readWindows(db::DbWork& w, const QString& memberId, const 
         "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND (?3 = '' OR result = ?3)), "
         "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?4 AND checked_in_at >= ?5 AND result = 'allowed')");
     std::pair<bool, bool> found{false, false};
-    w.forEachRow(sql, args, [&found](const db::RowReader& r) {
-        found = {r.integer(0) != 0, r.integer(1) != 0};
-    });
+    w.forEachRow(sql, args, [&found](const db::RowReader& r) { found = {r.integer(0) != 0, r.integer(1) != 0}; });
     return found;
 }
 
@@ -132,7 +131,8 @@ CheckinService::Visit CheckinService::prepareVisit(const db::AppDatabase& databa
     row.overrideReason = overrideReason;
     row.performedBy = user;
     row.createdAt = std::optional<DateTime>(at);
-    const sync::OutboxPayload payload = checkinPayload(id, memberId, subscriptionId, at, method, result, overrideReason);
+    const sync::OutboxPayload payload =
+        checkinPayload(id, memberId, subscriptionId, at, method, result, overrideReason);
     v.batch.insert(database.checkins(), row);
     sync::appendOutboxOp(v.batch, database, payload, user, sync::op::checkinCreate);
     v.row.createdAt = at.toUtc();
@@ -189,11 +189,10 @@ QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMet
             d.repeat = true;
             return d;
         }
-        const std::optional<QString> subscriptionId = d.detail->state.subscription
-            ? std::optional<QString>(d.detail->state.subscription->id)
-            : std::nullopt;
-        Visit visit = prepareVisit(w.database(), d.detail->member.id, subscriptionId, now, method, d.result,
-                                   std::nullopt, user);
+        const std::optional<QString> subscriptionId =
+            d.detail->state.subscription ? std::optional<QString>(d.detail->state.subscription->id) : std::nullopt;
+        Visit visit =
+            prepareVisit(w.database(), d.detail->member.id, subscriptionId, now, method, d.result, std::nullopt, user);
         w.batch(visit.batch);  // the row and its operation, all or nothing
         d.written = std::move(visit.row);
         return d;
@@ -256,8 +255,8 @@ QCoro::Task<CheckinOutcome> CheckinService::allowUpcoming(CheckinOutcome outcome
     const DateTime now = clock_();
     const QString memberId = outcome.member->member.id;
     const std::optional<QString> subscriptionId = outcome.member->state.subscription
-        ? std::optional<QString>(outcome.member->state.subscription->id)
-        : std::nullopt;
+                                                      ? std::optional<QString>(outcome.member->state.subscription->id)
+                                                      : std::nullopt;
     const std::optional<QString> reason(QStringLiteral("upcoming"));
     const db::CheckinRow written =
         co_await write(memberId, subscriptionId, now, db::CheckinMethod::manual, CheckinResult::allowed, reason);

@@ -23,8 +23,9 @@ db::CheckinResult checkinResultFor(MembershipStatus status);
 inline constexpr qint64 kRepeatWindowMicros = 120'000'000LL;
 
 // The payload of "checkin.create".
-sync::OutboxPayload checkinPayload(const QString& id, const QString& memberId, const std::optional<QString>& subscriptionId,
-                                   const db::DateTime& at, db::CheckinMethod method, db::CheckinResult result,
+sync::OutboxPayload checkinPayload(const QString& id, const QString& memberId,
+                                   const std::optional<QString>& subscriptionId, const db::DateTime& at,
+                                   db::CheckinMethod method, db::CheckinResult result,
                                    const std::optional<QString>& overrideReason);
 
 class CheckinService : public std::enable_shared_from_this<CheckinService> {

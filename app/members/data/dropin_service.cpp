@@ -11,8 +11,8 @@ QList<db::PlanRow> eligibleDropInPlans(const QList<db::PlanRow>& dailyPlans, con
     QList<db::PlanRow> out;
     for (const db::PlanRow& p : dailyPlans) {
         const bool fits = p.audience == db::PlanAudience::all
-            || (p.audience == db::PlanAudience::female && (!gender || *gender == db::Gender::f))
-            || (p.audience == db::PlanAudience::male && (!gender || *gender == db::Gender::m));
+                          || (p.audience == db::PlanAudience::female && (!gender || *gender == db::Gender::f))
+                          || (p.audience == db::PlanAudience::male && (!gender || *gender == db::Gender::m));
         if (fits) {
             out.append(p);
         }
@@ -60,8 +60,9 @@ QCoro::Task<QString> DropInService::record(qint64 amount, std::optional<db::Gend
     const QString paymentId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const DateTime now = clock_();
     const qint64 user = userId_ ? userId_() : 0;
-    const QString currency = plan.currency && !plan.currency->isEmpty() ? *plan.currency
-                                                                        : (currency_.isEmpty() ? QStringLiteral("SYP") : currency_);
+    const QString currency = plan.currency && !plan.currency->isEmpty()
+                                 ? *plan.currency
+                                 : (currency_.isEmpty() ? QStringLiteral("SYP") : currency_);
     const QString trimmed = guestName.trimmed();
     const std::optional<QString> name = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 

@@ -14,7 +14,8 @@ sync::OutboxPayload dailyEntryPayload(const QString& entryId, qint64 planId, qin
 
 class DropInService : public std::enable_shared_from_this<DropInService> {
 public:
-    DropInService(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, QString gymCurrency, SyncPoke poke);
+    DropInService(db::AppDatabase& database, UserIdSource currentUserId, Clock clock, QString gymCurrency,
+                  SyncPoke poke);
 
     // Writes the entry, its cash payment and "daily_entry.create" together; returns the entry id.
     QCoro::Task<QString> record(qint64 amount, std::optional<db::Gender> gender, QString guestName,

@@ -42,9 +42,15 @@ bool memberStatusMatches(MemberFilter filter, MembershipStatus status)
     return false;
 }
 
-bool hasNoPhone(const db::MemberRow& member) { return !member.phone || member.phone->trimmed().isEmpty(); }
+bool hasNoPhone(const db::MemberRow& member)
+{
+    return !member.phone || member.phone->trimmed().isEmpty();
+}
 
-bool isDormant(const db::MemberRow& member) { return member.activity == QLatin1String("dormant"); }
+bool isDormant(const db::MemberRow& member)
+{
+    return member.activity == QLatin1String("dormant");
+}
 
 PreparedQuery PreparedQuery::of(const QString& query)
 {
@@ -56,9 +62,9 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     if (q.normalized.isEmpty()) {
         return true;
     }
-    const QString& name =
-        item.normalizedName.isEmpty() && !item.member.name.isEmpty() ? frame::normalizeArabicText(item.member.name)
-                                                                       : item.normalizedName;
+    const QString& name = item.normalizedName.isEmpty() && !item.member.name.isEmpty()
+                              ? frame::normalizeArabicText(item.member.name)
+                              : item.normalizedName;
     if (name.contains(q.normalized)) {
         return true;
     }
@@ -68,9 +74,10 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     if (q.digits.size() < 3) {
         return false;
     }
-    const QStringView wanted = q.digits.startsWith(QLatin1Char('0')) ? QStringView(q.digits).mid(1) : QStringView(q.digits);
-    const QString phoneDigits = item.phoneDigits.isEmpty() && item.member.phone ? digitsOnly(*item.member.phone)
-                                                                               : item.phoneDigits;
+    const QStringView wanted =
+        q.digits.startsWith(QLatin1Char('0')) ? QStringView(q.digits).mid(1) : QStringView(q.digits);
+    const QString phoneDigits =
+        item.phoneDigits.isEmpty() && item.member.phone ? digitsOnly(*item.member.phone) : item.phoneDigits;
     return phoneDigits.contains(wanted);
 }
 

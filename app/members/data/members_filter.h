@@ -15,11 +15,36 @@ struct MembersFilter {
     bool noPhoneOnly = false;
     bool dormantOnly = false;
 
-    MembersFilter withQuery(QString q) const { auto c = *this; c.query = std::move(q); return c; }
-    MembersFilter withStatus(MemberFilter s) const { auto c = *this; c.status = s; return c; }
-    MembersFilter withGender(GenderFilter g) const { auto c = *this; c.gender = g; return c; }
-    MembersFilter withNoPhoneOnly(bool v) const { auto c = *this; c.noPhoneOnly = v; return c; }
-    MembersFilter withDormantOnly(bool v) const { auto c = *this; c.dormantOnly = v; return c; }
+    MembersFilter withQuery(QString q) const
+    {
+        auto c = *this;
+        c.query = std::move(q);
+        return c;
+    }
+    MembersFilter withStatus(MemberFilter s) const
+    {
+        auto c = *this;
+        c.status = s;
+        return c;
+    }
+    MembersFilter withGender(GenderFilter g) const
+    {
+        auto c = *this;
+        c.gender = g;
+        return c;
+    }
+    MembersFilter withNoPhoneOnly(bool v) const
+    {
+        auto c = *this;
+        c.noPhoneOnly = v;
+        return c;
+    }
+    MembersFilter withDormantOnly(bool v) const
+    {
+        auto c = *this;
+        c.dormantOnly = v;
+        return c;
+    }
     bool operator==(const MembersFilter&) const = default;
 };
 

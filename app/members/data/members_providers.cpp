@@ -55,9 +55,9 @@ MembersRepositoryHolder::MembersRepositoryHolder(frame::ProviderContainer& c) : 
 void MembersRepositoryHolder::rebuild()
 {
     window_ = deskExpiringWindow(c_->read(deskSessionProvider).state());
-    current_ = std::make_shared<MembersRepository>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
-                                                   serverClockOf(c_->read(sync::serverClockProvider)), window_,
-                                                   pokeOf(*c_));
+    current_ =
+        std::make_shared<MembersRepository>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
+                                            serverClockOf(c_->read(sync::serverClockProvider)), window_, pokeOf(*c_));
     emit changed();
 }
 
@@ -101,9 +101,9 @@ void DropInServiceHolder::rebuild()
     const std::optional<DeskSession>& session = c_->read(deskSessionProvider).state();
     userId_ = deskUserId(session);
     currency_ = deskCurrency(session);
-    current_ = std::make_shared<DropInService>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
-                                               serverClockOf(c_->read(sync::serverClockProvider)), currency_,
-                                               pokeOf(*c_));
+    current_ =
+        std::make_shared<DropInService>(c_->read(frame::appDatabaseProvider), userIdOf(*c_),
+                                        serverClockOf(c_->read(sync::serverClockProvider)), currency_, pokeOf(*c_));
     emit changed();
 }
 

@@ -108,8 +108,7 @@ QCoro::Task<T> pacedLoad(std::function<QCoro::Task<T>()> loader, std::shared_ptr
 // The loader with its reloads spaced out as `reloadPauseMs` says; `syncing` tells
 // whether a sync is running (none: never).
 template <typename T>
-std::function<QCoro::Task<T>()> pacedLoader(std::function<QCoro::Task<T>()> loader,
-                                            std::function<bool()> syncing = {})
+std::function<QCoro::Task<T>()> pacedLoader(std::function<QCoro::Task<T>()> loader, std::function<bool()> syncing = {})
 {
     auto pace = std::make_shared<ReloadPace>();
     pace->syncing = std::move(syncing);

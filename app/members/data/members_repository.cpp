@@ -1,7 +1,7 @@
 #include "app/members/data/members_repository.h"
 
-#include "app/frame/name_rules.h"
 #include "app/database/raw_rows.h"
+#include "app/frame/name_rules.h"
 #include "app/members/data/members_filter.h"
 
 #include <QCoroFuture>
@@ -14,8 +14,8 @@
 #endif
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane::members {
 
@@ -24,10 +24,19 @@ using db::SqlValue;
 
 namespace {
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
-SqlValue text(const QString& s) { return SqlValue(s); }
-SqlValue optText(const std::optional<QString>& s) { return s ? SqlValue(*s) : SqlValue(); }
+SqlValue text(const QString& s)
+{
+    return SqlValue(s);
+}
+SqlValue optText(const std::optional<QString>& s)
+{
+    return s ? SqlValue(*s) : SqlValue();
+}
 
 std::optional<QString> genderName(const std::optional<db::Gender>& g)
 {
@@ -300,8 +309,8 @@ QCoro::Task<void> MembersRepository::update(QString memberId, MemberEditInput in
 }
 
 QCoro::Task<std::optional<DuplicateHit>> MembersRepository::findDuplicate(bool checkName, bool checkPhone,
-                                                                         std::optional<QString> excludeId,
-                                                                         QString name, std::optional<QString> phone)
+                                                                          std::optional<QString> excludeId,
+                                                                          QString name, std::optional<QString> phone)
 {
     const auto keep = frame::keepAlive(this);
     const QString sql = QStringLiteral("SELECT * FROM members WHERE deleted_at IS NULL");
@@ -359,9 +368,8 @@ QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(QString memb
 QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(db::DbExecutor& ex, QString memberId, QString type)
 {
     const auto keep = frame::keepAlive(this);
-    const QString sql = QStringLiteral(
-        "SELECT * FROM pending_ops WHERE state = 'rejected' AND type = ? AND ") + memberOpCondition() +
-        QStringLiteral(" ORDER BY created_at");
+    const QString sql = QStringLiteral("SELECT * FROM pending_ops WHERE state = 'rejected' AND type = ? AND ")
+                        + memberOpCondition() + QStringLiteral(" ORDER BY created_at");
     QList<SqlValue> args;
     args.append(text(type));
     args.append(text(memberId));
@@ -371,9 +379,8 @@ QCoro::Task<QList<db::PendingOpRow>> MembersRepository::rejectedOps(db::DbExecut
 QCoro::Task<bool> MembersRepository::hasPendingOps(QString memberId)
 {
     const auto keep = frame::keepAlive(this);
-    const QString sql =
-        QStringLiteral("SELECT 1 FROM pending_ops WHERE state = 'pending' AND ") + memberOpCondition() +
-        QStringLiteral(" LIMIT 1");
+    const QString sql = QStringLiteral("SELECT 1 FROM pending_ops WHERE state = 'pending' AND ") + memberOpCondition()
+                        + QStringLiteral(" LIMIT 1");
     QList<SqlValue> args;
     args.append(text(memberId));
     const QList<db::ResultRow> rows = co_await db_->customSelect(sql, args);
@@ -448,8 +455,8 @@ QCoro::Task<std::optional<MemberDetail>> MembersRepository::loadDetail(QString m
     const int window = window_;
     const DateTime now = clock_();
     // The member and all its detail in one request to the database.
-    std::function<std::optional<MemberDetail>(db::DbWork&)> work =
-        [&memberId, window, now](db::DbWork& w) -> std::optional<MemberDetail> {
+    std::function<std::optional<MemberDetail>(db::DbWork&)> work = [&memberId, window,
+                                                                    now](db::DbWork& w) -> std::optional<MemberDetail> {
         QList<SqlValue> args;
         args.append(text(memberId));
         static const QString memberSql = QStringLiteral("SELECT * FROM members WHERE id = ? LIMIT 1");
@@ -522,7 +529,8 @@ namespace {
 
 void readListSubscriptions(db::DbWork& work, ListSubscriptions& out)
 {
-    static const QString subsSql = QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
+    static const QString subsSql =
+        QStringLiteral("SELECT id, member_id, starts_at, ends_at, status FROM subscriptions");
     // A freeze whose subscription is gone belongs to no member's state.
     static const QString freezeSql = QStringLiteral(
         "SELECT f.id, f.subscription_id, s.member_id FROM subscription_freezes f "
@@ -586,7 +594,10 @@ bool parseEnumBytes(QByteArrayView bytes, E& out)
     return db::tryParseEnum(QStringView(wide, bytes.size()), out);
 }
 
-std::string_view view(QByteArrayView v) { return std::string_view(v.data(), std::size_t(v.size())); }
+std::string_view view(QByteArrayView v)
+{
+    return std::string_view(v.data(), std::size_t(v.size()));
+}
 
 // A name's first 16 bytes as two big-endian numbers, padded with zeros: comparing these
 // orders names as their bytes do, unless they tie.
@@ -803,8 +814,8 @@ struct ListScratch {
     // The members' rows, as read (see readListMembers).
     db::RawRows members;
     std::vector<NameKey> keys;
-    std::vector<qsizetype> order;  // member rows in name order
-    std::vector<qsizetype> place;  // the inverse: a row's position in the list
+    std::vector<qsizetype> order;         // member rows in name order
+    std::vector<qsizetype> place;         // the inverse: a row's position in the list
     std::vector<MembershipState> states;  // by member row
     // The last reload's rows, places and list (shared with whoever received it).
     db::RawRows previousMembers;
@@ -1033,12 +1044,13 @@ ReloadOnChange::ReloadOnChange(db::AppDatabase& database, const QSet<QString>& t
 {
     const QString sql = QStringLiteral("SELECT 1");
     database.watchCustom(sql, QList<SqlValue>(), tables)
-        .listen(this, [this](const QList<db::ResultRow>&) { trigger(); },
-                [this](const std::exception_ptr& e) {
-                    if (onError_) {
-                        onError_(e);
-                    }
-                });
+        .listen(
+            this, [this](const QList<db::ResultRow>&) { trigger(); },
+            [this](const std::exception_ptr& e) {
+                if (onError_) {
+                    onError_(e);
+                }
+            });
 }
 
 void ReloadOnChange::trigger()

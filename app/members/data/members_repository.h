@@ -7,11 +7,11 @@
 
 #include <QFuture>
 #include <QList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>

@@ -63,8 +63,8 @@ QList<TodayCheckin> todayCheckinsOf(const QList<db::ResultRow>& rows)
     return list;
 }
 
-TodayVisits::TodayVisits(db::AppDatabase& database, Clock clock, const QString& gymTimeZone, frame::TimerService& timers,
-                         QObject* parent)
+TodayVisits::TodayVisits(db::AppDatabase& database, Clock clock, const QString& gymTimeZone,
+                         frame::TimerService& timers, QObject* parent)
     : QObject(parent), db_(&database), clock_(std::move(clock)), zone_(gymZone(gymTimeZone)), timers_(&timers)
 {
     rollOver();
@@ -110,26 +110,25 @@ void TodayVisits::subscribe()
     checkinTables.insert(QStringLiteral("members"));
     // Every pulled page of members re-reads the day's check-ins; the rows are made into
     // the list on the pool, and a result older than the one shown is dropped.
-    db_->watchCustom(checkinsSql, args, checkinTables)
-        .listen(subscriptions_, [this](const QList<db::ResultRow>& rows) {
-            const quint64 generation = ++checkinReads_;
-            auto job = [rows]() { return std::make_shared<QList<TodayCheckin>>(todayCheckinsOf(rows)); };
-            auto* watcher = new QFutureWatcher<std::shared_ptr<QList<TodayCheckin>>>(subscriptions_);
-            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-                std::shared_ptr<QList<TodayCheckin>> list = watcher->result();
-                watcher->deleteLater();
-                if (generation > checkinsShown_) {
-                    checkinsShown_ = generation;
-                    std::swap(checkins_, *list);
-                    ++deliveries_;
-                    emit changed();
-                }
-                // The list left over (the one replaced, or a result too old) is freed on the pool.
-                [[maybe_unused]] QFuture<void> released = QtConcurrent::run(
-                    [gone = std::move(*list)]() mutable { QList<TodayCheckin> last = std::move(gone); });
-            });
-            watcher->setFuture(QtConcurrent::run(std::move(job)));
+    db_->watchCustom(checkinsSql, args, checkinTables).listen(subscriptions_, [this](const QList<db::ResultRow>& rows) {
+        const quint64 generation = ++checkinReads_;
+        auto job = [rows]() { return std::make_shared<QList<TodayCheckin>>(todayCheckinsOf(rows)); };
+        auto* watcher = new QFutureWatcher<std::shared_ptr<QList<TodayCheckin>>>(subscriptions_);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+            std::shared_ptr<QList<TodayCheckin>> list = watcher->result();
+            watcher->deleteLater();
+            if (generation > checkinsShown_) {
+                checkinsShown_ = generation;
+                std::swap(checkins_, *list);
+                ++deliveries_;
+                emit changed();
+            }
+            // The list left over (the one replaced, or a result too old) is freed on the pool.
+            [[maybe_unused]] QFuture<void> released =
+                QtConcurrent::run([gone = std::move(*list)]() mutable { QList<TodayCheckin> last = std::move(gone); });
         });
+        watcher->setFuture(QtConcurrent::run(std::move(job)));
+    });
 
     const QString dropInsSql =
         QStringLiteral("SELECT * FROM daily_entries WHERE entered_at >= ? ORDER BY entered_at DESC");

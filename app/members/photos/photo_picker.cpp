@@ -25,7 +25,10 @@ QCoro::Task<std::optional<QString>> FileDialogPictureChooser::choosePicture(Pict
     co_return co_await selector->openFile(title, filters);
 }
 
-QString pickedPhotosFolder() { return QDir(documentsFolder()).filePath(QStringLiteral("members")); }
+QString pickedPhotosFolder()
+{
+    return QDir(documentsFolder()).filePath(QStringLiteral("members"));
+}
 
 QString writeShrunkCopy(const QString& source, const QString& folder)
 {

@@ -24,7 +24,10 @@ using server::ApiException;
 
 namespace {
 
-SqlValue text(const QString& s) { return SqlValue(s); }
+SqlValue text(const QString& s)
+{
+    return SqlValue(s);
+}
 
 std::optional<QString> textCell(const db::ResultRow& r, QStringView label)
 {
@@ -33,7 +36,10 @@ std::optional<QString> textCell(const db::ResultRow& r, QStringView label)
     return std::nullopt;
 }
 
-bool endsRun(const ApiException& e) { return e.code() == ApiErrorCode::network || e.code() == ApiErrorCode::server; }
+bool endsRun(const ApiException& e)
+{
+    return e.code() == ApiErrorCode::network || e.code() == ApiErrorCode::server;
+}
 
 // The answer's "photo_updated_at" as a UTC instant, none when absent or unreadable.
 std::optional<db::DateTime> answerTime(const QJsonObject& answer)
@@ -61,7 +67,10 @@ struct QueueEntry {
 
 }  // namespace
 
-QString cachedPhotosFolder() { return QDir(documentsFolder()).filePath(QStringLiteral("member_photos")); }
+QString cachedPhotosFolder()
+{
+    return QDir(documentsFolder()).filePath(QStringLiteral("member_photos"));
+}
 
 PhotoUploader::PhotoUploader(db::AppDatabase& database, server::ApiClient& api, PhotoUploaderFolders folders,
                              Clock deviceClock)
@@ -101,9 +110,10 @@ QCoro::Task<> PhotoUploader::enqueue()
 QCoro::Task<bool> PhotoUploader::hasMemberOps(QString memberId)
 {
     const auto keep = frame::keepAlive(this);
-    const QString sql = QStringLiteral(
-        "SELECT 1 FROM pending_ops WHERE state IN ('pending', 'rejected') AND substr(type, 1, 7) = 'member.' AND ") +
-        memberOpCondition() + QStringLiteral(" LIMIT 1");
+    const QString sql =
+        QStringLiteral(
+            "SELECT 1 FROM pending_ops WHERE state IN ('pending', 'rejected') AND substr(type, 1, 7) = 'member.' AND ")
+        + memberOpCondition() + QStringLiteral(" LIMIT 1");
     QList<SqlValue> args{text(memberId)};
     const QList<db::ResultRow> rows = co_await db_->customSelect(sql, args);
     co_return !rows.isEmpty();
@@ -167,8 +177,8 @@ QCoro::Task<bool> PhotoUploader::uploadPass()
         if (co_await hasMemberOps(row.memberId)) continue;
 
         // The row is finished only if nobody queued another picture meanwhile.
-        const QString sameRowSql = QStringLiteral(
-            "SELECT 1 FROM photo_uploads WHERE member_id = ? AND local_path IS ? AND created_at IS ?");
+        const QString sameRowSql =
+            QStringLiteral("SELECT 1 FROM photo_uploads WHERE member_id = ? AND local_path IS ? AND created_at IS ?");
         QList<SqlValue> sameRowArgs{text(row.memberId), entry.rawLocalPath, entry.rawCreatedAt};
         const QString finishRowSql = QStringLiteral("DELETE FROM photo_uploads WHERE member_id = ?");
 

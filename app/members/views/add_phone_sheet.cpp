@@ -16,9 +16,13 @@ constexpr AppText promptText{"لا رقم هاتف لهذا العضو. أضفه
                              "This member has no phone number. Add it to send them their card on WhatsApp."};
 constexpr AppText saveAndSend{"حفظ وإرسال البطاقة", "Save and send the card"};
 constexpr AppText laterText{"لاحقاً", "Later"};
-constexpr AppText sendFromPage{"حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.", "Number saved; send the card from the member's page."};
+constexpr AppText sendFromPage{"حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.",
+                               "Number saved; send the card from the member's page."};
 
-QString example() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
+QString example()
+{
+    return frame::bidiIsolate(frame::texts::phoneSample.pick(true));
+}
 }  // namespace
 
 QCoro::Task<std::optional<QString>> cardSendUnanswered(QString, std::function<bool()>)
@@ -48,8 +52,14 @@ void AddPhoneSheetState::setCheckin(QObject* checkin)
     auto* c = qobject_cast<CheckinController*>(checkin);
     if (c && c->outcome() && c->outcome()->member) {
         QPointer<CheckinController> ctl(c);
-        setUp(c->outcome()->member->member, c->addPhonePorts(), [ctl] { if (ctl) ctl->phoneSaved(); },
-              [ctl] { if (ctl) ctl->phonePromptSkipped(); });
+        setUp(
+            c->outcome()->member->member, c->addPhonePorts(),
+            [ctl] {
+                if (ctl) ctl->phoneSaved();
+            },
+            [ctl] {
+                if (ctl) ctl->phonePromptSkipped();
+            });
         return;
     }
     emit changed();
@@ -65,7 +75,10 @@ void AddPhoneSheetState::setUp(db::MemberRow member, AddPhonePorts ports, std::f
     emit changed();
 }
 
-bool AddPhoneSheetState::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+bool AddPhoneSheetState::english() const
+{
+    return ports_.language && ports_.language() == QLatin1String("en");
+}
 
 QString AddPhoneSheetState::country() const
 {
@@ -153,9 +166,12 @@ QCoro::Task<> AddPhoneSheetState::sendCardAfterPhoneSaved()
 QVariantMap AddPhoneSheetState::texts() const
 {
     const bool en = english();
-    return {{"saved", savedText.pick(en)},       {"prompt", promptText.pick(en)},
-            {"label", frame::texts::phoneNumberLabel.pick(en)},      {"hint", frame::texts::phoneHintPrefix.pick(en) + example()},
-            {"save", saveAndSend.pick(en)},      {"later", laterText.pick(en)}};
+    return {{"saved", savedText.pick(en)},
+            {"prompt", promptText.pick(en)},
+            {"label", frame::texts::phoneNumberLabel.pick(en)},
+            {"hint", frame::texts::phoneHintPrefix.pick(en) + example()},
+            {"save", saveAndSend.pick(en)},
+            {"later", laterText.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

@@ -2,10 +2,10 @@
 // The short form inside the check-in result that takes the phone number of a member who
 // has none: saves it on the member (the phone is the only change), then hands over to
 // the card step. The QML lays out; the rules live here.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/members/views/calendar_pick.h"
 
-#include "app/frame/frame_providers.h"
 #include "app/frame/app_localizations.h"
+#include "app/frame/frame_providers.h"
 #include "app/frame/texts.h"
 #include "app/frame/views/app_scope.h"
 
@@ -17,7 +17,10 @@ constexpr AppText previousMonthText{"الشهر السابق", "Previous month"}
 constexpr AppText nextMonthText{"الشهر التالي", "Next month"};
 constexpr AppText chooseYearText{"اختر السنة", "Choose the year"};
 
-bool isEnglish(const QString& language) { return language == QLatin1String("en"); }
+bool isEnglish(const QString& language)
+{
+    return language == QLatin1String("en");
+}
 }  // namespace
 
 QList<int> monthGridDays(int year, int month, Qt::DayOfWeek firstDay)
@@ -47,8 +50,9 @@ QVariantList weekdayHeads(const QString& language)
     const QLocale locale(en ? QStringLiteral("en") : QStringLiteral("ar"));
     QVariantList out;
     for (Qt::DayOfWeek d : weekdayOrder(weekStart(language))) {
-        out.append(QVariantMap{{"short", locale.standaloneDayName(d, en ? QLocale::ShortFormat : QLocale::NarrowFormat)},
-                               {"long", locale.standaloneDayName(d, QLocale::LongFormat)}});
+        out.append(
+            QVariantMap{{"short", locale.standaloneDayName(d, en ? QLocale::ShortFormat : QLocale::NarrowFormat)},
+                        {"long", locale.standaloneDayName(d, QLocale::LongFormat)}});
     }
     return out;
 }
@@ -89,7 +93,7 @@ void CalendarPickerModel::setApp(QObject* app)
     if (!c) return;
     auto follow = [this, c] { setContext(c->read(frame::gymContextProvider).value()); };
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
-                                                                    &c->read(frame::gymContextProvider)}) {
+                                                                      &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, follow);
     }
     follow();
@@ -101,9 +105,15 @@ void CalendarPickerModel::setContext(frame::GymContext ctx)
     emit changed();
 }
 
-QString CalendarPickerModel::title() const { return ctx_.formatMonthYear(shown_.year(), shown_.month()); }
+QString CalendarPickerModel::title() const
+{
+    return ctx_.formatMonthYear(shown_.year(), shown_.month());
+}
 
-QVariantList CalendarPickerModel::weekdays() const { return weekdayHeads(ctx_.locale()); }
+QVariantList CalendarPickerModel::weekdays() const
+{
+    return weekdayHeads(ctx_.locale());
+}
 
 QVariantList CalendarPickerModel::days() const
 {
@@ -129,7 +139,8 @@ QVariantList CalendarPickerModel::years() const
 {
     QVariantList out;
     for (int y = request_.last.year(); y >= request_.first.year(); --y) {
-        out.append(QVariantMap{{"year", y}, {"text", ctx_.localizeDigits(QString::number(y))}, {"current", y == shown_.year()}});
+        out.append(QVariantMap{
+            {"year", y}, {"text", ctx_.localizeDigits(QString::number(y))}, {"current", y == shown_.year()}});
     }
     return out;
 }
@@ -165,7 +176,8 @@ void CalendarPickerModel::open(const CalendarPickRequest& request)
 
 void CalendarPickerModel::openBirthDate(const QString& storedIsoDate)
 {
-    open(birthDatePick(QDate::currentDate(), storedIsoDate.isEmpty() ? std::nullopt : std::optional<QString>(storedIsoDate)));
+    open(birthDatePick(QDate::currentDate(),
+                       storedIsoDate.isEmpty() ? std::nullopt : std::optional<QString>(storedIsoDate)));
 }
 
 void CalendarPickerModel::show(QDate month)
@@ -174,11 +186,20 @@ void CalendarPickerModel::show(QDate month)
     emit changed();
 }
 
-bool CalendarPickerModel::canGoBack() const { return shown_ > QDate(request_.first.year(), request_.first.month(), 1); }
+bool CalendarPickerModel::canGoBack() const
+{
+    return shown_ > QDate(request_.first.year(), request_.first.month(), 1);
+}
 
-bool CalendarPickerModel::canGoForward() const { return shown_ < QDate(request_.last.year(), request_.last.month(), 1); }
+bool CalendarPickerModel::canGoForward() const
+{
+    return shown_ < QDate(request_.last.year(), request_.last.month(), 1);
+}
 
-bool CalendarPickerModel::selectable(const QDate& day) const { return day >= request_.first && day <= request_.last; }
+bool CalendarPickerModel::selectable(const QDate& day) const
+{
+    return day >= request_.first && day <= request_.last;
+}
 
 void CalendarPickerModel::select(const QDate& day)
 {

@@ -3,12 +3,12 @@
 // month grid's navigation. The dialog itself is CalendarDatePicker.qml.
 #include "app/frame/gym_context.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -39,7 +39,8 @@ QVariantList weekdayHeads(const QString& language);
 // The three instants cut to calendar dates (time of day dropped); the initial date is
 // kept inside [first, last] so the dialog never opens outside its range.
 CalendarPickRequest pickCalendarDate(const QDateTime& first, const QDateTime& initial, const QDateTime& last,
-                                     const QString& helpText = {}, CalendarEntryMode mode = CalendarEntryMode::calendar);
+                                     const QString& helpText = {},
+                                     CalendarEntryMode mode = CalendarEntryMode::calendar);
 
 // The member form's birth date: 1 January a hundred years back to today, opening on the
 // stored date, else on 1 January twenty-five years back.

@@ -8,8 +8,8 @@
 
 namespace korvane::membersviews {
 
-using members::CheckinOutcome;
 using db::CheckinResult;
+using members::CheckinOutcome;
 
 CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
 {
@@ -46,7 +46,10 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
 
 // ---- matches -------------------------------------------------------------------------
 
-int MemberMatchModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int MemberMatchModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
 QVariant MemberMatchModel::data(const QModelIndex& index, int role) const
 {
@@ -57,7 +60,10 @@ QVariant MemberMatchModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> MemberMatchModel::roleNames() const
 {
-    return {{MemberIdRole, "memberId"}, {NameRole, "name"}, {NumberRole, "number"}, {PhotoRole, "photoPath"},
+    return {{MemberIdRole, "memberId"},
+            {NameRole, "name"},
+            {NumberRole, "number"},
+            {PhotoRole, "photoPath"},
             {ChipRole, "chip"}};
 }
 
@@ -72,7 +78,10 @@ void MemberMatchModel::reset(QList<QVariantMap> rows)
 
 CheckinController::CheckinController(QObject* parent) : QObject(parent) {}
 
-CheckinController::~CheckinController() { shown_ = false; }
+CheckinController::~CheckinController()
+{
+    shown_ = false;
+}
 
 void CheckinController::setApp(QObject* app)
 {
@@ -98,11 +107,20 @@ void CheckinController::setPorts(CheckinPorts ports)
     retakeReaderFocus();
 }
 
-bool CheckinController::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+bool CheckinController::english() const
+{
+    return ports_.language && ports_.language() == QLatin1String("en");
+}
 
-bool CheckinController::readerMode() const { return ports_.readerMode ? ports_.readerMode->state() : true; }
+bool CheckinController::readerMode() const
+{
+    return ports_.readerMode ? ports_.readerMode->state() : true;
+}
 
-bool CheckinController::notCheckinRole() const { return ports_.notCheckinRole ? ports_.notCheckinRole() : true; }
+bool CheckinController::notCheckinRole() const
+{
+    return ports_.notCheckinRole ? ports_.notCheckinRole() : true;
+}
 
 QVariantMap CheckinController::panel() const
 {
@@ -143,7 +161,10 @@ void CheckinController::readerFocusLost(bool anotherControlHasFocus)
     if (!anotherControlHasFocus) retakeReaderFocus();
 }
 
-void CheckinController::overlayClosed() { retakeReaderFocus(); }
+void CheckinController::overlayClosed()
+{
+    retakeReaderFocus();
+}
 
 void CheckinController::screenClosed()
 {
@@ -151,11 +172,20 @@ void CheckinController::screenClosed()
     if (dismissTimer_) dismissTimer_->cancel();
 }
 
-void CheckinController::submitNumber(const QString& text) { submitDetached(text, db::CheckinMethod::manual); }
+void CheckinController::submitNumber(const QString& text)
+{
+    submitDetached(text, db::CheckinMethod::manual);
+}
 
-void CheckinController::submitMember(const QString& memberId) { submitDetached(memberId, db::CheckinMethod::manual); }
+void CheckinController::submitMember(const QString& memberId)
+{
+    submitDetached(memberId, db::CheckinMethod::manual);
+}
 
-void CheckinController::allowExceptionNow() { [](CheckinController* self) -> QCoro::Task<> { co_await self->allowException(); }(this); }
+void CheckinController::allowExceptionNow()
+{
+    [](CheckinController* self) -> QCoro::Task<> { co_await self->allowException(); }(this);
+}
 
 QCoro::Task<> CheckinController::submitDetached(QString code, db::CheckinMethod method)
 {
@@ -216,7 +246,8 @@ QCoro::Task<> CheckinController::submit(QString code, db::CheckinMethod method)
 void CheckinController::afterAllowed(bool readerTest)
 {
     if (ports_.success) ports_.success();
-    const bool noPhone = outcome_->member && (!outcome_->member->member.phone || outcome_->member->member.phone->isEmpty());
+    const bool noPhone =
+        outcome_->member && (!outcome_->member->member.phone || outcome_->member->member.phone->isEmpty());
     // Without the reader the desk is asked for the phone first; the check-in role gets
     // no prompt, so its panel waits for "Next".
     if (noPhone && !(readerTest && readerModeActive())) return;
@@ -421,7 +452,8 @@ void CheckinController::refreshMatches()
             const db::MemberRow& m = item.member;
             rows.append({{"memberId", m.id},
                          {"name", m.name},
-                         {"number", texts::numberPrefix.pick(english()) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+                         {"number", texts::numberPrefix.pick(english())
+                                        + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
                          {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
                          {"chip", statusChipView(item.state, ctx, english()).toMap()}});
         }
@@ -433,16 +465,25 @@ QVariantMap CheckinController::texts() const
 {
     const bool en = english();
     namespace tx = membersviews::texts;
-    return {{"title", tx::checkinTitle.pick(en)},        {"modeQr", tx::modeQr.pick(en)},
-            {"modeNumber", tx::modeNumber.pick(en)},    {"modeName", tx::modeName.pick(en)},
-            {"readerMode", tx::readerModeLabel.pick(en)}, {"readerReady", tx::readerReady.pick(en)},
-            {"readerHelp", tx::readerHelp.pick(en)},    {"cameraUnavailable", tx::cameraUnavailable.pick(en)},
-            {"numberHint", tx::numberHint.pick(en)},    {"checkIn", tx::checkInButton.pick(en)},
-            {"numberHelp", tx::numberHelp.pick(en)},    {"nameHint", tx::nameHint.pick(en)},
-            {"recordVisit", tx::recordVisit.pick(en)},  {"dropIn", tx::dropIn.pick(en)},
+    return {{"title", tx::checkinTitle.pick(en)},
+            {"modeQr", tx::modeQr.pick(en)},
+            {"modeNumber", tx::modeNumber.pick(en)},
+            {"modeName", tx::modeName.pick(en)},
+            {"readerMode", tx::readerModeLabel.pick(en)},
+            {"readerReady", tx::readerReady.pick(en)},
+            {"readerHelp", tx::readerHelp.pick(en)},
+            {"cameraUnavailable", tx::cameraUnavailable.pick(en)},
+            {"numberHint", tx::numberHint.pick(en)},
+            {"checkIn", tx::checkInButton.pick(en)},
+            {"numberHelp", tx::numberHelp.pick(en)},
+            {"nameHint", tx::nameHint.pick(en)},
+            {"recordVisit", tx::recordVisit.pick(en)},
+            {"dropIn", tx::dropIn.pick(en)},
             {"settings", tx::settings.pick(en)},
-            {"renew", tx::renewNow.pick(en)},           {"allowException", tx::allowException.pick(en)},
-            {"memberPage", tx::memberPage.pick(en)},    {"next", tx::next.pick(en)},
+            {"renew", tx::renewNow.pick(en)},
+            {"allowException", tx::allowException.pick(en)},
+            {"memberPage", tx::memberPage.pick(en)},
+            {"next", tx::next.pick(en)},
             {"exception", tx::exception.pick(en)}};
 }
 

@@ -8,10 +8,10 @@
 #include "app/members/views/add_phone_sheet.h"
 #include "app/members/views/checkin_rules.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::membersviews {
 
@@ -32,7 +32,7 @@ struct CheckinPorts {
     BoolPreference* expiredSound = nullptr;
     CheckinSoundPlayer* sound = nullptr;
     std::function<frame::GymContext()> gymContext;
-    std::function<QString()> language;       // "ar" or "en"
+    std::function<QString()> language;  // "ar" or "en"
     std::function<bool()> notCheckinRole;
     std::function<void(const QString&)> showMessage;
     std::function<void()> success = successFeedback;

@@ -7,8 +7,8 @@
 
 namespace korvane::membersviews {
 
-using members::MembershipStatus;
 using db::CheckinResult;
+using members::MembershipStatus;
 
 QVariantMap StatusChipView::toMap() const
 {
@@ -32,9 +32,9 @@ StatusChipView statusChipView(const members::MembershipState& state, const frame
         v = {texts::chipFrozen.pick(english), "snowflake", "info", ""};
         break;
     case MembershipStatus::upcoming:
-        v = {state.subscription
-                 ? texts::chipStartsPrefix.pick(english) + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
-                 : texts::chipStartingSoon.pick(english),
+        v = {state.subscription ? texts::chipStartsPrefix.pick(english)
+                                      + ctx.formatShortDate(state.subscription->startsAt.toQDateTime())
+                                : texts::chipStartingSoon.pick(english),
              "calendar-check", "textSecondary", ""};
         break;
     case MembershipStatus::none:
@@ -48,11 +48,16 @@ StatusChipView statusChipView(const members::MembershipState& state, const frame
 QString checkinResultLabel(CheckinResult result, bool english)
 {
     switch (result) {
-    case CheckinResult::allowed: return texts::chipActive.pick(english);
-    case CheckinResult::expired: return texts::chipExpired.pick(english);
-    case CheckinResult::frozen: return texts::chipFrozen.pick(english);
-    case CheckinResult::unknown: return texts::resultUnknown.pick(english);
-    case CheckinResult::upcoming: return texts::chipStartingSoon.pick(english);
+    case CheckinResult::allowed:
+        return texts::chipActive.pick(english);
+    case CheckinResult::expired:
+        return texts::chipExpired.pick(english);
+    case CheckinResult::frozen:
+        return texts::chipFrozen.pick(english);
+    case CheckinResult::unknown:
+        return texts::resultUnknown.pick(english);
+    case CheckinResult::upcoming:
+        return texts::chipStartingSoon.pick(english);
     }
     return {};
 }
@@ -60,24 +65,41 @@ QString checkinResultLabel(CheckinResult result, bool english)
 QString checkinResultColorRole(CheckinResult result)
 {
     switch (result) {
-    case CheckinResult::allowed: return QStringLiteral("success");
-    case CheckinResult::expired: return QStringLiteral("danger");
-    case CheckinResult::frozen: return QStringLiteral("info");
-    case CheckinResult::unknown: return QStringLiteral("neutral");
-    case CheckinResult::upcoming: return QStringLiteral("textSecondary");
+    case CheckinResult::allowed:
+        return QStringLiteral("success");
+    case CheckinResult::expired:
+        return QStringLiteral("danger");
+    case CheckinResult::frozen:
+        return QStringLiteral("info");
+    case CheckinResult::unknown:
+        return QStringLiteral("neutral");
+    case CheckinResult::upcoming:
+        return QStringLiteral("textSecondary");
     }
     return QStringLiteral("text");
 }
 
 QVariantMap ResultPanelView::toMap() const
 {
-    return {{"hasMember", hasMember}, {"memberId", memberId}, {"name", name}, {"number", number},
-            {"photoPath", photoPath}, {"chip", chip.toMap()}, {"daysLeft", daysLeft}, {"title", title},
-            {"titleRole", titleRole}, {"exceptionBadge", exceptionBadge}, {"hint", hint},
-            {"repeatLine", repeatLine}, {"phonePromptPending", phonePromptPending},
-            {"showPhonePrompt", showPhonePrompt}, {"showRenew", showRenew},
-            {"showAllowException", showAllowException}, {"showMemberPage", showMemberPage},
-            {"nextFilled", nextFilled}, {"expiredTint", expiredTint}};
+    return {{"hasMember", hasMember},
+            {"memberId", memberId},
+            {"name", name},
+            {"number", number},
+            {"photoPath", photoPath},
+            {"chip", chip.toMap()},
+            {"daysLeft", daysLeft},
+            {"title", title},
+            {"titleRole", titleRole},
+            {"exceptionBadge", exceptionBadge},
+            {"hint", hint},
+            {"repeatLine", repeatLine},
+            {"phonePromptPending", phonePromptPending},
+            {"showPhonePrompt", showPhonePrompt},
+            {"showRenew", showRenew},
+            {"showAllowException", showAllowException},
+            {"showMemberPage", showMemberPage},
+            {"nextFilled", nextFilled},
+            {"expiredTint", expiredTint}};
 }
 
 ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const frame::GymContext& ctx, bool english,
@@ -107,14 +129,23 @@ ResultPanelView resultPanelView(const members::CheckinOutcome& outcome, const fr
         v.showMemberPage = deskActions;
     }
     switch (r) {
-    case CheckinResult::allowed: v.title = texts::verdictAllowed.pick(english); break;
-    case CheckinResult::expired: v.title = texts::verdictExpired.pick(english); break;
-    case CheckinResult::frozen: v.title = texts::verdictFrozen.pick(english); break;
-    case CheckinResult::unknown: v.title = texts::verdictUnknown.pick(english); break;
+    case CheckinResult::allowed:
+        v.title = texts::verdictAllowed.pick(english);
+        break;
+    case CheckinResult::expired:
+        v.title = texts::verdictExpired.pick(english);
+        break;
+    case CheckinResult::frozen:
+        v.title = texts::verdictFrozen.pick(english);
+        break;
+    case CheckinResult::unknown:
+        v.title = texts::verdictUnknown.pick(english);
+        break;
     case CheckinResult::upcoming: {
         const auto& sub = outcome.member ? outcome.member->state.subscription : std::nullopt;
-        v.title = sub ? texts::verdictUpcomingPrefix.pick(english) + frame::formatGymDate(ctx, sub->startsAt.toQDateTime())
-                      : texts::chipStartingSoon.pick(english);
+        v.title =
+            sub ? texts::verdictUpcomingPrefix.pick(english) + frame::formatGymDate(ctx, sub->startsAt.toQDateTime())
+                : texts::chipStartingSoon.pick(english);
         break;
     }
     }
@@ -150,7 +181,10 @@ const frame::Provider<BoolPreference> checkinExpiredSoundProvider{
                                                 QStringLiteral("checkin.expired_sound"), true);
     }};
 
-QUrl expiredSoundUrl() { return QUrl(QStringLiteral("qrc:/assets/sounds/checkin_expired.wav")); }
+QUrl expiredSoundUrl()
+{
+    return QUrl(QStringLiteral("qrc:/assets/sounds/checkin_expired.wav"));
+}
 
 void CheckinSoundPlayer::playExpired()
 {

@@ -70,8 +70,11 @@ void DropInController::setApp(QObject* app)
         q.orderBy = QStringLiteral("sort_order ASC, id ASC");
         return database.select(database.plans(), std::move(q));
     };
-    p.record = [c](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone, db::PlanRow plan) {
-        return c->read(members::dropInServiceProvider).service().record(amount, g, std::move(name), std::move(phone), std::move(plan));
+    p.record = [c](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
+                   db::PlanRow plan) {
+        return c->read(members::dropInServiceProvider)
+            .service()
+            .record(amount, g, std::move(name), std::move(phone), std::move(plan));
     };
     auto role = [c]() -> std::optional<server::UserRole> {
         auto* controller = dynamic_cast<session::SessionController*>(&c->read(frame::sessionProvider));
@@ -104,14 +107,20 @@ void DropInController::setPorts(DropInPorts ports)
     emit changed();
 }
 
-bool DropInController::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+bool DropInController::english() const
+{
+    return ports_.language && ports_.language() == QLatin1String("en");
+}
 
 QString DropInController::noPlansText() const
 {
     return (ports_.isOwner && ports_.isOwner() ? noPlansOwner : noPlansStaff).pick(english());
 }
 
-QList<db::PlanRow> DropInController::eligible() const { return members::eligibleDropInPlans(plans_, gender_); }
+QList<db::PlanRow> DropInController::eligible() const
+{
+    return members::eligibleDropInPlans(plans_, gender_);
+}
 
 std::optional<db::PlanRow> DropInController::selectedPlan() const
 {
@@ -217,7 +226,10 @@ void DropInController::setAmountText(const QString& text)
     amountText_ = text;
 }
 
-void DropInController::saveNow() { [](DropInController* self) -> QCoro::Task<> { co_await self->save(); }(this); }
+void DropInController::saveNow()
+{
+    [](DropInController* self) -> QCoro::Task<> { co_await self->save(); }(this);
+}
 
 QCoro::Task<bool> DropInController::save()
 {
@@ -237,7 +249,8 @@ QCoro::Task<bool> DropInController::save()
     if (!phone_.trimmed().isEmpty()) {
         phone = members::normalizePhoneE164(phone_, ports_.country ? ports_.country() : QStringLiteral("SY"));
         if (!phone) {
-            phoneError_ = texts::phoneInvalid.pick(en) + frame::bidiIsolate(frame::texts::phoneSample.pick(true)) + QStringLiteral(".");
+            phoneError_ = texts::phoneInvalid.pick(en) + frame::bidiIsolate(frame::texts::phoneSample.pick(true))
+                          + QStringLiteral(".");
         }
     }
     if (!gender_) {
@@ -285,12 +298,18 @@ QCoro::Task<bool> DropInController::save()
 QVariantMap DropInController::texts() const
 {
     const bool en = english();
-    return {{"title", title.pick(en)},          {"guest", guest.pick(en)},
-            {"man", man.pick(en)},              {"woman", woman.pick(en)},
-            {"chooseGender", chooseGuestGender.pick(en)}, {"noSuitable", noSuitable.pick(en)},
-            {"plan", planLabel.pick(en)},       {"amount", amountLabel.pick(en)},
-            {"amountFixed", amountFixed.pick(en)}, {"name", nameLabel.pick(en)},
-            {"phone", guestPhoneLabel.pick(en)},     {"done", done.pick(en)}};
+    return {{"title", title.pick(en)},
+            {"guest", guest.pick(en)},
+            {"man", man.pick(en)},
+            {"woman", woman.pick(en)},
+            {"chooseGender", chooseGuestGender.pick(en)},
+            {"noSuitable", noSuitable.pick(en)},
+            {"plan", planLabel.pick(en)},
+            {"amount", amountLabel.pick(en)},
+            {"amountFixed", amountFixed.pick(en)},
+            {"name", nameLabel.pick(en)},
+            {"phone", guestPhoneLabel.pick(en)},
+            {"done", done.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

@@ -4,21 +4,22 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/dropin_service.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::membersviews {
 
 struct DropInPorts {
     std::function<QCoro::Task<QList<db::PlanRow>>()> loadDailyPlans;
-    std::function<QCoro::Task<QString>(qint64, std::optional<db::Gender>, QString, std::optional<QString>, db::PlanRow)> record;
+    std::function<QCoro::Task<QString>(qint64, std::optional<db::Gender>, QString, std::optional<QString>, db::PlanRow)>
+        record;
     std::function<bool()> customPriceAllowed;
     std::function<bool()> isOwner;
     std::function<frame::GymContext()> gymContext;
     std::function<QString()> language;
-    std::function<QString()> country;       // for the guest's phone
-    std::function<QString()> gymCurrency;   // "" when unknown
+    std::function<QString()> country;      // for the guest's phone
+    std::function<QString()> gymCurrency;  // "" when unknown
     std::function<void(const QString&)> showMessage;
     std::function<void()> success;
 };
@@ -26,7 +27,8 @@ struct DropInPorts {
 // The plan's currency, else the gym's, else "SYP".
 QString dropInCurrency(const db::PlanRow& plan, const QString& gymCurrency);
 // name · Men/Women · price
-QString dropInChipLabel(const db::PlanRow& plan, const frame::GymContext& ctx, bool english, const QString& gymCurrency);
+QString dropInChipLabel(const db::PlanRow& plan, const frame::GymContext& ctx, bool english,
+                        const QString& gymCurrency);
 
 class DropInController : public QObject {
     Q_OBJECT

@@ -42,21 +42,33 @@ constexpr AppText subscriptionTitle{"الاشتراك", "Subscription"};
 constexpr AppText recentVisits{"آخر الزيارات", "Recent visits"};
 constexpr const AppText& exception = texts::exception;
 constexpr AppText cardTitle{"بطاقة العضوية", "Membership card"};
-constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.", "Sending and sharing cards comes in a later version."};
+constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.",
+                             "Sending and sharing cards comes in a later version."};
 constexpr AppText subscriptionsSoon{"الاشتراكات والدفعات", "Subscriptions and payments"};
 }  // namespace
 
 QVariantMap MemberDetailView::toMap() const
 {
-    return {{"name", name},         {"number", number},           {"phone", phone},
-            {"photoPath", photoPath}, {"joined", joined},         {"imported", imported},
-            {"dormant", dormant},   {"chip", chip},               {"hints", hints},
-            {"summaryLines", summaryLines}, {"subscriptionEmpty", subscriptionEmpty},
-            {"renewLabel", renewLabel}, {"extendHint", extendHint}, {"editStart", editStart}, {"visits", visits},
+    return {{"name", name},
+            {"number", number},
+            {"phone", phone},
+            {"photoPath", photoPath},
+            {"joined", joined},
+            {"imported", imported},
+            {"dormant", dormant},
+            {"chip", chip},
+            {"hints", hints},
+            {"summaryLines", summaryLines},
+            {"subscriptionEmpty", subscriptionEmpty},
+            {"renewLabel", renewLabel},
+            {"extendHint", extendHint},
+            {"editStart", editStart},
+            {"visits", visits},
             {"noVisits", noVisits}};
 }
 
-QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx, bool english)
+QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx,
+                       bool english)
 {
     using members::MembershipStatus;
     const MembershipStatus s = d.state.status;
@@ -70,11 +82,12 @@ QString extendHintText(const members::MemberDetail& d, const PlansById& plans, c
     }
     const db::DateTime newEnd = end.addSecs(plan->durationDays * 24 * 3600);
     auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
-    return ctx.localizeDigits(l10n->daysLeftAfterExtending(*d.state.daysLeft, frame::formatGymDate(ctx, newEnd.toQDateTime())));
+    return ctx.localizeDigits(
+        l10n->daysLeftAfterExtending(*d.state.daysLeft, frame::formatGymDate(ctx, newEnd.toQDateTime())));
 }
 
-MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner,
-                                  const PlansById& plans)
+MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english,
+                                  bool owner, const PlansById& plans)
 {
     using members::MembershipStatus;
     const db::MemberRow& m = d.member;
@@ -82,7 +95,8 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     MemberDetailView v;
     v.name = m.name;
     const QString n = frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber));
-    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english) : texts::numberPrefix.pick(english) + n;
+    v.number = m.isProvisionalNumber ? tempPrefix.pick(english) + n + tempSuffix.pick(english)
+                                     : texts::numberPrefix.pick(english) + n;
     if (!members::hasNoPhone(m)) v.phone = frame::bidiIsolate(ctx.localizeDigits(*m.phone));
     v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
     v.imported = m.source == QLatin1String("import");
@@ -90,17 +104,26 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
     v.chip = statusChipView(d.state, ctx, english).toMap();
     const QString edit = QStringLiteral("/members/") + m.id + QStringLiteral("/edit");
     if (m.needsFix) {
-        v.hints.append(QVariantMap{{"key", "member-needs-fix-hint"},
-                                   {"text", (*m.needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english)},
-                                   {"route", edit}, {"role", "danger"}, {"icon", "error-circle"}});
+        v.hints.append(QVariantMap{
+            {"key", "member-needs-fix-hint"},
+            {"text", (*m.needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english)},
+            {"route", edit},
+            {"role", "danger"},
+            {"icon", "error-circle"}});
     }
     if (members::hasNoPhone(m)) {
-        v.hints.append(QVariantMap{{"key", "member-phone-hint"},
-                                   {"text", texts::noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
-                                   {"route", edit + QStringLiteral("?focus=phone")}, {"role", "warning"}, {"icon", "phone-off"}});
+        v.hints.append(
+            QVariantMap{{"key", "member-phone-hint"},
+                        {"text", texts::noPhone.pick(english) + QStringLiteral(" · ") + addNumber.pick(english)},
+                        {"route", edit + QStringLiteral("?focus=phone")},
+                        {"role", "warning"},
+                        {"icon", "phone-off"}});
     }
     if (!m.gender) {
-        v.hints.append(QVariantMap{{"key", "member-gender-hint"}, {"text", addGender.pick(english)}, {"route", edit}, {"role", "warning"},
+        v.hints.append(QVariantMap{{"key", "member-gender-hint"},
+                                   {"text", addGender.pick(english)},
+                                   {"route", edit},
+                                   {"role", "warning"},
                                    {"icon", "edit"}});
     }
     const MembershipStatus s = d.state.status;
@@ -126,19 +149,28 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
         v.subscriptionEmpty = noSub.pick(english);
     }
     switch (s) {
-    case MembershipStatus::upcoming: v.editStart = owner; break;
-    case MembershipStatus::none: v.renewLabel = newSub.pick(english); break;
-    case MembershipStatus::expired: v.renewLabel = renew.pick(english); break;
-    default: v.renewLabel = extend.pick(english); break;
+    case MembershipStatus::upcoming:
+        v.editStart = owner;
+        break;
+    case MembershipStatus::none:
+        v.renewLabel = newSub.pick(english);
+        break;
+    case MembershipStatus::expired:
+        v.renewLabel = renew.pick(english);
+        break;
+    default:
+        v.renewLabel = extend.pick(english);
+        break;
     }
     v.extendHint = extendHintText(d, plans, ctx, english);
     for (int i = 0; i < d.recentCheckins.size() && i < 5; ++i) {
         const db::CheckinRow& c = d.recentCheckins.at(i);
-        v.visits.append(QVariantMap{{"id", c.id},
-                                    {"when", date(c.checkedInAt) + QStringLiteral(" ") + ctx.formatTime(c.checkedInAt.toQDateTime())},
-                                    {"result", checkinResultLabel(c.result, english)},
-                                    {"resultRole", checkinResultColorRole(c.result)},
-                                    {"exception", c.overrideReason.has_value()}});
+        v.visits.append(QVariantMap{
+            {"id", c.id},
+            {"when", date(c.checkedInAt) + QStringLiteral(" ") + ctx.formatTime(c.checkedInAt.toQDateTime())},
+            {"result", checkinResultLabel(c.result, english)},
+            {"resultRole", checkinResultColorRole(c.result)},
+            {"exception", c.overrideReason.has_value()}});
     }
     if (d.recentCheckins.isEmpty()) v.noVisits = noVisitsText.pick(english);
     v.joined = joinedPrefix.pick(english) + date(m.joinedAt);
@@ -170,12 +202,14 @@ void MemberDetailController::start()
     std::function<QCoro::Task<std::optional<members::MemberDetail>>()> loader = [c, id]() {
         return c->read(members::membersRepositoryProvider).repository().loadDetail(id);
     };
-    deleteMember = [c](QString memberId) { return c->read(members::membersRepositoryProvider).repository().deleteMember(memberId); };
+    deleteMember = [c](QString memberId) {
+        return c->read(members::membersRepositoryProvider).repository().deleteMember(memberId);
+    };
     showMessage = [c](const QString& text) { c->read(frame::messengerKeyProvider).show(text); };
     QPointer<MemberDetailController> self(this);
     // The page's texts follow the app language and the gym's digits at once.
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
-                                                                    &c->read(frame::gymContextProvider)}) {
+                                                                      &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, [this, c] {
             english_ = c->read(frame::localeProvider).state() == QLatin1String("en");
             if (ctx_) ctx_ = c->read(frame::gymContextProvider).value();
@@ -224,7 +258,8 @@ void MemberDetailController::start()
         this);
 }
 
-void MemberDetailController::show(std::optional<members::MemberDetail> detail, frame::GymContext ctx, bool english, bool owner)
+void MemberDetailController::show(std::optional<members::MemberDetail> detail, frame::GymContext ctx, bool english,
+                                  bool owner)
 {
     detail_ = std::move(detail);
     ctx_ = std::move(ctx);
@@ -257,7 +292,8 @@ QVariantMap MemberDetailController::view() const
 void MemberDetailController::confirmDelete()
 {
     if (!deleteMember || !detail_) return;
-    [](QPointer<MemberDetailController> self, std::function<QCoro::Task<void>(QString)> run, QString id) -> QCoro::Task<> {
+    [](QPointer<MemberDetailController> self, std::function<QCoro::Task<void>(QString)> run,
+       QString id) -> QCoro::Task<> {
         std::exception_ptr error;
         try {
             co_await run(id);
@@ -268,7 +304,8 @@ void MemberDetailController::confirmDelete()
         if (error) {
             // Nothing was written; the page stays and says so.
             if (self->showMessage) {
-                self->showMessage(server::localWriteErrorMessage(self->english_ ? QStringLiteral("en") : QStringLiteral("ar"), error));
+                self->showMessage(server::localWriteErrorMessage(
+                    self->english_ ? QStringLiteral("en") : QStringLiteral("ar"), error));
             }
             co_return;
         }

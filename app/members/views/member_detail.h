@@ -3,11 +3,11 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_repository.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::membersviews {
 
@@ -26,12 +26,13 @@ struct MemberDetailView {
     QVariantMap toMap() const;
 };
 using PlansById = QHash<qint64, db::PlanRow>;
-MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english, bool owner,
-                                  const PlansById& plans = {});
+MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english,
+                                  bool owner, const PlansById& plans = {});
 // The line under "Extend": days left, then the end after one more period of the plan,
 // counted from the last end among the member's live subscriptions. Empty when the
 // member has no running subscription with days left or its plan is not stored here.
-QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx, bool english);
+QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx,
+                       bool english);
 
 class MemberDetailController : public QObject {
     Q_OBJECT

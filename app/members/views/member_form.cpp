@@ -28,8 +28,10 @@ constexpr AppText chooseGenderText{"اختر الجنس", "Choose the gender"};
 constexpr const AppText& checkFields = frame::texts::checkHighlightedFields;
 constexpr AppText saved{"حُفظت التغييرات.", "Changes saved."};
 constexpr AppText openTheirs{"هو نفسه؟ افتح ملفه", "Same person? Open their profile"};
-constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً", "Someone else? Use another number or leave it empty"};
-constexpr AppText otherName{"شخص آخر؟ ميّز الاسم مثل إضافة اسم الأب", "Someone else? Make the name distinct, e.g. add the father's name"};
+constexpr AppText otherPhone{"شخص آخر؟ استخدم رقماً آخر أو اترك الرقم فارغاً",
+                             "Someone else? Use another number or leave it empty"};
+constexpr AppText otherName{"شخص آخر؟ ميّز الاسم مثل إضافة اسم الأب",
+                            "Someone else? Make the name distinct, e.g. add the father's name"};
 constexpr const AppText& phoneLabel = frame::texts::phoneNumberLabel;
 constexpr const AppText& phoneHintPrefix = frame::texts::phoneHintPrefix;
 constexpr const AppText& phoneSupport = frame::texts::memberPhoneSupporting;
@@ -47,7 +49,10 @@ constexpr AppText removePhotoText{"إزالة الصورة", "Remove photo"};
 constexpr AppText photoFailed{"تعذّر حفظ الصورة. حاول مرة أخرى أو تابع بدونها.",
                               "Couldn't save the photo. Try again or continue without it."};
 
-QString phoneExample() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
+QString phoneExample()
+{
+    return frame::bidiIsolate(frame::texts::phoneSample.pick(true));
+}
 }  // namespace
 
 MemberFormController::MemberFormController(QObject* parent) : QObject(parent) {}
@@ -59,7 +64,9 @@ void MemberFormController::setApp(QObject* app)
     frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     MemberFormPorts p;
-    auto repo = [c]() -> members::MembersRepository& { return c->read(members::membersRepositoryProvider).repository(); };
+    auto repo = [c]() -> members::MembersRepository& {
+        return c->read(members::membersRepositoryProvider).repository();
+    };
     p.load = [repo](QString id) { return repo().loadDetail(std::move(id)); };
     p.findDuplicate = [repo](bool n, bool ph, std::optional<QString> ex, QString name, std::optional<QString> phone) {
         return repo().findDuplicate(n, ph, std::move(ex), std::move(name), std::move(phone));
@@ -76,7 +83,7 @@ void MemberFormController::setApp(QObject* app)
     };
     setPorts(std::move(p));
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
-                                                                    &c->read(frame::gymContextProvider)}) {
+                                                                      &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, &MemberFormController::changed);
     }
     [](MemberFormController* self) -> QCoro::Task<> { co_await self->loadMembers(); }(this);
@@ -98,7 +105,10 @@ void MemberFormController::setPorts(MemberFormPorts ports)
     if (!id_.isEmpty() && !loaded_) [](MemberFormController* self) -> QCoro::Task<> { co_await self->load(); }(this);
 }
 
-bool MemberFormController::english() const { return ports_.language && ports_.language() == QLatin1String("en"); }
+bool MemberFormController::english() const
+{
+    return ports_.language && ports_.language() == QLatin1String("en");
+}
 
 QCoro::Task<> MemberFormController::load()
 {
@@ -164,11 +174,12 @@ QVariantList MemberFormController::suggestions() const
         if (item.member.id == id_) continue;
         if (out.size() >= kNameSuggestionLimit) break;
         const db::MemberRow& m = item.member;
-        out.append(QVariantMap{{"memberId", m.id},
-                               {"name", m.name},
-                               {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
-                               {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
-                               {"chip", statusChipView(item.state, ctx, en).toMap()}});
+        out.append(QVariantMap{
+            {"memberId", m.id},
+            {"name", m.name},
+            {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+            {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
+            {"chip", statusChipView(item.state, ctx, en).toMap()}});
     }
     return out;
 }
@@ -213,7 +224,8 @@ void MemberFormController::setName(const QString& text)
 {
     name_ = text;
     emit changed();  // the suggestions follow every change
-    if (duplicate_ && duplicate_->field == QLatin1String("name") && !frame::sameNormalizedText(text, duplicate_->member.name)) {
+    if (duplicate_ && duplicate_->field == QLatin1String("name")
+        && !frame::sameNormalizedText(text, duplicate_->member.name)) {
         duplicate_.reset();
         sheet_.reset();
         nameError_.clear();
@@ -289,9 +301,9 @@ void MemberFormController::chooseGender(int index)
 bool MemberFormController::validate()
 {
     const bool en = english();
-    nameError_ = name_.trimmed().isEmpty() ? enterName.pick(en)
+    nameError_ = name_.trimmed().isEmpty()                                    ? enterName.pick(en)
                  : (duplicate_ && duplicate_->field == QLatin1String("name")) ? nameTaken.pick(en)
-                                                                               : QString();
+                                                                              : QString();
     phoneError_.clear();
     if (!phone_.trimmed().isEmpty() && !normalizedPhone()) {
         phoneError_ = texts::phoneInvalid.pick(en) + phoneExample() + QStringLiteral(".");
@@ -302,7 +314,10 @@ bool MemberFormController::validate()
     return nameError_.isEmpty() && phoneError_.isEmpty() && genderError_.isEmpty();
 }
 
-void MemberFormController::saveNow() { [](MemberFormController* self) -> QCoro::Task<> { co_await self->save(); }(this); }
+void MemberFormController::saveNow()
+{
+    [](MemberFormController* self) -> QCoro::Task<> { co_await self->save(); }(this);
+}
 
 QCoro::Task<> MemberFormController::save()
 {

@@ -4,16 +4,17 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_repository.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::membersviews {
 
 struct MemberFormPorts {
     std::function<QCoro::Task<std::optional<members::MemberDetail>>(QString)> load;
     std::function<QCoro::Task<std::optional<members::DuplicateHit>>(bool, bool, std::optional<QString>, QString,
-                                                                     std::optional<QString>)> findDuplicate;
+                                                                    std::optional<QString>)>
+        findDuplicate;
     std::function<QCoro::Task<QString>(members::MemberEditInput)> create;
     std::function<QCoro::Task<void>(QString, members::MemberEditInput)> update;
     std::function<QString()> language;

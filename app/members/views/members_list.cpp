@@ -32,16 +32,17 @@ constexpr AppText noMatchPrefix{"لا نتائج لـ «", "Nothing matches “"
 constexpr AppText noMatchSuffix{"». جرّب جزءاً من الاسم أو آخر أرقام الهاتف.",
                                 "”. Try part of the name or the last digits of the phone."};
 constexpr AppText emptyTitle{"لا يوجد أعضاء بعد", "No members yet"};
-constexpr AppText emptyBody{"أضف أول عضو ليظهر هنا، وستحصل على بطاقة عضوية فيها رمز QR لتسجيل حضوره.",
-                            "Add your first member to see them here. They get a membership card with a QR code for check-in."};
+constexpr AppText emptyBody{
+    "أضف أول عضو ليظهر هنا، وستحصل على بطاقة عضوية فيها رمز QR لتسجيل حضوره.",
+    "Add your first member to see them here. They get a membership card with a QR code for check-in."};
 constexpr const AppText& newMember = texts::newMember;
 constexpr AppText needsFix{"يحتاج تعديلاً", "Needs a fix"};
 }  // namespace
 
 QVariantMap MemberTileView::toMap() const
 {
-    return {{"memberId", id},   {"name", name},       {"subtitle", subtitle}, {"photoPath", photoPath},
-            {"needsFix", needsFix}, {"dormant", dormant}, {"noPhone", noPhone}, {"chip", chip}};
+    return {{"memberId", id},       {"name", name},       {"subtitle", subtitle}, {"photoPath", photoPath},
+            {"needsFix", needsFix}, {"dormant", dormant}, {"noPhone", noPhone},   {"chip", chip}};
 }
 
 MemberTileView memberTileView(const members::MemberListItem& item, const frame::GymContext& ctx, bool english)
@@ -113,21 +114,30 @@ QVariant MemberTilesModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rows_.shown.size()) return {};
     const MemberTileView v = tile(index.row());
     switch (role) {
-    case MemberIdRole: return v.id;
-    case NameRole: return v.name;
-    case SubtitleRole: return v.subtitle;
-    case PhotoPathRole: return v.photoPath;
-    case NeedsFixRole: return v.needsFix;
-    case DormantRole: return v.dormant;
-    case NoPhoneRole: return v.noPhone;
-    case ChipRole: return v.chip;
-    default: return {};
+    case MemberIdRole:
+        return v.id;
+    case NameRole:
+        return v.name;
+    case SubtitleRole:
+        return v.subtitle;
+    case PhotoPathRole:
+        return v.photoPath;
+    case NeedsFixRole:
+        return v.needsFix;
+    case DormantRole:
+        return v.dormant;
+    case NoPhoneRole:
+        return v.noPhone;
+    case ChipRole:
+        return v.chip;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> MemberTilesModel::roleNames() const
 {
-    return {{MemberIdRole, "memberId"},   {NameRole, "name"},       {SubtitleRole, "subtitle"},
+    return {{MemberIdRole, "memberId"},   {NameRole, "name"},         {SubtitleRole, "subtitle"},
             {PhotoPathRole, "photoPath"}, {NeedsFixRole, "needsFix"}, {DormantRole, "dormant"},
             {NoPhoneRole, "noPhone"},     {ChipRole, "chip"}};
 }
@@ -158,7 +168,7 @@ void MembersListController::setApp(QObject* app)
     frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::localeProvider),
-                                                                    &c->read(frame::gymContextProvider)}) {
+                                                                      &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, &MembersListController::refreshTexts);
     }
     Loader loader = [c]() { return c->read(members::membersRepositoryProvider).repository().loadList(); };
@@ -336,10 +346,12 @@ void MembersListController::toggleDormant()
 QVariantMap MembersListController::texts() const
 {
     const bool en = english();
-    return {{"title", titleText.pick(en)},   {"searchHint", searchHint.pick(en)}, {"noNumber", noNumber.pick(en)},
-            {"dormant", dormantText.pick(en)}, {"genderGroup", genderGroup.pick(en)}, {"failure", texts::failure.pick(en)},
-            {"emptyTitle", emptyTitle.pick(en)}, {"emptyBody", emptyBody.pick(en)}, {"newMember", newMember.pick(en)},
-            {"needsFix", needsFix.pick(en)}, {"noPhone", texts::noPhone.pick(en)}};
+    return {{"title", titleText.pick(en)},         {"searchHint", searchHint.pick(en)},
+            {"noNumber", noNumber.pick(en)},       {"dormant", dormantText.pick(en)},
+            {"genderGroup", genderGroup.pick(en)}, {"failure", texts::failure.pick(en)},
+            {"emptyTitle", emptyTitle.pick(en)},   {"emptyBody", emptyBody.pick(en)},
+            {"newMember", newMember.pick(en)},     {"needsFix", needsFix.pick(en)},
+            {"noPhone", texts::noPhone.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

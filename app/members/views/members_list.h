@@ -4,10 +4,10 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_filter.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>

@@ -22,8 +22,10 @@ inline constexpr AppText numberPrefix{"رقم ", "No. "};
 inline constexpr AppText newMember{"عضو جديد", "New member"};
 inline constexpr AppText noPhone{"لا رقم هاتف", "No phone number"};
 inline constexpr AppText dormant{"خامل", "Dormant"};
-inline constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ", "Duplicate number on the server — edit the number to sync"};
-inline constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ", "Duplicate name on the server — edit the name to sync"};
+inline constexpr AppText fixPhone{"رقم مكرر على الخادم — عدّل الرقم ليُحفظ",
+                                  "Duplicate number on the server — edit the number to sync"};
+inline constexpr AppText fixName{"اسم مكرر على الخادم — عدّل الاسم ليُحفظ",
+                                 "Duplicate name on the server — edit the name to sync"};
 
 inline constexpr const AppText& phoneInvalid = frame::texts::signInPhoneInvalidPrefix;
 inline constexpr const AppText& men = frame::texts::audienceMale;

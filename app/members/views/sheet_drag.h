@@ -1,8 +1,8 @@
 #pragma once
 // A bottom sheet whose height follows a drag: a share of the screen height between a
 // smallest and a largest value; a drag below the smallest closes the sheet.
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace korvane::membersviews {
 

@@ -33,16 +33,16 @@ QString peopleTodayText(const frame::GymContext& ctx, qint64 count, bool english
 
 QString genderSplitText(const frame::GymContext& ctx, const members::GenderSplit& split, bool english)
 {
-    QString text = menWord.pick(english) + frame::formatCount(ctx, split.men) + kSeparator + womenWord.pick(english) +
-                   frame::formatCount(ctx, split.women);
+    QString text = menWord.pick(english) + frame::formatCount(ctx, split.men) + kSeparator + womenWord.pick(english)
+                   + frame::formatCount(ctx, split.women);
     if (split.unknown > 0) text += kSeparator + notSetWord.pick(english) + frame::formatCount(ctx, split.unknown);
     return text;
 }
 
 QVariantMap TodayEntry::toMap() const
 {
-    return {{"dropIn", dropIn},       {"name", name},           {"title", title},
-            {"subtitle", subtitle},   {"trailing", trailing},   {"resultLabel", resultLabel},
+    return {{"dropIn", dropIn},         {"name", name},          {"title", title},
+            {"subtitle", subtitle},     {"trailing", trailing},  {"resultLabel", resultLabel},
             {"resultRole", resultRole}, {"exception", exception}};
 }
 
@@ -77,11 +77,15 @@ QList<TodayEntry> todayEntries(const QList<members::TodayCheckin>& checkins, con
         e.atMicros = d.enteredAt.micros();
         out.append(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const TodayEntry& a, const TodayEntry& b) { return a.atMicros > b.atMicros; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TodayEntry& a, const TodayEntry& b) { return a.atMicros > b.atMicros; });
     return out;
 }
 
-int TodayEntriesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TodayEntriesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
 QVariant TodayEntriesModel::data(const QModelIndex& index, int role) const
 {
@@ -91,9 +95,8 @@ QVariant TodayEntriesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TodayEntriesModel::roleNames() const
 {
-    return {{DropInRole, "dropIn"},          {NameRole, "name"},
-            {TitleRole, "title"},            {SubtitleRole, "subtitle"},
-            {TrailingRole, "trailing"},      {ResultLabelRole, "resultLabel"},
+    return {{DropInRole, "dropIn"},          {NameRole, "name"},          {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},      {TrailingRole, "trailing"},  {ResultLabelRole, "resultLabel"},
             {ResultColorRole, "resultRole"}, {ExceptionRole, "exception"}};
 }
 
@@ -119,11 +122,10 @@ void TodayController::setApp(QObject* app)
         ctx_ = c->read(frame::gymContextProvider).value();
         english_ = c->read(frame::localeProvider).state() == QLatin1String("en");
         currency_ = members::deskCurrency(session);
-        visits_ = std::make_unique<members::TodayVisits>(c->read(frame::appDatabaseProvider),
-                                                         members::serverClockOf(c->read(sync::serverClockProvider)),
-                                                         ctx_->location().id().isEmpty() ? members::deskTimeZone(session)
-                                                                                         : QString::fromUtf8(ctx_->location().id()),
-                                                         c->read(frame::timerServiceProvider));
+        visits_ = std::make_unique<members::TodayVisits>(
+            c->read(frame::appDatabaseProvider), members::serverClockOf(c->read(sync::serverClockProvider)),
+            ctx_->location().id().isEmpty() ? members::deskTimeZone(session) : QString::fromUtf8(ctx_->location().id()),
+            c->read(frame::timerServiceProvider));
         connect(visits_.get(), &members::TodayVisits::changed, this, [this] {
             checkins_ = visits_->checkins();
             dropIns_ = visits_->dropIns();
@@ -133,17 +135,17 @@ void TodayController::setApp(QObject* app)
         dropIns_ = visits_->dropIns();
         refresh();
     };
-    for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{&c->read(frame::gymContextProvider),
-                                                                    &c->read(frame::localeProvider),
-                                                                    &c->read(members::deskSessionProvider)}) {
+    for (frame::Notifier* n :
+         std::initializer_list<frame::Notifier*>{&c->read(frame::gymContextProvider), &c->read(frame::localeProvider),
+                                                 &c->read(members::deskSessionProvider)}) {
         connect(n, &frame::Notifier::changed, this, [this] { reload_(); });
     }
     reload_();
     emit changed();
 }
 
-void TodayController::show(QList<members::TodayCheckin> checkins, QList<db::DailyEntryRow> dropIns, frame::GymContext ctx,
-                           bool english, QString gymCurrency)
+void TodayController::show(QList<members::TodayCheckin> checkins, QList<db::DailyEntryRow> dropIns,
+                           frame::GymContext ctx, bool english, QString gymCurrency)
 {
     checkins_ = std::move(checkins);
     dropIns_ = std::move(dropIns);
@@ -166,7 +168,9 @@ void TodayController::refresh()
 
 QVariantMap TodayController::texts() const
 {
-    return {{"title", sheetTitle.pick(english_)}, {"empty", noVisits.pick(english_)}, {"exception", exceptionWord.pick(english_)}};
+    return {{"title", sheetTitle.pick(english_)},
+            {"empty", noVisits.pick(english_)},
+            {"exception", exceptionWord.pick(english_)}};
 }
 
 }  // namespace korvane::membersviews

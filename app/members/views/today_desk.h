@@ -4,10 +4,10 @@
 #include "app/frame/gym_context.h"
 #include "app/members/data/today_visits.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::membersviews {
 
@@ -16,7 +16,7 @@ QString genderSplitText(const frame::GymContext& ctx, const members::GenderSplit
 
 struct TodayEntry {
     bool dropIn = false;
-    QString name;      // check-ins: the member's name (avatar initials)
+    QString name;  // check-ins: the member's name (avatar initials)
     QString title, subtitle;
     QString trailing;  // drop-ins: the amount
     QString resultLabel, resultRole;
@@ -67,8 +67,8 @@ public:
     QObject* app() const { return app_; }
     void setApp(QObject* app);
     // Tests and renderings: fixed lists.
-    void show(QList<members::TodayCheckin> checkins, QList<db::DailyEntryRow> dropIns, frame::GymContext ctx, bool english,
-              QString gymCurrency);
+    void show(QList<members::TodayCheckin> checkins, QList<db::DailyEntryRow> dropIns, frame::GymContext ctx,
+              bool english, QString gymCurrency);
 
     QString peopleText() const { return people_; }
     QString splitText() const { return split_; }

@@ -29,17 +29,17 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     };
     int minutes = 0;
     for (const Sample& s : samples) {
-        db::MembersCompanion row = db::MembersCompanion::insert(QString::fromLatin1(s.id), QString::fromLatin1(s.number),
-                                                                QString::fromUtf8(s.name), now);
+        db::MembersCompanion row = db::MembersCompanion::insert(
+            QString::fromLatin1(s.id), QString::fromLatin1(s.number), QString::fromUtf8(s.name), now);
         row.gender = s.gender;
         if (*s.phone) row.phone = QString::fromLatin1(s.phone);
         if (QLatin1String(s.id) == QLatin1String("sample-m3")) row.activity = QStringLiteral("dormant");
         b.insert(database.members(), row);
         minutes += 7;
         const db::CheckinResult result = minutes == 21 ? db::CheckinResult::expired : db::CheckinResult::allowed;
-        const db::CheckinsCompanion visit =
-            db::CheckinsCompanion::insert(QStringLiteral("sample-c%1").arg(minutes), QString::fromLatin1(s.id),
-                                          now.addMicros(-qint64(minutes) * 60'000'000LL), db::CheckinMethod::qr, result, 1);
+        const db::CheckinsCompanion visit = db::CheckinsCompanion::insert(
+            QStringLiteral("sample-c%1").arg(minutes), QString::fromLatin1(s.id),
+            now.addMicros(-qint64(minutes) * 60'000'000LL), db::CheckinMethod::qr, result, 1);
         b.insert(database.checkins(), visit);
     }
     // A monthly plan and a running subscription for the member the member routes show.

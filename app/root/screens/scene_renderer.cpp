@@ -26,8 +26,7 @@ namespace {
 
 // The gym's server is out of reach: every request fails as a network failure would,
 // at once, so no rendering waits on a connection.
-class UnreachableServer final : public server::ApiClient
-{
+class UnreachableServer final : public server::ApiClient {
 public:
     QCoro::Task<QJsonObject> apiRequest(QByteArray, QString, server::ApiBody, server::Query) override
     {
@@ -43,8 +42,7 @@ public:
 
 // The desk's secure store for one rendering: the sample session's token lives in
 // memory and goes with the rendering, so no keychain on this machine is touched.
-class SceneSecureStore final : public QObject, public platform::SecureStore
-{
+class SceneSecureStore final : public QObject, public platform::SecureStore {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::SecureStore)
 public:
@@ -69,13 +67,9 @@ private:
 };
 
 // Time that never moves: a timer started under it never fires.
-class StoppedTimers final : public TimerService
-{
+class StoppedTimers final : public TimerService {
 public:
-    std::unique_ptr<TimerHandle> singleShot(int, std::function<void()>) override
-    {
-        return std::make_unique<Handle>();
-    }
+    std::unique_ptr<TimerHandle> singleShot(int, std::function<void()>) override { return std::make_unique<Handle>(); }
     std::unique_ptr<TimerHandle> periodic(int, std::function<void()>) override { return std::make_unique<Handle>(); }
 
 private:
@@ -141,8 +135,7 @@ Rendering::~Rendering()
 void prepareRendering()
 {
     qputenv("KORVANE_REDUCE_MOTION", "1");
-    struct Steps final : StartupSteps
-    {
+    struct Steps final : StartupSteps {
         void runApp(std::unique_ptr<ProviderContainer>) override {}
     } steps;
     steps.initBindings();
@@ -196,8 +189,8 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
 
     auto prefs = QCoro::waitFor(PreferencesStore::open());
     QCoro::waitFor(prefs->setString(prefkeys::locale, shot.arabic ? QStringLiteral("ar") : QStringLiteral("en")));
-    QCoro::waitFor(prefs->setString(prefkeys::themeMode, shot.theme == SceneTheme::dark ? QStringLiteral("dark")
-                                                                                          : QStringLiteral("light")));
+    QCoro::waitFor(prefs->setString(prefkeys::themeMode,
+                                    shot.theme == SceneTheme::dark ? QStringLiteral("dark") : QStringLiteral("light")));
     QCoro::waitFor(prefs->setBool(prefkeys::onboardingSeen, profile.onboardingSeen));
 
     // The secure-store plug-in a host would register; a fresh one for every rendering.
@@ -219,11 +212,11 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
         const QString file = r->profileDir.filePath(QStringLiteral("plovest.sqlite"));
         overrides.push_back(overrideWith(databaseWarmUpProvider, [file](ProviderContainer&) {
             return std::make_unique<DatabaseWarmUp>([file]() -> QCoro::Task<> {
-                throw db::DbUnusable(db::DbUnusable::Reason::newerVersion,
-                                     db::DbError(db::DbError::Kind::State,
-                                                 QStringLiteral("the database file has schema version 12; "
-                                                                "this app knows 9")),
-                                     file);
+                throw db::DbUnusable(
+                    db::DbUnusable::Reason::newerVersion,
+                    db::DbError(db::DbError::Kind::State, QStringLiteral("the database file has schema version 12; "
+                                                                         "this app knows 9")),
+                    file);
                 co_return;
             });
         }));

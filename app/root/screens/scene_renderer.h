@@ -5,8 +5,8 @@
 #include "app/root/view_host.h"
 
 #include <QImage>
-#include <QRectF>
 #include <QQuickView>
+#include <QRectF>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -17,8 +17,7 @@ class QQuickItem;
 namespace korvane::root::screens {
 
 // A rendered shot; the window stays up (for a look at its items) until this is dropped.
-struct Rendering
-{
+struct Rendering {
     QTemporaryDir profileDir;
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<RunningApp> app;

@@ -46,9 +46,8 @@ Profile profileFor(const QString& pattern)
 // desk's window sizes, not only wide and dark.
 bool isDeskLocation(const QString& location)
 {
-    static const QStringList desk{QStringLiteral("/checkin"), QStringLiteral("/members"),
-                                  QStringLiteral("/members/17"), QStringLiteral("/members/17/edit"),
-                                  QStringLiteral("/members/new")};
+    static const QStringList desk{QStringLiteral("/checkin"), QStringLiteral("/members"), QStringLiteral("/members/17"),
+                                  QStringLiteral("/members/17/edit"), QStringLiteral("/members/new")};
     return desk.contains(location);
 }
 
@@ -71,7 +70,8 @@ QList<Scene> screenScenes()
         const QString location = sampleLocation(route.location);
         const bool desk = isDeskLocation(location);
         scenes.append({fileStem(location), location, profileFor(route.location),
-                       desk ? deskSizes : QList<QSize>{wideSize}, desk ? bothThemes : QList<SceneTheme>{SceneTheme::dark}});
+                       desk ? deskSizes : QList<QSize>{wideSize},
+                       desk ? bothThemes : QList<SceneTheme>{SceneTheme::dark}});
     }
     // The shell of each role, wide (side menu) and narrow (bottom bar).
     const std::pair<UserRole, const char*> roles[] = {
@@ -80,15 +80,18 @@ QList<Scene> screenScenes()
         Profile p;
         p.role = role;
         const QString location = role == UserRole::checkin ? QStringLiteral("/settings") : QStringLiteral("/members");
-        scenes.append({QStringLiteral("shell-%1").arg(QLatin1String(name)), location, p, {wideSize, narrowSize},
+        scenes.append({QStringLiteral("shell-%1").arg(QLatin1String(name)),
+                       location,
+                       p,
+                       {wideSize, narrowSize},
                        {SceneTheme::light}});
     }
     // The sign-out sheet with no, one, two and eleven unsent operations.
     for (const int count : {0, 1, 2, 11}) {
         Profile p;
         p.signOutCount = count;
-        scenes.append({QStringLiteral("sign-out-%1").arg(count), QStringLiteral("/settings"), p, {wideSize},
-                       {SceneTheme::dark}});
+        scenes.append(
+            {QStringLiteral("sign-out-%1").arg(count), QStringLiteral("/settings"), p, {wideSize}, {SceneTheme::dark}});
     }
     // The check-in desk at work, as staff: results of scans (allowed, allowed without a
     // phone number, expired), today's visits and the drop-in sheet; then the check-in
@@ -119,15 +122,17 @@ QList<Scene> screenScenes()
     for (const auto& [name, clicked] : memberSheets) {
         Profile p;
         p.clicked = QString::fromLatin1(clicked);
-        const QString location =
-            QLatin1String(name) == QLatin1String("member-delete-sheet") ? QStringLiteral("/members/17") : QStringLiteral("/members/17/edit");
+        const QString location = QLatin1String(name) == QLatin1String("member-delete-sheet")
+                                     ? QStringLiteral("/members/17")
+                                     : QStringLiteral("/members/17/edit");
         scenes.append({QString::fromLatin1(name), location, p, {wideSize, deskLandscapeSize}, {SceneTheme::dark}});
     }
     // The message when the database cannot be used.
     Profile failing;
     failing.bootstrapDone = false;
     failing.databaseFails = true;
-    scenes.append({QStringLiteral("startup-failure"), QStringLiteral("/splash"), failing, {wideSize}, {SceneTheme::dark}});
+    scenes.append(
+        {QStringLiteral("startup-failure"), QStringLiteral("/splash"), failing, {wideSize}, {SceneTheme::dark}});
     return scenes;
 }
 

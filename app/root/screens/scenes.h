@@ -14,8 +14,7 @@ namespace korvane::root::screens {
 
 // The state the guard needs to let a location through, and what is done on screen
 // before the picture is taken.
-struct Profile
-{
+struct Profile {
     std::optional<frame::UserRole> role = frame::UserRole::owner;
     bool mustChangePassword = false;
     bool bootstrapDone = true;
@@ -29,8 +28,7 @@ struct Profile
 
 enum class SceneTheme { dark, light };
 
-struct Scene
-{
+struct Scene {
     QString name;  // the first part of the file names
     QString location;
     Profile profile;
@@ -39,8 +37,7 @@ struct Scene
 };
 
 // One picture: a scene in one language, theme and size.
-struct Shot
-{
+struct Shot {
     Scene scene;
     bool arabic = true;
     SceneTheme theme = SceneTheme::dark;

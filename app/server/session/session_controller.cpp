@@ -132,8 +132,8 @@ QCoro::Task<> SessionController::signIn(QString phoneE164, QString password)
 
 QCoro::Task<> SessionController::applyGymPreferences(server::Gym gym, bool withLanguage)
 {
-    const frame::DigitSetting digits = gym.settings.digits == server::Digits::eastern ? frame::DigitSetting::eastern
-                                                                                       : frame::DigitSetting::western;
+    const frame::DigitSetting digits =
+        gym.settings.digits == server::Digits::eastern ? frame::DigitSetting::eastern : frame::DigitSetting::western;
     co_await container_.read(frame::digitStyleProvider).setDigitStyle(digits);
     co_await container_.read(frame::gymTimeZoneProvider).setTimeZone(gym.timezone);
     co_await container_.read(frame::sharedPreferencesProvider).setString(frame::prefkeys::country, gym.country);
@@ -182,8 +182,8 @@ QCoro::Task<> SessionController::passUpdateInfo()
     const std::optional<server::AppUpdate> update = service().lastAppUpdate();
     if (!update) co_return;
     settings::UpdateInfoNotifier& info = container_.read(settings::updateInfoProvider);
-    co_await info.save(info.fromAppUpdate(update->latestVersion, update->minSupportedVersion, update->downloadUrl,
-                                          update->notes));
+    co_await info.save(
+        info.fromAppUpdate(update->latestVersion, update->minSupportedVersion, update->downloadUrl, update->notes));
 }
 
 }  // namespace korvane::session

@@ -53,8 +53,8 @@ QCoro::Task<std::optional<Session>> SessionService::restore()
     try {
         co_return co_await fetchMe();
     } catch (const server::ApiException& e) {
-        QString text = diagnostics_.value_or(QString()) + QStringLiteral("; /me: ") +
-                       server::apiErrorCodeName(e.code()) + QLatin1Char(' ');
+        QString text = diagnostics_.value_or(QString()) + QStringLiteral("; /me: ") + server::apiErrorCodeName(e.code())
+                       + QLatin1Char(' ');
         if (e.status()) text += QString::number(*e.status());
         diagnostics_ = text;
         refused = e.code() == server::ApiErrorCode::unauthenticated;

@@ -15,10 +15,16 @@ namespace korvane::sessionviews {
 
 namespace {
 
-bool isEnglish(const QString& language) { return language == QStringLiteral("en"); }
+bool isEnglish(const QString& language)
+{
+    return language == QStringLiteral("en");
+}
 
 // The sample number of the phone hints and errors, isolated in either language.
-QString phoneExample() { return frame::bidiIsolate(frame::texts::phoneSample.pick(true)); }
+QString phoneExample()
+{
+    return frame::bidiIsolate(frame::texts::phoneSample.pick(true));
+}
 
 QCoro::Task<> logFailure(QCoro::Task<> task, const char* what)
 {
@@ -120,8 +126,8 @@ QCoro::Task<> LoginController::submitTask(QString phone, QString password)
     const bool en = isEnglish(language());
     errorText_.clear();
     const std::optional<QString> e164 = members::normalizePhoneE164(phone, country());
-    phoneError_ = e164 ? QString()
-                       : frame::texts::signInPhoneInvalidPrefix.pick(en) + phoneExample() + QStringLiteral(".");
+    phoneError_ =
+        e164 ? QString() : frame::texts::signInPhoneInvalidPrefix.pick(en) + phoneExample() + QStringLiteral(".");
     passwordError_ = password.isEmpty() ? texts::enterPassword.pick(en) : QString();
     if (!phoneError_.isEmpty() || !passwordError_.isEmpty()) {
         emit changed();
@@ -207,8 +213,14 @@ QString SupportButtonController::language() const
     return c_ ? c_->read(frame::localeProvider).state() : QStringLiteral("ar");
 }
 
-bool SupportButtonController::hasWhatsApp() const { return support().whatsapp.has_value(); }
-bool SupportButtonController::hasPhone() const { return support().phone.has_value(); }
+bool SupportButtonController::hasWhatsApp() const
+{
+    return support().whatsapp.has_value();
+}
+bool SupportButtonController::hasPhone() const
+{
+    return support().phone.has_value();
+}
 
 QString SupportButtonController::defaultLabel() const
 {
@@ -251,8 +263,7 @@ void SupportButtonController::call()
         opened = false;
     }
     if (!opened && c_) {
-        c_->read(frame::messengerKeyProvider)
-            .show(texts::appOpenFailed.pick(isEnglish(language())));
+        c_->read(frame::messengerKeyProvider).show(texts::appOpenFailed.pick(isEnglish(language())));
     }
 }
 
@@ -331,7 +342,8 @@ void ChangePasswordController::setApp(QObject* app)
 void ChangePasswordController::setContainer(frame::ProviderContainer* c)
 {
     c_ = c;
-    if (c_) connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, &ChangePasswordController::changed);
+    if (c_)
+        connect(&c_->read(frame::localeProvider), &frame::Notifier::changed, this, &ChangePasswordController::changed);
     emit changed();
 }
 
@@ -473,7 +485,8 @@ QVariantList OnboardingController::slides() const
 QVariantMap OnboardingController::texts() const
 {
     const bool en = isEnglish(language());
-    return {{"skip", texts::skip.pick(en)}, {"next", frame::texts::next.pick(en)}, {"start", texts::getStarted.pick(en)}};
+    return {
+        {"skip", texts::skip.pick(en)}, {"next", frame::texts::next.pick(en)}, {"start", texts::getStarted.pick(en)}};
 }
 
 void OnboardingController::finish()

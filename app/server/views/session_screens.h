@@ -5,13 +5,13 @@
 #include "app/server/models.h"
 #include "app/server/views/session_texts.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
-#include <functional>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace korvane::sessionviews {
 

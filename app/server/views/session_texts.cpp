@@ -8,7 +8,10 @@
 namespace korvane::sessionviews {
 
 namespace {
-bool english(const QString& language) { return language == QStringLiteral("en"); }
+bool english(const QString& language)
+{
+    return language == QStringLiteral("en");
+}
 }  // namespace
 
 QString loginErrorText(const server::ApiException& e, const QString& language)

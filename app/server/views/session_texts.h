@@ -29,8 +29,9 @@ inline constexpr AppText enterPassword{"اكتب كلمة المرور.", "Enter
 inline constexpr AppText wrongCredentials{
     "رقم الهاتف أو كلمة المرور غير صحيحة. تحقق منهما، وإن نسيت كلمة المرور اطلبها من مالك النادي.",
     "Wrong phone number or password. Check both; if you forgot the password, ask the gym owner."};
-inline constexpr AppText serverUnreachable{"تعذّر الوصول إلى الخادم. تحقق من الإنترنت ثم اضغط «دخول» مرة أخرى.",
-                                           "Couldn't reach the server. Check the internet connection, then tap Sign in again."};
+inline constexpr AppText serverUnreachable{
+    "تعذّر الوصول إلى الخادم. تحقق من الإنترنت ثم اضغط «دخول» مرة أخرى.",
+    "Couldn't reach the server. Check the internet connection, then tap Sign in again."};
 
 // Password recovery and support.
 inline constexpr AppText recoverTitle{"استعادة كلمة المرور", "Recover your password"};
@@ -48,25 +49,29 @@ inline constexpr AppText forgotMessageNumberPrefix{" رقم الدخول: ", " S
 inline constexpr AppText contactOnWhatsApp{"تواصل معنا عبر واتساب", "Contact us on WhatsApp"};
 inline constexpr AppText callUsPrefix{"اتصل بنا: ", "Call us: "};
 inline constexpr AppText whatsAppFailedPrefix{"تعذّر فتح واتساب. راسلنا على ", "Couldn't open WhatsApp. Message us on "};
-inline constexpr AppText appOpenFailed{"تعذّر فتح التطبيق المطلوب على هذا الجهاز.", "Couldn't open that app on this device."};
+inline constexpr AppText appOpenFailed{"تعذّر فتح التطبيق المطلوب على هذا الجهاز.",
+                                       "Couldn't open that app on this device."};
 
 // Sign-out.
 inline constexpr AppText signOutTitle{"تسجيل الخروج؟", "Sign out?"};
-inline constexpr AppText signOutNothingPending{"بيانات النادي محفوظة على الخادم، وستعود عند تسجيل الدخول مرة أخرى.",
-                                               "Your gym data is saved on the server and comes back when you sign in again."};
+inline constexpr AppText signOutNothingPending{
+    "بيانات النادي محفوظة على الخادم، وستعود عند تسجيل الدخول مرة أخرى.",
+    "Your gym data is saved on the server and comes back when you sign in again."};
 inline constexpr AppText signOutAndDelete{"خروج وحذف العمليات", "Sign out and delete them"};
 
 // Change password.
 inline constexpr AppText changePassword{"تغيير كلمة المرور", "Change password"};
 inline constexpr AppText chooseNewPassword{"اختر كلمة مرور جديدة", "Choose a new password"};
-inline constexpr AppText temporaryPasswordNote{"دخلت بكلمة مرور مؤقتة. اختر كلمة مرور خاصة بك قبل المتابعة.",
-                                               "You signed in with a temporary password. Choose your own before continuing."};
+inline constexpr AppText temporaryPasswordNote{
+    "دخلت بكلمة مرور مؤقتة. اختر كلمة مرور خاصة بك قبل المتابعة.",
+    "You signed in with a temporary password. Choose your own before continuing."};
 inline constexpr AppText currentPassword{"كلمة المرور الحالية", "Current password"};
 inline constexpr AppText newPassword{"كلمة المرور الجديدة", "New password"};
 inline constexpr AppText atLeast8Characters{"8 أحرف على الأقل.", "At least 8 characters."};
 inline constexpr AppText confirmNewPassword{"تأكيد كلمة المرور الجديدة", "Confirm new password"};
 inline constexpr AppText saveAndContinue{"حفظ ومتابعة", "Save and continue"};
-inline constexpr AppText sameAsCurrent{"اختر كلمة مرور مختلفة عن الحالية.", "Choose a password different from the current one."};
+inline constexpr AppText sameAsCurrent{"اختر كلمة مرور مختلفة عن الحالية.",
+                                       "Choose a password different from the current one."};
 inline constexpr AppText passwordsDiffer{"كلمتا المرور غير متطابقتين.", "The passwords don't match."};
 inline constexpr AppText currentPasswordWrong{"كلمة المرور الحالية غير صحيحة.", "The current password is wrong."};
 inline constexpr AppText passwordChanged{"تم تغيير كلمة المرور.", "Password changed."};

@@ -53,9 +53,8 @@ void SplashController::setApp(QObject* app)
     app_ = app;
     frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c || sequence_) return;
-    sequence_ = std::make_unique<SplashSequence>(c->read(frame::timerServiceProvider), [c] {
-        c->read(frame::bootstrapDoneProvider).setState(true);
-    });
+    sequence_ = std::make_unique<SplashSequence>(c->read(frame::timerServiceProvider),
+                                                 [c] { c->read(frame::bootstrapDoneProvider).setState(true); });
     auto& startup = c->read(frame::startupProvider);
     auto check = [this, &startup] {
         if (sequence_ && !startup.isLoading()) sequence_->startupEnded();

@@ -3,8 +3,8 @@
 // and the start-up work, and never later than 6 s after it was created.
 #include "app/frame/timers.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 #include <functional>
 #include <memory>

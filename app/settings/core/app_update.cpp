@@ -106,8 +106,8 @@ QCoro::Task<> UpdateInfoNotifier::applyVersionHeaders(QString latest, QString mi
 {
     if (m_state && m_state->latestVersion == latest && m_state->minSupportedVersion == min) co_return;
     // Without an earlier value the installer address stands in until "/me" brings one.
-    const UpdateInfo base = m_state.value_or(
-        UpdateInfo{QStringLiteral("0.0.0"), QStringLiteral("0.0.0"), m_installerUrl, {}});
+    const UpdateInfo base =
+        m_state.value_or(UpdateInfo{QStringLiteral("0.0.0"), QStringLiteral("0.0.0"), m_installerUrl, {}});
     co_await save(base.copyWith(latest, min));
 }
 

@@ -11,9 +11,15 @@ using db::DateTime;
 using db::SubscriptionRow;
 using db::SubscriptionStatus;
 
-qint64 us(const DateTime& d) { return d.micros(); }
+qint64 us(const DateTime& d)
+{
+    return d.micros();
+}
 
-bool isCancelled(const SubscriptionRow& s) { return s.status == SubscriptionStatus::cancelled; }
+bool isCancelled(const SubscriptionRow& s)
+{
+    return s.status == SubscriptionStatus::cancelled;
+}
 
 bool hasOpenFreeze(const QList<db::SubscriptionFreezeRow>& freezes, const QString& subscriptionId)
 {
@@ -40,7 +46,8 @@ int expiringWindowOf(const QList<qint64>& reminderDaysBefore)
     if (reminderDaysBefore.isEmpty()) {
         return 0;
     }
-    return static_cast<int>(std::max<qint64>(0, *std::max_element(reminderDaysBefore.begin(), reminderDaysBefore.end())));
+    return static_cast<int>(
+        std::max<qint64>(0, *std::max_element(reminderDaysBefore.begin(), reminderDaysBefore.end())));
 }
 
 MembershipState memberSubscriptionState(int expiringWindowDays, const QList<db::SubscriptionFreezeRow>& freezes,

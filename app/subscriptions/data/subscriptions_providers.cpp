@@ -28,7 +28,10 @@ std::function<qint64()> userIdOf(frame::ProviderContainer& c)
     return [desk] { return desk ? members::deskUserId(desk->state()) : qint64(0); };
 }
 
-db::DateTime deviceNowUtc() { return db::DateTime::nowUtc(); }
+db::DateTime deviceNowUtc()
+{
+    return db::DateTime::nowUtc();
+}
 
 }  // namespace
 
@@ -47,8 +50,7 @@ void PaymentOptionsNotifier::update()
         setState(PaymentOptions::of(false, false, false));
         return;
     }
-    setState(PaymentOptions::of(true, s->user.role == server::UserRole::owner,
-                                s->gym.settings.staffCanOverridePrice));
+    setState(PaymentOptions::of(true, s->user.role == server::UserRole::owner, s->gym.settings.staffCanOverridePrice));
 }
 
 SubscriptionsRepositoryHolder::SubscriptionsRepositoryHolder(frame::ProviderContainer& c)

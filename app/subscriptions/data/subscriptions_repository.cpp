@@ -9,7 +9,10 @@ using db::SqlValue;
 
 namespace {
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 db::Query byId(const QString& id)
 {

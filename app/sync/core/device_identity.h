@@ -6,9 +6,9 @@
 #include <QString>
 #include <coroutine>
 #include <exception>
-#include <vector>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace korvane::sync {
 

@@ -8,8 +8,8 @@ namespace korvane::sync {
 const frame::Provider<DeviceIdentity> deviceIdentityProvider{
     "deviceIdentityProvider", [](frame::ProviderContainer& c) {
         const frame::AppDeviceInfo& info = c.read(frame::platformInfoProvider);
-        return std::make_unique<DeviceIdentity>(syncStateAccessOf(c.read(frame::appDatabaseProvider)),
-                                                info.appVersion, info.deviceName);
+        return std::make_unique<DeviceIdentity>(syncStateAccessOf(c.read(frame::appDatabaseProvider)), info.appVersion,
+                                                info.deviceName);
     }};
 
 ServerClockNotifier::ServerClockNotifier(db::AppDatabase& database)
@@ -34,8 +34,9 @@ StorageFailingNotifier::StorageFailingNotifier(db::AppDatabase& database) : Stat
 }
 
 const frame::Provider<ServerClockNotifier> serverClockProvider{
-    "serverClockProvider",
-    [](frame::ProviderContainer& c) { return std::make_unique<ServerClockNotifier>(c.read(frame::appDatabaseProvider)); }};
+    "serverClockProvider", [](frame::ProviderContainer& c) {
+        return std::make_unique<ServerClockNotifier>(c.read(frame::appDatabaseProvider));
+    }};
 
 const frame::Provider<PendingOpCountNotifier> pendingOpCountProvider{
     "pendingOpCountProvider", [](frame::ProviderContainer& c) {
@@ -43,8 +44,9 @@ const frame::Provider<PendingOpCountNotifier> pendingOpCountProvider{
     }};
 
 const frame::Provider<LastSyncAtNotifier> lastSyncAtProvider{
-    "lastSyncAtProvider",
-    [](frame::ProviderContainer& c) { return std::make_unique<LastSyncAtNotifier>(c.read(frame::appDatabaseProvider)); }};
+    "lastSyncAtProvider", [](frame::ProviderContainer& c) {
+        return std::make_unique<LastSyncAtNotifier>(c.read(frame::appDatabaseProvider));
+    }};
 
 const frame::Provider<StorageFailingNotifier> storageFailingProvider{
     "storageFailingProvider", [](frame::ProviderContainer& c) {

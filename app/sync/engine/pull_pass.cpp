@@ -2,8 +2,8 @@
 
 #include "app/database/sync_state.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -97,10 +97,10 @@ public:
                 marks << QStringLiteral("?");
                 if (c != QStringLiteral("id")) updates << c + QStringLiteral(" = excluded.") + c;
             }
-            it = sqlByShape.insert(shape, QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + cols_.join(u',') +
-                                              QStringLiteral(") VALUES (") + marks.join(u',') +
-                                              QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ") +
-                                              updates.join(QStringLiteral(", ")));
+            it = sqlByShape.insert(shape, QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (")
+                                              + cols_.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',')
+                                              + QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ")
+                                              + updates.join(QStringLiteral(", ")));
         }
         b.customStatement(*it, vals_, {table_});
     }
@@ -132,15 +132,17 @@ void plans(RowWriter& w, const QSet<QString>& pending)
     const qint64 id = w.reqInt("id");
     w.set("id", SqlValue(id));
     w.set("name", SqlValue(w.reqText("name")));
-    w.set("type", w.byName("type", {QStringLiteral("membership"), QStringLiteral("daily")}, SqlValue(QStringLiteral("membership"))));
+    w.set("type", w.byName("type", {QStringLiteral("membership"), QStringLiteral("daily")},
+                           SqlValue(QStringLiteral("membership"))));
     w.integer("duration_days", "duration_days", 0);
     w.integer("price", "price", 0);
     w.textOrNullWhenPresent("currency", "currency");
     w.boolean("is_active", "is_active", true);
     w.integer("sort_order", "sort_order", 0);
     if (w.has("audience")) {
-        w.set("audience", w.byName("audience", {QStringLiteral("all"), QStringLiteral("female"), QStringLiteral("male")},
-                                   SqlValue(QStringLiteral("all"))));
+        w.set("audience",
+              w.byName("audience", {QStringLiteral("all"), QStringLiteral("female"), QStringLiteral("male")},
+                       SqlValue(QStringLiteral("all"))));
     }
     if (w.has("archived_at") && !pending.contains(QString::number(id))) w.date("deleted_at", "archived_at");
     w.date("updated_at", "updated_at");
@@ -209,8 +211,8 @@ void freezes(RowWriter& w)
     w.set("subscription_id", SqlValue(w.reqText("subscription_id")));
     w.set("frozen_at", SqlValue(w.reqDate("frozen_at")));
     w.date("resumed_at", "resumed_at");
-    w.set("days", w.v("days").isDouble() ? SqlValue(static_cast<qint64>(std::trunc(w.v("days").toDouble())))
-                                         : wire::null());
+    w.set("days",
+          w.v("days").isDouble() ? SqlValue(static_cast<qint64>(std::trunc(w.v("days").toDouble()))) : wire::null());
     w.text("reason", "reason");
     w.integer("performed_by", "performed_by", 0);
     w.date("updated_at", "updated_at");
@@ -253,7 +255,8 @@ void checkins(RowWriter& w)
     w.set("member_id", SqlValue(w.reqText("member_id")));
     w.text("subscription_id", "subscription_id");
     w.set("checked_in_at", SqlValue(w.reqDate("checked_in_at")));
-    w.set("method", w.byName("method", {QStringLiteral("qr"), QStringLiteral("manual")}, SqlValue(QStringLiteral("manual"))));
+    w.set("method",
+          w.byName("method", {QStringLiteral("qr"), QStringLiteral("manual")}, SqlValue(QStringLiteral("manual"))));
     w.set("result", w.byName("result",
                              {QStringLiteral("allowed"), QStringLiteral("expired"), QStringLiteral("frozen"),
                               QStringLiteral("unknown"), QStringLiteral("upcoming")},
@@ -301,12 +304,14 @@ void deletion(db::Batch& b, const QJsonObject& entry)
     const QString id = idText(entry.value(QLatin1String("id")));
     const QString table = entry.value(QLatin1String("table")).toString();
     if (table == QStringLiteral("members") || table == QStringLiteral("expenses")) {
-        b.customStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), {SqlValue(id)}, {table});
+        b.customStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), {SqlValue(id)},
+                          {table});
     } else if (table == QStringLiteral("plans") || table == QStringLiteral("users")) {
         bool ok = false;
         const qint64 n = id.toLongLong(&ok, 10);
         if (!ok) return;
-        b.customStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), {SqlValue(n)}, {table});
+        b.customStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), {SqlValue(n)},
+                          {table});
     }
 }
 
@@ -322,7 +327,8 @@ QCoro::Task<QSet<QString>> pendingRowIds(db::DbExecutor& db)
         const SqlValue typeValue = row.value(u"type");
         const SqlValue payloadValue = row.value(u"payload");
         const QString type = std::holds_alternative<QString>(typeValue) ? std::get<QString>(typeValue) : QString();
-        const QString text = std::holds_alternative<QString>(payloadValue) ? std::get<QString>(payloadValue) : QString();
+        const QString text =
+            std::holds_alternative<QString>(payloadValue) ? std::get<QString>(payloadValue) : QString();
         const QJsonObject p = QJsonDocument::fromJson(text.toUtf8()).object();
         for (const char* key : {"id", "subscription_id", "payment_id"}) {
             const QJsonValue v = p.value(QLatin1String(key));
@@ -352,27 +358,38 @@ db::Batch pullPageStatements(const QMap<QString, QList<QJsonObject>>& data, cons
             w.addTo(b, nowText, sqlByShape);
         }
     };
-    each("plans", [&](RowWriter& w) { plans(w, pendingIds); }, false);
-    each("users", [](RowWriter& w) { users(w); }, false);
-    each("members", [&](RowWriter& w) { members(w, nowText); }, true);
-    each("subscriptions", [](RowWriter& w) { subscriptions(w); }, true);
-    each("subscription_freezes", [](RowWriter& w) { freezes(w); }, true);
-    each("payments", [](RowWriter& w) { payments(w); }, true);
-    each("daily_entries", [](RowWriter& w) { dailyEntries(w); }, true);
-    each("checkins", [](RowWriter& w) { checkins(w); }, true);
-    each("expenses", [](RowWriter& w) { expenses(w); }, true);
-    each("card_templates", [](RowWriter& w) { cardTemplates(w); }, false);
+    each(
+        "plans", [&](RowWriter& w) { plans(w, pendingIds); }, false);
+    each(
+        "users", [](RowWriter& w) { users(w); }, false);
+    each(
+        "members", [&](RowWriter& w) { members(w, nowText); }, true);
+    each(
+        "subscriptions", [](RowWriter& w) { subscriptions(w); }, true);
+    each(
+        "subscription_freezes", [](RowWriter& w) { freezes(w); }, true);
+    each(
+        "payments", [](RowWriter& w) { payments(w); }, true);
+    each(
+        "daily_entries", [](RowWriter& w) { dailyEntries(w); }, true);
+    each(
+        "checkins", [](RowWriter& w) { checkins(w); }, true);
+    each(
+        "expenses", [](RowWriter& w) { expenses(w); }, true);
+    each(
+        "card_templates", [](RowWriter& w) { cardTemplates(w); }, false);
     for (const QJsonObject& entry : data.value(QStringLiteral("deleted"))) deletion(b, entry);
     return b;
 }
 
-QCoro::Task<void> storePullPage(db::AppDatabase& db, const server::PullResponse& page,
-                                const QSet<QString>& pendingIds, const QDateTime& now)
+QCoro::Task<void> storePullPage(db::AppDatabase& db, const server::PullResponse& page, const QSet<QString>& pendingIds,
+                                const QDateTime& now)
 {
     db::Batch built = pullPageStatements(page.data, pendingIds, now);
     if (page.nextCursor) {
         built.customStatement(
-            QStringLiteral("INSERT INTO sync_state (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+            QStringLiteral(
+                "INSERT INTO sync_state (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
             {SqlValue(QStringLiteral("pull_cursor")), SqlValue(*page.nextCursor)}, {QStringLiteral("sync_state")});
     }
     if (built.statements().isEmpty()) co_return;

@@ -21,7 +21,7 @@ db::Batch pullPageStatements(const QMap<QString, QList<QJsonObject>>& data, cons
                              const QDateTime& now);
 
 // Writes one page and, when it has one, its next cursor, in one transaction.
-QCoro::Task<void> storePullPage(db::AppDatabase& db, const server::PullResponse& page,
-                                const QSet<QString>& pendingIds, const QDateTime& now);
+QCoro::Task<void> storePullPage(db::AppDatabase& db, const server::PullResponse& page, const QSet<QString>& pendingIds,
+                                const QDateTime& now);
 
 }  // namespace korvane::sync

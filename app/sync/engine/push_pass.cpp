@@ -2,8 +2,8 @@
 
 #include "app/database/sync_state.h"
 
-#include <QJsonDocument>
 #include <QHash>
+#include <QJsonDocument>
 
 namespace korvane::sync {
 
@@ -20,8 +20,14 @@ QString storedInstant(const QString& text)
     return db::DateTime::fromQDateTime(dt.toUTC()).toSqlText();
 }
 
-db::SqlValue text(const QString& s) { return db::SqlValue(s); }
-db::SqlValue null() { return db::SqlValue(std::monostate{}); }
+db::SqlValue text(const QString& s)
+{
+    return db::SqlValue(s);
+}
+db::SqlValue null()
+{
+    return db::SqlValue(std::monostate{});
+}
 
 }  // namespace wire
 
@@ -56,8 +62,8 @@ void addUpdate(db::Batch& b, const QString& table, const QList<std::pair<QString
         args << value;
     }
     args << SqlValue(id);
-    b.customStatement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + parts.join(QStringLiteral(", ")) +
-                          QStringLiteral(" WHERE id = ?"),
+    b.customStatement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + parts.join(QStringLiteral(", "))
+                          + QStringLiteral(" WHERE id = ?"),
                       args, {table});
 }
 

@@ -22,22 +22,31 @@ SyncBarState syncBarStateOf(const SyncBarInput& in, const frame::AppLocalization
         status = l10n.text(texts::notSyncedYet);
     } else {
         status = l10n.text(texts::lastSyncPrefix)
-            + gym.relativeTimeText(db::DateTime::fromQDateTime(*in.lastSyncAt), db::DateTime::fromQDateTime(in.now), l10n);
+                 + gym.relativeTimeText(db::DateTime::fromQDateTime(*in.lastSyncAt),
+                                        db::DateTime::fromQDateTime(in.now), l10n);
     }
     s.text = status;
     if (in.pending > 0) {
         s.text += QStringLiteral(" · ") + gym.localizeDigits(l10n.pendingOpsPlainCount(in.pending));
     }
 
-    if (in.storageFailing) s.icon = QStringLiteral("cloud-off");
-    else if (in.syncing) s.icon = QStringLiteral("sync");
-    else if (in.offline) s.icon = QStringLiteral("cloud-off");
-    else if (s.tone == SyncTone::normal) s.icon = QStringLiteral("cloud-done");
-    else s.icon = QStringLiteral("cloud-upload");
+    if (in.storageFailing)
+        s.icon = QStringLiteral("cloud-off");
+    else if (in.syncing)
+        s.icon = QStringLiteral("sync");
+    else if (in.offline)
+        s.icon = QStringLiteral("cloud-off");
+    else if (s.tone == SyncTone::normal)
+        s.icon = QStringLiteral("cloud-done");
+    else
+        s.icon = QStringLiteral("cloud-upload");
 
-    if (s.tone == SyncTone::stale || in.storageFailing) s.colorRole = QStringLiteral("danger");
-    else if (s.tone == SyncTone::pending || in.offline) s.colorRole = QStringLiteral("warning");
-    else s.colorRole = QStringLiteral("muted");
+    if (s.tone == SyncTone::stale || in.storageFailing)
+        s.colorRole = QStringLiteral("danger");
+    else if (s.tone == SyncTone::pending || in.offline)
+        s.colorRole = QStringLiteral("warning");
+    else
+        s.colorRole = QStringLiteral("muted");
     s.tinted = s.tone != SyncTone::normal || in.offline || in.storageFailing;
     if (in.offline) s.key = QStringLiteral("offline-bar");
     s.hint = l10n.text(texts::tapToSync) + QStringLiteral(". ") + l10n.text(texts::longPressToResync);
@@ -57,8 +66,8 @@ QString resyncMessage(const frame::ResyncResult& result, const frame::AppLocaliz
     if (result.pendingCount > 0) {
         const QString text = result.pendingCount == 1
                                  ? t.text(texts::resyncOnePending)
-                                 : t.text(texts::resyncPendingPrefix) + frame::formatPlainCount(result.pendingCount) +
-                                       t.text(texts::resyncPendingSuffix);
+                                 : t.text(texts::resyncPendingPrefix) + frame::formatPlainCount(result.pendingCount)
+                                       + t.text(texts::resyncPendingSuffix);
         return gym.localizeDigits(text);
     }
     return t.text(texts::resyncFailed);

@@ -22,7 +22,7 @@ struct SyncBarInput {
 };
 
 struct SyncBarState {
-    QString text;         // status and pending joined by " · "
+    QString text;  // status and pending joined by " · "
     SyncTone tone = SyncTone::normal;
     QString icon;         // "sync", "cloud-done", "cloud-upload", "cloud-off"
     QString colorRole;    // "muted", "warning", "danger"

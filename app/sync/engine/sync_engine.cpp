@@ -101,22 +101,24 @@ QCoro::Task<frame::ResyncResult> SyncEngine::fullResync()
     const SyncResult first = co_await sync();
     const qint64 pending = co_await readPendingOpCount(db_);
     if (pending != 0 || first.error) {
-        co_return frame::ResyncResult{false, static_cast<int>(pending), syncErrorName(first.error).isEmpty()
-                                                                             ? std::optional<QString>()
-                                                                             : std::optional<QString>(syncErrorName(first.error))};
+        co_return frame::ResyncResult{false, static_cast<int>(pending),
+                                      syncErrorName(first.error).isEmpty()
+                                          ? std::optional<QString>()
+                                          : std::optional<QString>(syncErrorName(first.error))};
     }
     co_await wipeForResync(db_);
     const SyncResult second = co_await sync();
     const QString name = syncErrorName(second.error);
-    co_return frame::ResyncResult{second.ok, 0, name.isEmpty() ? std::optional<QString>() : std::optional<QString>(name)};
+    co_return frame::ResyncResult{second.ok, 0,
+                                  name.isEmpty() ? std::optional<QString>() : std::optional<QString>(name)};
 }
 
 QCoro::Task<void> wipeForResync(db::AppDatabase& db)
 {
     std::function<void(db::Batch&)> fill = [](db::Batch& b) {
-        for (const char* table : {"members", "subscriptions", "subscription_freezes", "payments", "daily_entries",
-                                  "checkins", "expenses", "plans", "plan_price_history", "card_templates",
-                                  "pending_ops"}) {
+        for (const char* table :
+             {"members", "subscriptions", "subscription_freezes", "payments", "daily_entries", "checkins", "expenses",
+              "plans", "plan_price_history", "card_templates", "pending_ops"}) {
             const QString name = QString::fromLatin1(table);
             b.customStatement(QStringLiteral("DELETE FROM ") + name, {}, {name});
         }

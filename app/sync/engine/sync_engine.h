@@ -11,9 +11,7 @@
 
 namespace korvane::sync {
 
-class SyncEngine : public QObject,
-                   public frame::SyncEngineService,
-                   public std::enable_shared_from_this<SyncEngine> {
+class SyncEngine : public QObject, public frame::SyncEngineService, public std::enable_shared_from_this<SyncEngine> {
     Q_OBJECT
 public:
     struct Callbacks {

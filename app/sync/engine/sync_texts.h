@@ -7,7 +7,8 @@ namespace korvane::sync::texts {
 using frame::AppText;
 
 // The bar's status; "Last sync " is followed by a relative time.
-inline constexpr AppText storageFailing{"تعذّر الحفظ على الهاتف — أعد تشغيل التطبيق", "Couldn't save on this phone — restart the app"};
+inline constexpr AppText storageFailing{"تعذّر الحفظ على الهاتف — أعد تشغيل التطبيق",
+                                        "Couldn't save on this phone — restart the app"};
 inline constexpr AppText syncing{"جارٍ المزامنة…", "Syncing…"};
 inline constexpr AppText offline{"غير متصل — العمل محفوظ على الهاتف", "Offline — work is saved on this phone"};
 inline constexpr AppText notSyncedYet{"لم تتم المزامنة بعد", "Not synced yet"};

@@ -68,7 +68,9 @@ QVariantMap SyncStatusBarController::sheet() const
     if (!c_) return {};
     const auto texts = frame::lookupAppLocalizations(c_->read(frame::localeProvider).state());
     const sync::FullResyncTexts t = sync::fullResyncTexts(*texts);
-    return {{QStringLiteral("title"), t.title}, {QStringLiteral("body"), t.body}, {QStringLiteral("cancel"), t.cancel},
+    return {{QStringLiteral("title"), t.title},
+            {QStringLiteral("body"), t.body},
+            {QStringLiteral("cancel"), t.cancel},
             {QStringLiteral("confirm"), t.confirm}};
 }
 
@@ -114,8 +116,8 @@ QCoro::Task<void> SyncStatusBarController::runResync()
 SyncLifecycleController::SyncLifecycleController(QObject* parent) : QObject(parent)
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        foreground_ = app->applicationState() != Qt::ApplicationHidden &&
-                      app->applicationState() != Qt::ApplicationSuspended;
+        foreground_ =
+            app->applicationState() != Qt::ApplicationHidden && app->applicationState() != Qt::ApplicationSuspended;
         connect(app, &QGuiApplication::applicationStateChanged, this, &SyncLifecycleController::onApplicationState);
     }
 }
@@ -150,9 +152,12 @@ void SyncLifecycleController::setShown(bool shown)
 
 void SyncLifecycleController::onApplicationState(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive) foreground_ = true;
-    else if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) foreground_ = false;
-    else return;  // a window behind another keeps syncing
+    if (state == Qt::ApplicationActive)
+        foreground_ = true;
+    else if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
+        foreground_ = false;
+    else
+        return;  // a window behind another keeps syncing
     apply();
 }
 
@@ -160,8 +165,10 @@ void SyncLifecycleController::apply()
 {
     if (!c_) return;
     frame::SyncScheduler& scheduler = c_->read(frame::syncSchedulerProvider);
-    if (shown_ && foreground_) scheduler.start();
-    else scheduler.stop();
+    if (shown_ && foreground_)
+        scheduler.start();
+    else
+        scheduler.stop();
 }
 
 }  // namespace korvane::syncviews

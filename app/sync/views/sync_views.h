@@ -5,11 +5,11 @@
 #include "app/frame/provider.h"
 #include "app/sync/engine/sync_bar.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace korvane::syncviews {
 

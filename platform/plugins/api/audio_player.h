@@ -5,8 +5,7 @@
 namespace korvane::platform {
 
 // Plays short sounds with low latency (the check-in refusal sound).
-class AudioPlayer
-{
+class AudioPlayer {
 public:
     virtual ~AudioPlayer() = default;
     // Plays `source` (a local file or qrc: URL) once at `volume` in [0, 1]; a sound still

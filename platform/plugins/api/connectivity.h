@@ -6,8 +6,7 @@
 namespace korvane::platform {
 
 // Whether the device has a network; changes are reported to listeners.
-class Connectivity
-{
+class Connectivity {
 public:
     virtual ~Connectivity() = default;
     virtual bool isOnline() const = 0;

@@ -8,8 +8,7 @@
 namespace korvane::platform {
 
 // Lets the user pick one existing file (member photos, the gym logo).
-class FileSelector
-{
+class FileSelector {
 public:
     virtual ~FileSelector() = default;
     // The chosen file's absolute path, or none when the user cancelled.

@@ -7,8 +7,7 @@
 namespace korvane::platform {
 
 // The platform's secure key/value store (the session token lives here).
-class SecureStore
-{
+class SecureStore {
 public:
     virtual ~SecureStore() = default;
     // None when the key is absent; a failing store throws std::runtime_error.

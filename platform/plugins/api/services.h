@@ -74,8 +74,8 @@ namespace korvane::platform {
 // The engine publishes itself as the service "engine": a plain object whose
 // properties tell the app what it runs in.
 inline constexpr char kEngineService[] = "engine";
-inline constexpr char kEngineAssetsPathProperty[] = "assetsPath";        // QString, absolute
-inline constexpr char kEngineViewProperty[] = "view";                    // QObject*: the QQuickView
-inline constexpr char kEngineArgumentsProperty[] = "entryArguments";     // QStringList
+inline constexpr char kEngineAssetsPathProperty[] = "assetsPath";     // QString, absolute
+inline constexpr char kEngineViewProperty[] = "view";                 // QObject*: the QQuickView
+inline constexpr char kEngineArgumentsProperty[] = "entryArguments";  // QStringList
 
 }  // namespace korvane::platform

@@ -6,8 +6,7 @@
 namespace korvane::platform {
 
 // Hands one file to the system's share facility.
-class Share
-{
+class Share {
 public:
     virtual ~Share() = default;
     // True when the file was handed over.

@@ -6,8 +6,7 @@ namespace korvane::platform {
 
 // Opens links in other applications. Only safe links are opened: https, tel:,
 // mailto: and WhatsApp click-to-chat links made of digits; anything else is refused.
-class UrlLauncher
-{
+class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
     virtual bool canLaunch(const QUrl& url) const = 0;

@@ -6,8 +6,7 @@
 
 namespace korvane::platform {
 
-class QtAudioPlayer : public QObject, public AudioPlayer
-{
+class QtAudioPlayer : public QObject, public AudioPlayer {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::AudioPlayer)
 public:

@@ -14,7 +14,8 @@ bool reachable(QNetworkInformation::Reachability r)
 
 QtConnectivity::QtConnectivity(QObject* parent) : QObject(parent)
 {
-    if (QNetworkInformation::loadDefaultBackend() || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    if (QNetworkInformation::loadDefaultBackend()
+        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         if (auto* info = QNetworkInformation::instance()) {
             online_ = reachable(info->reachability());
             connect(info, &QNetworkInformation::reachabilityChanged, this, [this](auto r) {

@@ -5,8 +5,7 @@
 
 namespace korvane::platform {
 
-class QtConnectivity : public QObject, public Connectivity
-{
+class QtConnectivity : public QObject, public Connectivity {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::Connectivity)
 public:

@@ -5,8 +5,7 @@
 
 namespace korvane::platform {
 
-class QtFileSelector : public QObject, public FileSelector
-{
+class QtFileSelector : public QObject, public FileSelector {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::FileSelector)
 public:

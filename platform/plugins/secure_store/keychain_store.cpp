@@ -1,8 +1,8 @@
 #include "platform/plugins/secure_store/keychain_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoroSignal>
 #include <QDir>
-#include <qt6keychain/keychain.h>
 
 #include <stdexcept>
 

@@ -10,8 +10,7 @@
 
 namespace korvane::platform {
 
-class KeychainStore : public QObject, public SecureStore
-{
+class KeychainStore : public QObject, public SecureStore {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::SecureStore)
 public:

@@ -1,6 +1,6 @@
+#include "platform/plugins/api/services.h"
 #include "platform/plugins/korvane_plugins.h"
 #include "platform/plugins/share/share_stand_in.h"
-#include "platform/plugins/api/services.h"
 
 extern "C" void SharePluginRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
 {

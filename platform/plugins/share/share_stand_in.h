@@ -9,8 +9,7 @@ namespace korvane::platform {
 
 // There is no share sheet here: the file stays where it was written and its
 // folder is opened, so the user can send it on.
-class ShareStandIn : public QObject, public Share
-{
+class ShareStandIn : public QObject, public Share {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::Share)
 public:

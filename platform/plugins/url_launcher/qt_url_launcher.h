@@ -6,8 +6,7 @@
 
 namespace korvane::platform {
 
-class QtUrlLauncher : public QObject, public UrlLauncher
-{
+class QtUrlLauncher : public QObject, public UrlLauncher {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::UrlLauncher)
 public:
