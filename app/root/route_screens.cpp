@@ -9,6 +9,10 @@ QUrl rootQml(const char* file)
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/") + QLatin1String(file));
 }
+QUrl subscriptionsQml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Subscriptions/qml/") + QLatin1String(file));
+}
 }  // namespace
 
 QUrl screenUrl(const QString& screen)
@@ -30,6 +34,10 @@ QUrl screenUrl(const QString& screen)
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberDetailScreen.qml"))},
         {QStringLiteral("MemberFormScreen"),
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/MemberFormScreen.qml"))},
+        {QStringLiteral("SubscriptionFormScreen"), subscriptionsQml("SubscriptionFormScreen.qml")},
+        {QStringLiteral("ReceiptScreen"), subscriptionsQml("ReceiptScreen.qml")},
+        {QStringLiteral("PlansScreen"), subscriptionsQml("PlansScreen.qml")},
+        {QStringLiteral("PriceHistoryScreen"), subscriptionsQml("PriceHistoryScreen.qml")},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

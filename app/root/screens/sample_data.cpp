@@ -90,9 +90,54 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     b.insert(database.plans(), day);
 
     db::DailyEntriesCompanion guest =
-        db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 1, 500000, now.addMicros(-3 * 60'000'000LL), 1);
+        db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 2, 25000, now.addMicros(-3 * 60'000'000LL), 1);
     guest.guestName = QStringLiteral("Guest Visitor");
     b.insert(database.dailyEntries(), guest);
+
+    // A women's quarter and an archived men's plan for the plans screens and the sale form.
+    db::PlansCompanion quarter = month;
+    quarter.id = 12;
+    quarter.name = QStringLiteral("Quarter");
+    quarter.durationDays = 90;
+    quarter.price = 800000;
+    quarter.audience = db::PlanAudience::female;
+    quarter.sortOrder = 1;
+    b.insert(database.plans(), quarter);
+    db::PlansCompanion oldPlan = month;
+    oldPlan.id = 13;
+    oldPlan.name = QStringLiteral("Evening month");
+    oldPlan.audience = db::PlanAudience::male;
+    oldPlan.isActive = false;
+    b.insert(database.plans(), oldPlan);
+
+    // Payments the receipt routes show: the sale of member 17's running subscription
+    // (42, not on the server yet), an earlier payment reversed (41) by 43, and the
+    // drop-in guest's pass (44).
+    db::PaymentsCompanion sale =
+        db::PaymentsCompanion::insert(QStringLiteral("42"), 300000, running.startsAt.value(), 1);
+    sale.memberId = std::optional<QString>(QStringLiteral("17"));
+    sale.subscriptionId = std::optional<QString>(QStringLiteral("sample-s1"));
+    sale.currency = std::optional<QString>(QStringLiteral("SYP"));
+    b.insert(database.payments(), sale);
+    db::PaymentsCompanion earlier = sale;
+    earlier.id = QStringLiteral("41");
+    earlier.subscriptionId = std::optional<QString>();
+    earlier.paidAt = now.addSecs(-40LL * 24 * 3600);
+    earlier.reversedByPaymentId = std::optional<QString>(QStringLiteral("43"));
+    earlier.reversalReason = std::optional<QString>(QStringLiteral("Paid twice"));
+    earlier.syncedAt = std::optional<db::DateTime>(now);
+    b.insert(database.payments(), earlier);
+    db::PaymentsCompanion reversal = earlier;
+    reversal.id = QStringLiteral("43");
+    reversal.amount = -300000;
+    reversal.paidAt = now.addSecs(-39LL * 24 * 3600);
+    reversal.reversedByPaymentId = std::optional<QString>();
+    reversal.reversesPaymentId = std::optional<QString>(QStringLiteral("41"));
+    b.insert(database.payments(), reversal);
+    db::PaymentsCompanion pass = db::PaymentsCompanion::insert(QStringLiteral("44"), 25000, guest.enteredAt.value(), 1);
+    pass.dailyEntryId = std::optional<QString>(QStringLiteral("sample-d1"));
+    pass.currency = std::optional<QString>(QStringLiteral("SYP"));
+    b.insert(database.payments(), pass);
 }
 
 }  // namespace

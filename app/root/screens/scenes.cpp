@@ -1,5 +1,7 @@
 #include "app/root/screens/scenes.h"
 
+#include <tuple>
+
 #include "app/frame/routes.h"
 
 namespace korvane::root::screens {
@@ -126,6 +128,29 @@ QList<Scene> screenScenes()
                                      ? QStringLiteral("/members/17")
                                      : QStringLiteral("/members/17/edit");
         scenes.append({QString::fromLatin1(name), location, p, {wideSize, deskLandscapeSize}, {SceneTheme::dark}});
+    }
+    // The subscriptions screens' sheets and the other receipts, as the owner: {name,
+    // location, object name clicked once the screen shows ("" for none)}.
+    const std::tuple<const char*, const char*, const char*> subscriptionScenes[] = {
+        // The sale form's confirmation.
+
+        // Receipts.
+        {"receipt-reversal", "/receipts/43", ""},
+        {"receipt-dropin", "/receipts/44", ""},
+
+        // The member's history: the editor sheet.
+
+        // Plans: the editor sheets.
+
+    };
+    for (const auto& [name, location, clicked] : subscriptionScenes) {
+        Profile p;
+        p.clicked = QString::fromLatin1(clicked);
+        scenes.append({QString::fromLatin1(name),
+                       QString::fromLatin1(location),
+                       p,
+                       {wideSize, deskLandscapeSize},
+                       {SceneTheme::dark}});
     }
     // The message when the database cannot be used.
     Profile failing;

@@ -1,0 +1,7 @@
+import QtQuick
+
+// Not built yet.
+Item {
+    property var app
+    property string memberId
+}

@@ -1,0 +1,8 @@
+import QtQuick
+
+// Not built yet.
+Item {
+    property var app
+    property var entry: ({})
+    property var args: ({})
+}
