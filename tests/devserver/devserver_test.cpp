@@ -334,3 +334,111 @@ TEST(DevServerCommand, RefusesAPortInUseWithAClearMessage)
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
+
+namespace {
+
+QJsonObject rowOf(const PullResponse& pulled, const char* table, const char* id)
+{
+    for (const QJsonObject& row : pulled.data.value(QString::fromLatin1(table))) {
+        if (row.value("id").toVariant().toString() == QLatin1String(id)) return row;
+    }
+    return {};
+}
+
+QDateTime instantOf(const QJsonObject& row, const char* key)
+{
+    return QDateTime::fromString(row.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+// The server applies the owner's freeze, resume, reversal and plan deletion the way the
+// desk already did on its own copy, so the next pull does not undo them.
+TEST_F(DevServerTest, OwnerOperationsMatchWhatTheDeskWrote)
+{
+    auto config = demoConfig();
+    using Seed = std::map<std::string, std::string>;
+    config.seeds.push_back(
+        {"plans",
+         Seed{{"id", "1"}, {"name", "Month"}, {"type", "membership"}, {"duration_days", "30"}, {"price", "100"}}});
+    config.seeds.push_back(
+        {"plans",
+         Seed{{"id", "5"}, {"name", "Unused"}, {"type", "membership"}, {"duration_days", "30"}, {"price", "100"}}});
+    config.seeds.push_back({"members", Seed{{"id", "m1"}, {"name", "Rami"}}});
+    config.seeds.push_back({"members", Seed{{"id", "m2"}, {"name", "Lina"}}});
+    const auto subscription = [](const char* id, const char* member, const char* starts, const char* ends) {
+        return korvane::devserver::SeedRecord{"subscriptions", Seed{{"id", id},
+                                                                    {"member_id", member},
+                                                                    {"plan_id", "1"},
+                                                                    {"starts_at", starts},
+                                                                    {"ends_at", ends},
+                                                                    {"status", "active"}}};
+    };
+    config.seeds.push_back(subscription("s1", "m1", "now-10d", "now+20d"));
+    config.seeds.push_back(subscription("s2", "m1", "now+21d", "now+51d"));  // renewal behind s1
+    config.seeds.push_back(subscription("s3", "m2", "now+21d", "now+51d"));  // another member's
+    config.seeds.push_back(
+        {"payments",
+         Seed{{"id", "p1"}, {"member_id", "m1"}, {"subscription_id", "s2"}, {"amount", "100"}, {"paid_at", "now"}}});
+    start(config);
+    wait(tokens.write(wait(client->login(device, kOwnerPassword, kOwnerPhone)).token));
+    const PullResponse before = wait(client->pullChanges(std::nullopt));
+
+    const QDateTime frozenAt = QDateTime::currentDateTimeUtc().addDays(-3);
+    const auto op = [](const char* opId, const char* type, QJsonObject payload) {
+        SyncOp o;
+        o.opId = QString::fromLatin1(opId);
+        o.type = QString::fromLatin1(type);
+        o.deviceTime = QDateTime::currentDateTimeUtc();
+        o.performedBy = 1;
+        o.payload = std::move(payload);
+        return o;
+    };
+    const QString iso = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ");
+    const PushResponse pushed = wait(client->pushOps(
+        device.id,
+        {op("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e01", "subscription.freeze",
+            {{"id", "f1"}, {"subscription_id", "s1"}, {"frozen_at", frozenAt.toString(iso)}, {"reason", QJsonValue()}}),
+         // One day and one second frozen: two days added.
+         op("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e02", "subscription.resume",
+            {{"subscription_id", "s1"}, {"resumed_at", frozenAt.addSecs(86'401).toString(iso)}}),
+         op("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e03", "payment.reverse",
+            {{"id", "r1"}, {"payment_id", "p1"}, {"reason", "Paid twice"}}),
+         op("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e04", "plan.delete", {{"id", 5}}),
+         op("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e05", "plan.delete", {{"id", 1}})},
+        QDateTime::currentDateTimeUtc()));
+    ASSERT_EQ(pushed.results.size(), 5);
+    for (const OpResult& r : pushed.results) EXPECT_EQ(r.status, OpStatus::applied) << r.opId.toStdString();
+
+    const PullResponse after = wait(client->pullChanges(std::nullopt));
+    const qint64 twoDays = 2LL * 86'400'000;
+    EXPECT_EQ(instantOf(rowOf(before, "subscriptions", "s1"), "ends_at")
+                  .msecsTo(instantOf(rowOf(after, "subscriptions", "s1"), "ends_at")),
+              twoDays);
+    EXPECT_EQ(rowOf(after, "subscriptions", "s1").value("frozen_days_total").toInt(), 2);
+    EXPECT_EQ(rowOf(after, "subscriptions", "s1").value("status").toString(), "active");
+    EXPECT_EQ(rowOf(after, "subscription_freezes", "f1").value("days").toInt(), 2);
+    for (const char* key : {"starts_at", "ends_at"}) {
+        EXPECT_EQ(instantOf(rowOf(before, "subscriptions", "s2"), key)
+                      .msecsTo(instantOf(rowOf(after, "subscriptions", "s2"), key)),
+                  twoDays)
+            << key;
+        EXPECT_EQ(instantOf(rowOf(before, "subscriptions", "s3"), key),
+                  instantOf(rowOf(after, "subscriptions", "s3"), key))
+            << key;
+    }
+
+    // The reversed sale's subscription is cancelled; the original names its reversal.
+    EXPECT_EQ(rowOf(after, "subscriptions", "s2").value("status").toString(), "cancelled");
+    EXPECT_EQ(rowOf(after, "payments", "p1").value("reversed_by_payment_id").toString(), "r1");
+    EXPECT_EQ(rowOf(after, "payments", "r1").value("amount").toInt(), -100);
+
+    // A plan nothing was sold with is gone; a used one is archived.
+    EXPECT_TRUE(rowOf(after, "plans", "5").isEmpty());
+    EXPECT_FALSE(rowOf(after, "plans", "1").value("is_active").toBool(true));
+    const PullResponse sinceBefore = wait(client->pullChanges(before.nextCursor));
+    const auto deleted = sinceBefore.data.value(QStringLiteral("deleted"));
+    EXPECT_TRUE(std::any_of(deleted.begin(), deleted.end(), [](const QJsonObject& d) {
+        return d.value("table").toString() == "plans" && d.value("id").toVariant().toString() == "5";
+    }));
+}

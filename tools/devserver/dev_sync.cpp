@@ -2,6 +2,9 @@
 #include "dev_sqlite.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <set>
 
 namespace korvane::devserver {
@@ -121,6 +124,50 @@ std::string trimmed(const std::string& s)
     if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
+}
+
+// Milliseconds since the epoch of an ISO-8601 UTC text ("2026-12-16T10:24:09.123Z", any
+// number of fraction digits); none when it does not read.
+std::optional<long long> isoMillis(const std::string& text)
+{
+    std::tm tm{};
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &consumed)
+        != 6)
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    long long ms = 0;
+    std::size_t at = static_cast<std::size_t>(consumed);
+    if (at < text.size() && text[at] == '.') {
+        int digits = 0;
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+            if (digits++ < 3) ms = ms * 10 + (text[at] - '0');
+        }
+        for (; digits < 3; ++digits) ms *= 10;
+    }
+    if (at >= text.size() || text[at] != 'Z') return std::nullopt;
+    return static_cast<long long>(timegm(&tm)) * 1000 + ms;
+}
+
+std::string isoFromMillis(long long ms)
+{
+    return isoAt(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
+}
+
+// Whole days of a freeze, any part of a day counting as one, as the desk counts them.
+long long frozenDays(long long frozenAtMs, long long resumedAtMs)
+{
+    const long long seconds = (resumedAtMs - frozenAtMs) / 1000;
+    return seconds <= 0 ? 0 : (seconds + 86'399) / 86'400;
+}
+
+// `field` of a row moved later by `days`; left as it is when it does not read.
+void shiftDate(json& row, const char* field, long long days)
+{
+    const auto at = isoMillis(textOr(row, field, ""));
+    if (at) row[field] = isoFromMillis(*at + days * 86'400'000LL);
 }
 
 json rejected(const std::string& reason)
@@ -393,18 +440,49 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         const std::string subscriptionId = textOr(payload, "subscription_id", "");
         std::optional<json> subscription = get("subscriptions", subscriptionId);
         if (!subscription) return rejected("not_found");
+        const std::string resumedAt = textOr(payload, "resumed_at", now);
+        const auto resumedMs = isoMillis(resumedAt);
+        if (!resumedMs) return rejected("invalid");
         Stmt open(m_db,
                   "SELECT id FROM records WHERE tbl = 'subscription_freezes' AND deleted = 0"
                   " AND json_extract(data, '$.subscription_id') = ? AND json_extract(data, '$.resumed_at') IS NULL");
         open.bind(1, subscriptionId);
         std::vector<std::string> freezes;
         while (open.step()) freezes.push_back(open.text(0));
+        // The frozen days move the end, as they do on the desk that resumed it.
+        long long days = 0;
         for (const auto& f : freezes) {
             json freeze = *get("subscription_freezes", f);
-            freeze["resumed_at"] = now;
+            const auto frozenMs = isoMillis(textOr(freeze, "frozen_at", ""));
+            const long long d = frozenMs ? frozenDays(*frozenMs, *resumedMs) : 0;
+            days = std::max(days, d);
+            freeze["resumed_at"] = resumedAt;
+            freeze["days"] = d;
             put("subscription_freezes", f, stamped(freeze));
         }
-        (*subscription)["status"] = "active";
+        const auto oldEnd = isoMillis(textOr(*subscription, "ends_at", ""));
+        if (days > 0 && oldEnd) {
+            // The member's later subscriptions keep their place behind this one.
+            Stmt later(m_db,
+                       "SELECT id FROM records WHERE tbl = 'subscriptions' AND deleted = 0 AND id <> ?"
+                       " AND json_extract(data, '$.member_id') = ?");
+            later.bind(1, subscriptionId).bind(2, textOr(*subscription, "member_id", ""));
+            std::vector<std::string> ids;
+            while (later.step()) ids.push_back(later.text(0));
+            for (const auto& other : ids) {
+                json row = *get("subscriptions", other);
+                const auto start = isoMillis(textOr(row, "starts_at", ""));
+                if (textOr(row, "status", "") == "cancelled" || !start || *start < *oldEnd) continue;
+                shiftDate(row, "starts_at", days);
+                shiftDate(row, "ends_at", days);
+                put("subscriptions", other, stamped(row));
+            }
+            shiftDate(*subscription, "ends_at", days);
+            (*subscription)["frozen_days_total"] = subscription->value("frozen_days_total", 0LL) + days;
+        }
+        const auto newEnd = isoMillis(textOr(*subscription, "ends_at", ""));
+        const auto nowMs = isoMillis(now);
+        (*subscription)["status"] = newEnd && nowMs && *newEnd <= *nowMs ? "expired" : "active";
         put("subscriptions", subscriptionId, stamped(*subscription));
         return applied();
     }
@@ -425,7 +503,14 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         }
         put("payments", id, stamped(reversal));
         (*original)["reversed_by_payment_id"] = id;
+        if (payload.contains("reason")) (*original)["reversal_reason"] = payload["reason"];
         put("payments", originalId, stamped(*original));
+        // A reversed sale takes its subscription with it.
+        const std::string subscriptionId = textOr(*original, "subscription_id", "");
+        if (std::optional<json> subscription = get("subscriptions", subscriptionId)) {
+            (*subscription)["status"] = "cancelled";
+            put("subscriptions", subscriptionId, stamped(*subscription));
+        }
         return applied();
     }
     if (type == "plan.delete") {
@@ -433,6 +518,15 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (!planId.is_number_integer()) return rejected("invalid");
         std::optional<json> plan = get("plans", idOf(planId));
         if (!plan) return rejected("not_found");
+        // A plan nothing was sold with goes for good; a used one is only archived.
+        Stmt used(m_db,
+                  "SELECT 1 FROM records WHERE tbl IN ('subscriptions', 'daily_entries') AND deleted = 0"
+                  " AND json_extract(data, '$.plan_id') = ? LIMIT 1");
+        used.bind(1, planId.get<long long>());
+        if (!used.step()) {
+            remove("plans", idOf(planId));
+            return applied();
+        }
         (*plan)["archived_at"] = now;
         (*plan)["is_active"] = false;
         (*plan)["updated_at"] = now;
