@@ -78,6 +78,15 @@ constexpr Symbol kSymbols[] = {
     {"receipt", "receipt_long", false, false},
     {"card", "badge", false, false},
     {"payments", "payments", false, false},
+    {"play", "play_arrow", false, false},
+    {"undo", "undo", true, false},
+    {"radio-on", "radio_button_checked", false, false},
+    {"radio-off", "radio_button_unchecked", false, false},
+    {"share", "share", false, false},
+    {"currency-exchange", "currency_exchange", false, false},
+    {"price-tag", "sell", false, false},
+    {"membership", "card_membership", false, false},
+    {"calendar-day", "calendar_today", false, false},
 };
 
 const Symbol* findSymbol(const QString& name)
