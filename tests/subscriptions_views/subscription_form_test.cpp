@@ -69,18 +69,17 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return receipts.count() > 0 || !form.saving(); }));
     }
     db::DateTime now() const { return settings->serverNow; }
+    static db::PlanRow audiencePlan(qint64 id, db::PlanAudience audience)
+    {
+        db::PlanRow p = plan(id, 1000, 30);
+        p.audience = audience;
+        return p;
+    }
 
     bool english = true;
     QStringList snacks;
     SubscriptionFormController form;
 };
-
-db::PlanRow audiencePlan(qint64 id, db::PlanAudience audience)
-{
-    db::PlanRow p = SubscriptionsFixture::plan(id, 1000, 30);
-    p.audience = audience;
-    return p;
-}
 
 QList<qint64> idsOf(const QList<db::PlanRow>& plans)
 {

@@ -140,14 +140,14 @@ void SubscriptionFormController::setApp(QObject* app)
 {
     if (app_ == app) return;
     app_ = app;
-    start();
+    connectSources();
 }
 
 void SubscriptionFormController::setMemberId(const QString& id)
 {
     if (memberId_ == id) return;
     memberId_ = id;
-    start();
+    connectSources();
 }
 
 void SubscriptionFormController::setPorts(SaleFormPorts ports)
@@ -156,7 +156,7 @@ void SubscriptionFormController::setPorts(SaleFormPorts ports)
     emit changed();
 }
 
-void SubscriptionFormController::start()
+void SubscriptionFormController::connectSources()
 {
     frame::ProviderContainer* c = frame::AppScope::containerFor(app_);
     if (!c || memberId_.isEmpty() || started_) return;

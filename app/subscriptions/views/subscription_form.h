@@ -139,7 +139,7 @@ private:
         std::optional<db::DateTime> pickedStart;
     };
 
-    void start();
+    void connectSources();
     bool english() const;
     db::DateTime now() const;
     frame::GymContext context() const;

@@ -10,7 +10,7 @@ BottomSheet {
     property var details: ({})
     property var t: ({})
     property bool received: false
-    signal answered(bool received)
+    signal answered(bool ok)
     onAboutToShow: received = false
     onClosed: answered(received)
 

@@ -224,6 +224,6 @@ Item {
         id: confirmSheet
         details: form.confirmation
         t: screen.t
-        onAnswered: function(received) { form.confirmAnswered(received) }
+        onAnswered: function(ok) { form.confirmAnswered(ok) }
     }
 }
