@@ -334,6 +334,13 @@ TEST_F(SaleFormTest, CustomAmountsAreReadOrRefused)
             form.confirmAnswered(false);
         }
     }
+    // The field lets through only what an amount may hold.
+    const QRegularExpression allowed = QRegularExpression(
+        QRegularExpression::anchoredPattern(SubscriptionFormController::amountCharacters().pattern()));
+    for (const char* ok : {"1 250.50", "١٬٢٥٠٫٥٠", "۱۲,۵"})
+        EXPECT_TRUE(allowed.match(QString::fromUtf8(ok)).hasMatch()) << ok;
+    for (const char* refused : {"12a", "-5", "1e3"})
+        EXPECT_FALSE(allowed.match(QString::fromUtf8(refused)).hasMatch()) << refused;
     // The error shows until the next edit.
     form.setAmountText("12.345");
     form.continueSale();

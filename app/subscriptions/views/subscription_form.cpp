@@ -402,6 +402,11 @@ QVariantMap SubscriptionFormController::texts() const
             {"back", saleTx::back.pick(en)}};
 }
 
+QRegularExpression SubscriptionFormController::amountCharacters()
+{
+    return QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}.,\\x{066B}\\x{066C} ]*"));
+}
+
 void SubscriptionFormController::selectPlan(qint64 planId)
 {
     for (const db::PlanRow& p : offered()) {

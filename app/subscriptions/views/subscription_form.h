@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
@@ -77,6 +78,9 @@ class SubscriptionFormController : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QVariantMap confirmation READ confirmation NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // What the amount field lets through: digits of the three digit sets, the decimal
+    // points, the group separators and the space.
+    Q_PROPERTY(QRegularExpression amountCharacters READ amountCharacters CONSTANT)
 public:
     explicit SubscriptionFormController(QObject* parent = nullptr);
     QObject* app() const { return app_; }
@@ -100,6 +104,7 @@ public:
     bool saving() const { return saving_; }
     QVariantMap confirmation() const { return confirmation_; }
     QVariantMap texts() const;
+    static QRegularExpression amountCharacters();
 
     QList<db::PlanRow> offered() const;
     std::optional<db::PlanRow> chosenPlan() const;

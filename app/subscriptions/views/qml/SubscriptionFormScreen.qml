@@ -192,7 +192,7 @@ Item {
                 errorText: screen.v.amountError || ""
                 ltr: true
                 field.inputMethodHints: Qt.ImhFormattedNumbersOnly
-                field.validator: RegularExpressionValidator { regularExpression: /[0-9\u0660-\u0669\u06F0-\u06F9.,\u066B\u066C ]*/ }
+                field.validator: RegularExpressionValidator { regularExpression: form.amountCharacters }
                 field.onTextEdited: form.setAmountText(field.text)
             }
             AppButton {
