@@ -30,7 +30,8 @@ BottomSheet {
         AppText { Layout.fillWidth: true; text: infoRow.value; wrapMode: Text.WordWrap }
     }
 
-    contentItem: Flickable {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: Flickable { // qmllint disable deferred-property-id
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
         clip: true

@@ -31,7 +31,8 @@ T.AbstractButton {
             opacity: root.pressed ? 0.10 : root.hovered || root.visualFocus ? 0.06 : 0
         }
     }
-    contentItem: RowLayout {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: row
         spacing: 12
         // The icon family has no radio mark: a ring, filled in the middle when chosen.

@@ -104,7 +104,7 @@ Item {
                     days: modelData.days
                     price: modelData.price
                     chosen: modelData.chosen
-                    onClicked: form.selectPlan(modelData.id)
+                    onClicked: function() { screen.form.selectPlan(modelData.id) }
                 }
             }
             FormSectionTitle { title: screen.t.startDate || "" }
