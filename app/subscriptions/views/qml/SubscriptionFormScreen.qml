@@ -177,6 +177,8 @@ Item {
                 }
                 AppSwitch {
                     objectName: "subscription-custom-price"
+                    // The switch reports no width for its track; keep the track inside the column.
+                    Layout.preferredWidth: 48 + leftPadding + rightPadding
                     Accessible.name: screen.t.customPrice || ""
                     checked: screen.v.customPrice === true
                     onToggled: form.setCustomPrice(checked)
