@@ -285,6 +285,12 @@ void Router::pushNamed(const QString& name, const QVariantMap& params)
     }
 }
 
+void Router::replaceNamed(const QString& name, const QVariantMap& params)
+{
+    pop();
+    pushNamed(name, params);
+}
+
 bool Router::canPop() const
 {
     if (root_.size() > 1) {

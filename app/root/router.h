@@ -59,6 +59,9 @@ public:
     Q_INVOKABLE void push(const QString& location);
     // Pushes a named route with its path parameters.
     Q_INVOKABLE void pushNamed(const QString& name, const QVariantMap& params = {});
+    // Takes the current page away and pushes a named route in its place, so that Back
+    // from the new page leads to where the old one was opened from.
+    Q_INVOKABLE void replaceNamed(const QString& name, const QVariantMap& params = {});
     // True when some stack has a page above its first one.
     Q_INVOKABLE bool canPop() const;
     Q_INVOKABLE void pop();

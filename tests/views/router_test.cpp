@@ -134,4 +134,16 @@ TEST(RouterTest, NamedRoutesFillTheirParameters)
     EXPECT_EQ(r.location(), "/members/9/subscribe");
 }
 
+TEST(RouterTest, ReplacingAPageLeavesBackToWhereItWasOpened)
+{
+    Router r(FakeGuard{});
+    r.go("/members/9");
+    r.pushNamed("subscriptionRenew", {{"id", "9"}});
+    r.replaceNamed("receipt", {{"paymentId", "p1"}});
+    EXPECT_EQ(r.location(), "/receipts/p1");
+    EXPECT_EQ(paths(r, kMembers), (QStringList{"/members", "/members/9"}));
+    r.pop();
+    EXPECT_EQ(r.location(), "/members/9");
+}
+
 }  // namespace

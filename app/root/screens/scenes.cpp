@@ -133,6 +133,7 @@ QList<Scene> screenScenes()
     // location, object name clicked once the screen shows ("" for none)}.
     const std::tuple<const char*, const char*, const char*> subscriptionScenes[] = {
         // The sale form's confirmation.
+        {"subscription-confirm-sheet", "/members/17/subscribe", "subscription-continue"},
 
         // Receipts.
         {"receipt-reversal", "/receipts/43", ""},
