@@ -25,6 +25,13 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <ostream>
+
+// Texts in failure messages as text, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace korvane::subscriptionsviews {
 namespace {

@@ -32,7 +32,6 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 16
-        width: parent.width - 32
         boxHeight: 420
         boxRadius: 24
     }

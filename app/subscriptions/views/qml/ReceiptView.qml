@@ -62,24 +62,30 @@ Rectangle {
             implicitHeight: 1
             color: Theme.colors.border
         }
-        Repeater {
-            model: root.view.rows || []
-            delegate: ReceiptRow {
-                required property var modelData
-                objectName: "receipt-row-" + modelData.key
-                Layout.fillWidth: true
-                label: modelData.label
-                value: modelData.value
+        // Rows keep their own 10 px below; notes sit 8 px apart.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Repeater {
+                model: root.view.rows || []
+                delegate: ReceiptRow {
+                    required property var modelData
+                    objectName: "receipt-row-" + modelData.key
+                    Layout.fillWidth: true
+                    label: modelData.label
+                    value: modelData.value
+                }
             }
-        }
-        Repeater {
-            model: root.view.notes || []
-            delegate: ReceiptNote {
-                required property var modelData
-                objectName: "receipt-note-" + modelData.key
-                Layout.fillWidth: true
-                text: modelData.text
-                tone: modelData.danger ? Theme.colors.danger : Theme.colors.textSecondary
+            Repeater {
+                model: root.view.notes || []
+                delegate: ReceiptNote {
+                    required property var modelData
+                    objectName: "receipt-note-" + modelData.key
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    text: modelData.text
+                    tone: modelData.danger ? Theme.colors.danger : Theme.colors.textSecondary
+                }
             }
         }
     }
