@@ -138,6 +138,7 @@ QList<Scene> screenScenes()
         // Receipts.
         {"receipt-reversal", "/receipts/43", ""},
         {"receipt-dropin", "/receipts/44", ""},
+        {"receipt-reverse-prompt", "/receipts/42", "receipt-reverse"},
 
         // The member's history: the editor sheet.
 

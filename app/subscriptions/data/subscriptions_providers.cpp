@@ -84,6 +84,26 @@ PlansRepositoryHolder::PlansRepositoryHolder(frame::ProviderContainer& c)
                                                  std::move(s));
 }
 
+ReceiptQuery::ReceiptQuery(frame::ProviderContainer& c, const QString& paymentId)
+{
+    // The repository is made once per container and outlives this query (it is read
+    // first, so it is disposed of later).
+    const std::shared_ptr<SubscriptionsRepository> repository = c.read(subscriptionsRepositoryProvider).shared();
+    std::function<QCoro::Task<std::optional<ReceiptData>>()> loader = [repository, paymentId]() {
+        return repository->loadReceipt(paymentId);
+    };
+    QPointer<ReceiptQuery> self(this);
+    members::reloadOnChange<std::optional<ReceiptData>>(
+        c.read(frame::appDatabaseProvider), receiptTables, loader,
+        [self](const std::optional<ReceiptData>& value) {
+            if (self) self->setData(value);
+        },
+        [self](std::exception_ptr error) {
+            if (self) self->setError(std::move(error));
+        },
+        this);
+}
+
 const frame::Provider<PaymentOptionsNotifier> paymentOptionsProvider{
     QStringLiteral("paymentOptionsProvider"),
     [](frame::ProviderContainer& c) { return std::make_unique<PaymentOptionsNotifier>(c); }};
@@ -120,5 +140,9 @@ const frame::Provider<PlansCurrencyNoticeNotifier> plansCurrencyNoticeProvider{
     QStringLiteral("plansCurrencyNoticeProvider"), [](frame::ProviderContainer& c) {
         return std::make_unique<PlansCurrencyNoticeNotifier>(c.read(frame::sharedPreferencesProvider));
     }};
+
+const frame::ProviderFamily<ReceiptQuery, QString> receiptProvider{
+    QStringLiteral("receiptProvider"),
+    [](frame::ProviderContainer& c, const QString& paymentId) { return std::make_unique<ReceiptQuery>(c, paymentId); }};
 
 }  // namespace korvane::subscriptions

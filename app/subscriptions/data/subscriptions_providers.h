@@ -43,6 +43,14 @@ private:
     std::shared_ptr<PlansRepository> current_;
 };
 
+// One payment's receipt: loaded when made, then again after every committed write to the
+// tables it is read from, one load at a time and in order, for as long as it lives.
+// None when the payment is not stored here.
+class ReceiptQuery : public frame::AsyncState<std::optional<ReceiptData>> {
+public:
+    ReceiptQuery(frame::ProviderContainer& c, const QString& paymentId);
+};
+
 using PlanListQuery = WatchedQuery<QList<db::PlanRow>>;
 using PlansByIdQuery = WatchedQuery<PlansById>;
 
@@ -58,5 +66,7 @@ extern const frame::Provider<PlanListQuery> dailyPlansProvider;
 // Every stored plan by id, archived and inactive ones too.
 extern const frame::Provider<PlansByIdQuery> plansByIdProvider;
 extern const frame::Provider<PlansCurrencyNoticeNotifier> plansCurrencyNoticeProvider;
+// By payment id; one listener per payment id.
+extern const frame::ProviderFamily<ReceiptQuery, QString> receiptProvider;
 
 }  // namespace korvane::subscriptions

@@ -108,6 +108,75 @@ QCoro::Task<QList<db::SubscriptionRow>> SubscriptionsRepository::memberSubscript
     co_return co_await db_->select(db_->subscriptions(), q);
 }
 
+QCoro::Task<std::optional<ReceiptData>> SubscriptionsRepository::loadReceipt(QString paymentId)
+{
+    const auto keep = frame::keepAlive(this);
+    const QString signedInCurrency = sources_.gymCurrency ? sources_.gymCurrency() : QString();
+    // Every row in one request, so the receipt never mixes two states of the database.
+    std::function<std::optional<ReceiptData>(db::DbWork&)> work =
+        [&paymentId, &signedInCurrency](db::DbWork& w) -> std::optional<ReceiptData> {
+        const db::AppDatabase& database = w.database();
+        const QList<db::PaymentRow> found = w.select(database.payments(), byId(paymentId));
+        if (found.isEmpty()) {
+            return std::nullopt;
+        }
+        ReceiptData r;
+        r.payment = found.first();
+        db::Query firstGym;
+        firstGym.limit = 1;
+        const QList<db::GymRow> gyms = w.select(database.gyms(), firstGym);
+        if (!gyms.isEmpty()) {
+            r.gymName = gyms.first().name;
+        }
+        const auto linked = [&](const auto& table, const std::optional<QString>& id) {
+            using Row = typename std::decay_t<decltype(table)>::Row;
+            if (!id || id->isEmpty()) {
+                return std::optional<Row>();
+            }
+            const QList<Row> rows = w.select(table, byId(*id));
+            return rows.isEmpty() ? std::optional<Row>() : std::optional<Row>(rows.first());
+        };
+        r.member = linked(database.members(), r.payment.memberId);
+        r.subscription = linked(database.subscriptions(), r.payment.subscriptionId);
+        r.dailyEntry = linked(database.dailyEntries(), r.payment.dailyEntryId);
+        std::optional<qint64> planId;
+        if (r.subscription) {
+            planId = r.subscription->planId;
+        } else if (r.dailyEntry) {
+            planId = r.dailyEntry->planId;
+        }
+        if (planId) {
+            db::Query q;
+            q.where = QStringLiteral("id = ?");
+            q.args.append(SqlValue(*planId));
+            const QList<db::PlanRow> plans = w.select(database.plans(), q);
+            if (!plans.isEmpty()) {
+                r.plan = plans.first();
+            }
+        }
+        db::Query recorder;
+        recorder.where = QStringLiteral("id = ?");
+        recorder.args.append(SqlValue(r.payment.performedBy));
+        const QList<db::UserRow> users = w.select(database.users(), recorder);
+        if (!users.isEmpty()) {
+            r.recorderName = users.first().name;
+        }
+        r.reversesPayment = linked(database.payments(), r.payment.reversesPaymentId);
+        r.currency = r.payment.currency.value_or(QString());
+        if (r.currency.isEmpty() && !gyms.isEmpty()) {
+            r.currency = gyms.first().currency;
+        }
+        if (r.currency.isEmpty()) {
+            r.currency = signedInCurrency;
+        }
+        if (r.currency.isEmpty()) {
+            r.currency = QStringLiteral("SYP");
+        }
+        return r;
+    };
+    co_return co_await db_->onWorker<std::optional<ReceiptData>>(std::move(work));
+}
+
 QCoro::Task<SubscriptionSaleResult> SubscriptionsRepository::createSubscription(QString memberId, db::PlanRow plan,
                                                                                 qint64 price,
                                                                                 std::optional<DateTime> startsAt)

@@ -7,6 +7,7 @@
 #include "app/subscriptions/core/membership_state.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,30 @@ struct PaymentOptions {
     static PaymentOptions of(bool signedIn, bool owner, bool staffCanOverridePrice);
     bool operator==(const PaymentOptions&) const = default;
 };
+
+// One payment with what its receipt shows, all read from the local database.
+struct ReceiptData {
+    db::PaymentRow payment;
+    QString gymName;   // "" without a stored gym
+    QString currency;  // the payment's, else the stored gym's, else the signed-in gym's, else "SYP"
+    std::optional<db::MemberRow> member;
+    std::optional<db::SubscriptionRow> subscription;
+    // The subscription's plan, else the drop-in entry's.
+    std::optional<db::PlanRow> plan;
+    std::optional<db::DailyEntryRow> dailyEntry;
+    std::optional<QString> recorderName;
+    // The payment this one reverses, when it is stored here.
+    std::optional<db::PaymentRow> reversesPayment;
+
+    bool isReversal() const { return payment.amount < 0; }
+    bool operator==(const ReceiptData&) const = default;
+};
+
+// The tables a receipt is read from: a write to any of them may change it.
+inline const QSet<QString> receiptTables = {QStringLiteral("payments"),      QStringLiteral("subscriptions"),
+                                            QStringLiteral("members"),       QStringLiteral("plans"),
+                                            QStringLiteral("daily_entries"), QStringLiteral("users"),
+                                            QStringLiteral("gyms")};
 
 struct SubscriptionSaleResult {
     QString paymentId;
@@ -93,6 +118,8 @@ public:
     QCoro::Task<QString> reversePayment(QString paymentId, QString reason);
     // Every subscription of the member, cancelled ones included, in no particular order.
     QCoro::Task<QList<db::SubscriptionRow>> memberSubscriptions(QString memberId);
+    // None when the payment is not stored on this device.
+    QCoro::Task<std::optional<ReceiptData>> loadReceipt(QString paymentId);
 
 private:
     qint64 user() const { return sources_.currentUserId ? sources_.currentUserId() : 0; }
