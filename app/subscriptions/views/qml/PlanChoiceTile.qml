@@ -35,20 +35,12 @@ T.AbstractButton {
     contentItem: RowLayout { // qmllint disable deferred-property-id
         id: row
         spacing: 12
-        // The icon family has no radio mark: a ring, filled in the middle when chosen.
-        Rectangle {
+        AppIcon {
             Layout.alignment: Qt.AlignVCenter
-            implicitWidth: 20; implicitHeight: 20
-            radius: 10
-            color: "transparent"
-            border.width: 2
-            border.color: root.chosen ? Theme.colors.primary : Theme.colors.textSecondary
-            Rectangle {
-                anchors.centerIn: parent
-                width: 10; height: 10; radius: 5
-                visible: root.chosen
-                color: Theme.colors.primary
-            }
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            name: root.chosen ? "radio-on" : "radio-off"
+            color: root.chosen ? Theme.colors.primary : Theme.colors.textSecondary
         }
         ColumnLayout {
             Layout.fillWidth: true

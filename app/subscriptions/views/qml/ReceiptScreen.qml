@@ -77,7 +77,7 @@ Item {
                 objectName: "receipt-share"
                 Layout.fillWidth: true
                 expand: true
-                iconName: "send"
+                iconName: "share"
                 label: screen.t.share || ""
                 busy: receipt.busy
                 handler: function() { receipt.share(card) }
@@ -88,7 +88,7 @@ Item {
                 Layout.fillWidth: true
                 expand: true
                 filled: false
-                iconName: "history"
+                iconName: "undo"
                 label: screen.t.reverse || ""
                 handler: function() { receipt.reverse() }
             }
