@@ -139,6 +139,7 @@ QList<Scene> screenScenes()
         {"receipt-dropin", "/receipts/44", ""},
 
         // The member's history: the editor sheet.
+        {"member-subscription-editor", "/members/17", "subscription-edit-sample-s1"},
 
         // Plans: the editor sheets.
 
