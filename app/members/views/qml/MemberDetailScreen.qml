@@ -132,9 +132,7 @@ Item {
                         Layout.fillWidth: true
                         iconName: "calendar"
                         label: screen.t.editStart || ""
-                        // qmllint disable missing-property
                         handler: function() { if (subscriptionsSection.item) subscriptionsSection.item.editStart() }
-                        // qmllint enable missing-property
                     }
                     AppButton {
                         objectName: "member-renew"

@@ -43,6 +43,8 @@ ColumnLayout {
         text: section.v.empty || ""
         color: Theme.colors.textMuted
     }
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     Repeater {
         model: section.v.subscriptions || []
         delegate: SubscriptionHistoryRow {
@@ -70,6 +72,7 @@ ColumnLayout {
             onClicked: if (section.app) section.app.router.pushNamed("receipt", { paymentId: modelData.id })
         }
     }
+    // qmllint enable unqualified
     SubscriptionEditorSheet {
         id: editorSheet
         app: section.app

@@ -93,14 +93,58 @@ BottomSheet {
                     currentIndex: sheet.editor ? sheet.editor.planIndex : -1
                     displayText: currentIndex >= 0 ? (sheet.editor.plans[currentIndex].name || "") : ""
                     onActivated: function(index) { sheet.editor.choosePlan(sheet.editor.plans[index].id) }
+                    leftPadding: 16
+                    rightPadding: 16
+                    background: Rectangle {
+                        radius: 12
+                        color: "transparent"
+                        border.width: 1
+                        border.color: planBox.activeFocus ? Theme.colors.primary : Theme.colors.border
+                    }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        AppText { Layout.fillWidth: true; text: planBox.displayText; elide: Text.ElideRight }
+                        AppIcon {
+                            name: "chevron"
+                            rotation: planBox.mirrored ? -90 : 90
+                            color: Theme.colors.textSecondary
+                            Layout.preferredWidth: 20; Layout.preferredHeight: 20
+                        }
+                    }
+                    indicator: null
+                    // Its parts refer to each other by id, which creates it at once instead of deferred.
+                    popup: T.Popup { // qmllint disable deferred-property-id
+                        y: planBox.height + 4
+                        width: planBox.width
+                        implicitHeight: Math.min(list.contentHeight + 16, 320)
+                        padding: 8
+                        background: Rectangle { radius: 12; color: Theme.colors.surface; border.width: 1; border.color: Theme.colors.border }
+                        contentItem: ListView { // qmllint disable deferred-property-id
+                            id: list
+                            clip: true
+                            model: planBox.popup.visible ? planBox.delegateModel : null
+                            currentIndex: planBox.highlightedIndex
+                        }
+                    }
+                    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                    // qmllint disable unqualified
                     delegate: T.ItemDelegate {
                         id: planItem
                         required property var modelData
                         required property int index
-                        width: planBox.width
+                        width: planBox.width - 16
+                        implicitHeight: 48
+                        leftPadding: 12
+                        rightPadding: 12
                         highlighted: planBox.highlightedIndex === index
+                        background: Rectangle {
+                            radius: 8
+                            color: Theme.colors.text
+                            opacity: planItem.highlighted || planItem.hovered ? 0.08 : 0
+                        }
                         contentItem: PlanNameWithAudience { name: planItem.modelData.name; audience: planItem.modelData.audience }
                     }
+                    // qmllint enable unqualified
                 }
             }
             AppText {
