@@ -9,6 +9,7 @@
 #include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/server_texts.h"
+#include "app/subscriptions/data/subscriptions_providers.h"
 
 namespace korvane::membersviews {
 
@@ -44,7 +45,7 @@ constexpr const AppText& exception = texts::exception;
 constexpr AppText cardTitle{"بطاقة العضوية", "Membership card"};
 constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.",
                              "Sending and sharing cards comes in a later version."};
-constexpr AppText subscriptionsSoon{"الاشتراكات والدفعات", "Subscriptions and payments"};
+constexpr AppText editStartText{"تعديل البداية", "Edit start date"};
 }  // namespace
 
 QVariantMap MemberDetailView::toMap() const
@@ -239,23 +240,12 @@ void MemberDetailController::start()
         },
         this);
     // Every stored plan, archived ones too: the hint needs the plan's length.
-    std::function<QCoro::Task<PlansById>()> plansLoader = [c]() -> QCoro::Task<PlansById> {
-        db::AppDatabase& database = c->read(frame::appDatabaseProvider);
-        const db::Query all;
-        const QList<db::PlanRow> rows = co_await database.select(database.plans(), all);
-        PlansById byId;
-        for (const db::PlanRow& p : rows) byId.insert(p.id, p);
-        co_return byId;
-    };
-    members::reloadOnChange<PlansById>(
-        c->read(frame::appDatabaseProvider), {QStringLiteral("plans")}, plansLoader,
-        [self](const PlansById& plans) {
-            if (self) self->showPlans(plans);
-        },
-        [](std::exception_ptr) {
-            // Without plans the hint stays hidden; the page itself is unaffected.
-        },
-        this);
+    auto& plans = c->read(subscriptions::plansByIdProvider);
+    connect(&plans, &frame::Notifier::changed, this, [this, &plans] {
+        // Without plans the hint stays hidden; the page itself is unaffected.
+        if (plans.hasValue()) showPlans(plans.value());
+    });
+    if (plans.hasValue()) plans_ = plans.value();
 }
 
 void MemberDetailController::show(std::optional<members::MemberDetail> detail, frame::GymContext ctx, bool english,
@@ -332,7 +322,7 @@ QVariantMap MemberDetailController::texts() const
             {"dormant", texts::dormant.pick(en)},
             {"cardTitle", cardTitle.pick(en)},
             {"cardComing", cardComing.pick(en)},
-            {"subscriptions", subscriptionsSoon.pick(en)}};
+            {"editStart", editStartText.pick(en)}};
 }
 
 }  // namespace korvane::membersviews

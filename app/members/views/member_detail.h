@@ -2,6 +2,7 @@
 // One member's page: what it shows of the member's detail, and the owner's delete.
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_repository.h"
+#include "app/subscriptions/data/plans_repository.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -25,7 +26,7 @@ struct MemberDetailView {
     QString noVisits;
     QVariantMap toMap() const;
 };
-using PlansById = QHash<qint64, db::PlanRow>;
+using PlansById = subscriptions::PlansById;
 MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::GymContext& ctx, bool english,
                                   bool owner, const PlansById& plans = {});
 // The line under "Extend": days left, then the end after one more period of the plan,

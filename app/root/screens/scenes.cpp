@@ -141,6 +141,7 @@ QList<Scene> screenScenes()
         {"receipt-reverse-prompt", "/receipts/42", "receipt-reverse"},
 
         // The member's history: the editor sheet.
+        {"member-subscription-editor", "/members/17", "subscription-edit-sample-s1"},
 
         // Plans: the editor sheets.
 

@@ -127,6 +127,14 @@ Item {
                     AppText { visible: (screen.v.subscriptionEmpty || "") !== ""; text: screen.v.subscriptionEmpty || "" }
                     Repeater { model: screen.v.summaryLines || []; delegate: AppText { required property string modelData; text: modelData } }
                     AppButton {
+                        objectName: "member-edit-start"
+                        visible: screen.v.editStart === true
+                        Layout.fillWidth: true
+                        iconName: "calendar"
+                        label: screen.t.editStart || ""
+                        handler: function() { if (subscriptionsSection.item) subscriptionsSection.item.editStart() }
+                    }
+                    AppButton {
                         objectName: "member-renew"
                         visible: (screen.v.renewLabel || "") !== ""
                         Layout.fillWidth: true
@@ -168,9 +176,18 @@ Item {
                 }
                 // qmllint enable unqualified
             }
-            // The subscriptions and payments section arrives with the subscriptions screens.
-            AppText { text: screen.t.subscriptions || ""; textStyle: Theme.text.label }
-            SkeletonBox { Layout.fillWidth: true; Layout.preferredHeight: 48 }
+            // The section lives in Korvane.Subscriptions, which builds on this module: it is
+            // reached by its URL.
+            Loader {
+                id: subscriptionsSection
+                objectName: "member-subscriptions-section"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Component.onCompleted: setSource("qrc:/qt/qml/Korvane/Subscriptions/qml/MemberSubscriptionsSection.qml",
+                                                 { app: screen.app, memberId: detail.memberId })
+                Binding { target: subscriptionsSection.item; property: "app"; value: screen.app; when: subscriptionsSection.item !== null }
+                Binding { target: subscriptionsSection.item; property: "memberId"; value: detail.memberId; when: subscriptionsSection.item !== null }
+            }
             AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.joined || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
         }
     }
