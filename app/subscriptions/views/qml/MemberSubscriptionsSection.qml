@@ -27,7 +27,7 @@ ColumnLayout {
         title: section.t.subscriptions || ""
         actionKey: "subscriptions-" + (section.v.action || "none")
         actionLabel: section.v.action === "resume" ? (section.t.resume || "") : section.v.action === "freeze" ? (section.t.freeze || "") : ""
-        actionIcon: section.v.action === "resume" ? "forward" : "snowflake"
+        actionIcon: section.v.action === "resume" ? "play" : "snowflake"
         handler: function() { subs.runHeaderAction() }
     }
     AppText {

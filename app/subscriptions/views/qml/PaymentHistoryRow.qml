@@ -24,7 +24,7 @@ T.AbstractButton {
         id: content
         spacing: 12
         AppIcon {
-            name: row.reversal ? "refresh" : "receipt"
+            name: row.reversal ? "undo" : "receipt"
             color: row.reversal ? Theme.colors.danger : Theme.colors.textSecondary
             Layout.preferredWidth: 24; Layout.preferredHeight: 24
         }
