@@ -172,6 +172,21 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// Scrolls the nearest scrolling ancestor so that `item` sits in its middle: a click
+// below the fold would otherwise land outside the window.
+void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable")) continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        if (!content) return;
+        const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+        const qreal room = p->property("contentHeight").toReal() - p->height();
+        p->setProperty("contentY", qBound(0.0, y - p->height() / 2, qMax(0.0, room)));
+        return;
+    }
+}
+
 void spin(int ms)
 {
     QElapsedTimer t;
@@ -270,6 +285,8 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             spin(50);
         }
         if (auto* item = target()) {
+            scrollIntoView(item);
+            spin(100);
             const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
             QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
         } else {
