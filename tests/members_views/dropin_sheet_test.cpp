@@ -2,11 +2,18 @@
 // anything is written, and what reaches the recording.
 #include "app/members/views/dropin_sheet.h"
 
+#include "app/frame/frame_providers.h"
+#include "app/frame/preferences_store.h"
+#include "app/frame/views/app_scope.h"
+#include "app/subscriptions/data/subscriptions_providers.h"
+#include "app/sync/engine/pull_pass.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
 #include <QCoroSignal>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace korvane::membersviews {
 namespace {
@@ -32,7 +39,7 @@ struct Recorded {
 };
 
 struct Sheet {
-    QList<db::PlanRow> plans;
+    DailyPlansState plans;
     bool owner = false, customPrice = false, failWrite = false;
     bool hold = false;
     QObject gate;  // a held recording waits until its name changes
@@ -41,14 +48,11 @@ struct Sheet {
     QString message;
     DropInController form;
 
-    explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false)
-        : plans(std::move(p)), customPrice(customPriceAllowed)
+    explicit Sheet(QList<db::PlanRow> p, bool customPriceAllowed = false) : customPrice(customPriceAllowed)
     {
+        plans.setData(std::move(p));
         DropInPorts ports;
-        ports.loadDailyPlans = [this]() -> QCoro::Task<QList<db::PlanRow>> {
-            QList<db::PlanRow> copy = plans;
-            co_return copy;
-        };
+        ports.dailyPlans = &plans;
         ports.record = [this](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
                               db::PlanRow pl) -> QCoro::Task<QString> {
             if (hold) co_await qCoro(&gate, &QObject::objectNameChanged);
@@ -67,7 +71,6 @@ struct Sheet {
         ports.gymCurrency = [] { return QStringLiteral("SYP"); };
         ports.showMessage = [this](const QString& m) { message = m; };
         form.setPorts(std::move(ports));
-        test::await(form.load());
     }
     void release() { gate.setObjectName(gate.objectName() + QStringLiteral("x")); }
 };
@@ -236,6 +239,85 @@ TEST(MembersViewsDropIn, EachOpeningStartsWithAnEmptyForm)
     EXPECT_EQ(sheet.recorded[0].amount, 500);
     EXPECT_TRUE(sheet.recorded[0].name.isEmpty());
     EXPECT_FALSE(sheet.recorded[0].phone.has_value());
+}
+
+// A daily plan as the server's change feed carries it.
+QJsonObject pulledDailyPlan(qint64 id, const char* name, const char* audience, qint64 price, int sortOrder)
+{
+    return {{"id", id},
+            {"name", QString::fromLatin1(name)},
+            {"type", "daily"},
+            {"duration_days", 1},
+            {"price", price},
+            {"currency", "SYP"},
+            {"is_active", true},
+            {"sort_order", sortOrder},
+            {"audience", QString::fromLatin1(audience)},
+            {"updated_at", "2026-03-01T10:00:00Z"}};
+}
+
+QList<qint64> chipPlanIds(const DropInController& form)
+{
+    QList<qint64> ids;
+    for (const QVariant& chip : form.planChips()) ids << chip.toMap().value("value").toLongLong();
+    return ids;
+}
+
+// The sheet open at the desk while a pull changes the plans: it offers what the table
+// now holds, and when the chosen plan goes the choice and the amount move to the first
+// plan that suits the guest.
+TEST(MembersViewsDropIn, AnOpenSheetFollowsPulledPlans)
+{
+    QTemporaryDir dir;
+    frame::ProviderContainer c(
+        {frame::overrideWithObject(frame::sharedPreferencesProvider,
+                                   test::await(frame::PreferencesStore::open(dir.filePath(QStringLiteral("p.ini"))))),
+         frame::overrideWithObject(frame::appDatabaseProvider,
+                                   db::AppDatabase::open(dir.filePath(QStringLiteral("dropin.sqlite"))))});
+    db::AppDatabase& database = c.read(frame::appDatabaseProvider);
+    const auto pull = [&database](QList<QJsonObject> plans, QList<QJsonObject> deleted = {}) {
+        server::PullResponse page;
+        page.data.insert(QStringLiteral("plans"), plans);
+        page.data.insert(QStringLiteral("deleted"), deleted);
+        test::await(sync::storePullPage(database, page, {}, QDateTime::currentDateTimeUtc()));
+    };
+    pull({pulledDailyPlan(5, "Day", "all", 500, 1), pulledDailyPlan(6, "Men day", "male", 300, 0),
+          pulledDailyPlan(7, "Late", "all", 700, 3)});
+    const auto& daily = c.read(subscriptions::dailyPlansProvider);
+    ASSERT_TRUE(test::spinUntil([&] { return daily.hasValue() && daily.value().size() == 3; }, 3000));
+
+    frame::AppScope app(c);
+    {
+        DropInController form;
+        form.setApp(&app);
+        form.open();
+        form.chooseGender(1);  // a woman: the plan for men is not offered
+        ASSERT_EQ(form.chosenPlanId(), 5);
+        EXPECT_EQ(chipPlanIds(form), (QList<qint64>{5, 7}));
+
+        // One page archives the chosen plan and adds one for women before the others.
+        QJsonObject archived = pulledDailyPlan(5, "Day", "all", 500, 1);
+        archived.insert("archived_at", "2026-03-02T08:00:00Z");
+        pull({archived, pulledDailyPlan(8, "Ladies", "female", 400, 2)});
+        ASSERT_TRUE(test::spinUntil([&] { return form.chosenPlanId() == 8; }, 3000));
+        EXPECT_EQ(chipPlanIds(form), (QList<qint64>{8, 7}));
+        EXPECT_EQ(form.amountText(), frame::formatMinorUnits(400, QStringLiteral("SYP")));
+
+        // Switched off on the server: one plan is left, chosen without chips.
+        QJsonObject inactive = pulledDailyPlan(8, "Ladies", "female", 400, 2);
+        inactive.insert("is_active", false);
+        pull({inactive});
+        ASSERT_TRUE(test::spinUntil([&] { return form.chosenPlanId() == 7; }, 3000));
+        EXPECT_TRUE(form.planChips().isEmpty());
+        EXPECT_EQ(form.amountText(), frame::formatMinorUnits(700, QStringLiteral("SYP")));
+
+        // Deleted on the server: nothing suits the guest, and "Done" has no plan.
+        pull({}, {QJsonObject{{"table", "plans"}, {"id", 7}}});
+        ASSERT_TRUE(test::spinUntil([&] { return form.noSuitablePlan(); }, 3000));
+        EXPECT_FALSE(form.planChosen());
+        EXPECT_TRUE(form.hasPlans());
+    }
+    test::await(database.close());
 }
 
 }  // namespace

@@ -141,6 +141,81 @@ Window {
     EXPECT_GE(button->width(), label->implicitWidth() + 20 + 8);
 }
 
+// A button without `expand` in a row is as wide as its label, its padding and its icon,
+// in both languages, beside a text that takes the rest of the row, when its label
+// arrives after the first layout, and while it is busy (the spinner stands in for the
+// label, the button keeps its size).
+TEST_F(ComponentsTest, AButtonInARowIsAsWideAsItsLabel)
+{
+    using korvane::frame::Brightness;
+    using korvane::frame::Theme;
+    struct Case {
+        const char* name;
+        bool arabic;
+        const char* props;  // of the button
+        const char* label;
+        bool labelLater;
+    };
+    const Case cases[] = {
+        {"filled", false, "", "Record the payment", false},
+        {"outlined with an icon", false, "filled: false; iconName: \"history\"", "People today: 6", true},
+        {"with an icon", false, "iconName: \"plus\"", "New member", false},
+        {"Arabic", true, "", "تسجيل الدفعة", true},
+        {"Arabic with an icon", true, "iconName: \"plus\"", "عضو جديد", false},
+    };
+    for (const Case& c : cases) {
+        Theme::instance()->apply(Brightness::light, c.arabic, false);
+        QString errors;
+        auto obj = createQml(engine,
+                             QByteArray(R"(
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    id: win
+    width: 600; height: 200; visible: true
+    property alias button: button
+    property string text
+    property bool busy: false
+    RowLayout {
+        width: 600
+        AppText { Layout.fillWidth: true; text: "The guest pays for one visit under a daily plan" }
+        AppButton { id: button; label: win.text; busy: win.busy; handler: function() {}; )")
+                                 + c.props + R"( }
+    }
+})",
+                             &errors);
+        ASSERT_TRUE(obj) << c.name << ": " << errors.toStdString();
+        if (!c.labelLater) obj->setProperty("text", QString::fromUtf8(c.label));
+        korvane::test::spinFor(50);
+        if (c.labelLater) obj->setProperty("text", QString::fromUtf8(c.label));
+        korvane::test::spinFor(100);
+        auto* button = obj->property("button").value<QQuickItem*>();
+        ASSERT_TRUE(button) << c.name;
+        QQuickItem* label = nullptr;
+        for (QQuickItem* i : button->findChildren<QQuickItem*>()) {
+            if (i->property("text").toString() == QString::fromUtf8(c.label)) label = i;
+        }
+        ASSERT_TRUE(label) << c.name;
+        const bool icon = !button->property("iconName").toString().isEmpty();
+        const double padding = button->property("leftPadding").toDouble() + button->property("rightPadding").toDouble();
+        const double needed = label->implicitWidth() + padding + (icon ? 28 : 0);
+        EXPECT_EQ(label->property("lineCount").toInt(), 1) << c.name;
+        EXPECT_GE(button->width(), needed) << c.name;
+        const double idle = button->width();
+
+        obj->setProperty("busy", true);
+        korvane::test::spinFor(50);
+        EXPECT_GE(button->width(), needed) << c.name << ", busy";
+        EXPECT_EQ(button->width(), idle) << c.name << ", busy";
+        obj->setProperty("busy", false);
+        korvane::test::spinFor(50);
+        EXPECT_EQ(button->width(), idle) << c.name << ", after busy";
+    }
+    Theme::instance()->apply(Brightness::dark, true, false);
+}
+
 TEST_F(ComponentsTest, SkeletonStaysAtHalfOpacityWithoutMotion)
 {
     korvane::frame::Theme::instance()->setReduceMotion(true);

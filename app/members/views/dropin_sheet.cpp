@@ -10,6 +10,7 @@
 #include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
 #include "app/server/session/session_controller.h"
+#include "app/subscriptions/data/subscriptions_providers.h"
 
 #include <QPointer>
 
@@ -61,15 +62,8 @@ void DropInController::setApp(QObject* app)
     frame::ProviderContainer* c = frame::AppScope::containerFor(app);
     if (!c) return;
     DropInPorts p;
-    // Not a coroutine itself: the query is handed over by value, so nothing of this
-    // stored lambda is needed once the read is under way.
-    p.loadDailyPlans = [c]() {
-        db::AppDatabase& database = c->read(frame::appDatabaseProvider);
-        db::Query q;
-        q.where = QStringLiteral("type = 'daily' AND is_active = 1 AND deleted_at IS NULL");
-        q.orderBy = QStringLiteral("sort_order ASC, id ASC");
-        return database.select(database.plans(), std::move(q));
-    };
+    // Every reader shares the one watched query, so the sheet sees what a pull wrote at once.
+    p.dailyPlans = &c->read(subscriptions::dailyPlansProvider);
     p.record = [c](qint64 amount, std::optional<db::Gender> g, QString name, std::optional<QString> phone,
                    db::PlanRow plan) {
         return c->read(members::dropInServiceProvider)
@@ -103,8 +97,28 @@ void DropInController::setApp(QObject* app)
 
 void DropInController::setPorts(DropInPorts ports)
 {
+    disconnect(plansWatch_);
     ports_ = std::move(ports);
+    if (ports_.dailyPlans) {
+        plansWatch_ = connect(ports_.dailyPlans, &frame::Notifier::changed, this, [this] {
+            followPlans();
+            emit changed();
+        });
+    }
+    followPlans();
     emit changed();
+}
+
+void DropInController::followPlans()
+{
+    // A closed sheet keeps what it showed; the next opening reads the plans again.
+    if (!open_ || !ports_.dailyPlans) return;
+    const DailyPlansState& state = *ports_.dailyPlans;
+    if (state.isLoading() && !state.hasValue()) return;
+    // A failed read offers no plan rather than stale ones.
+    plans_ = state.hasValue() ? state.value() : QList<db::PlanRow>{};
+    loaded_ = true;
+    choosePlanIfNeeded();
 }
 
 bool DropInController::english() const
@@ -158,26 +172,7 @@ void DropInController::open()
     amountError_.clear();
     phoneError_.clear();
     errorText_.clear();
-    choosePlanIfNeeded();
-    emit changed();
-    [](DropInController* self) -> QCoro::Task<> { co_await self->load(); }(this);
-}
-
-QCoro::Task<> DropInController::load()
-{
-    if (!ports_.loadDailyPlans) co_return;
-    QPointer<DropInController> self(this);
-    const int opening = opening_;
-    QList<db::PlanRow> plans;
-    try {
-        plans = co_await ports_.loadDailyPlans();
-    } catch (...) {
-        plans.clear();
-    }
-    if (!self || !open_ || opening_ != opening) co_return;
-    plans_ = std::move(plans);
-    loaded_ = true;
-    choosePlanIfNeeded();
+    followPlans();
     emit changed();
 }
 

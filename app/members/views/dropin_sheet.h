@@ -2,16 +2,23 @@
 // The drop-in sheet's form: guest gender, the plan offered for it, the amount, the
 // optional name and phone, and "Done". The QML lays out; the rules live here.
 #include "app/frame/gym_context.h"
+#include "app/frame/provider.h"
 #include "app/members/data/dropin_service.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 
 namespace korvane::membersviews {
 
+// The daily plans on sale as one shared watched query: a new result after every change
+// of the plans table, a pull's included.
+using DailyPlansState = frame::AsyncState<QList<db::PlanRow>>;
+
 struct DropInPorts {
-    std::function<QCoro::Task<QList<db::PlanRow>>()> loadDailyPlans;
+    QPointer<DailyPlansState> dailyPlans;
     std::function<QCoro::Task<QString>(qint64, std::optional<db::Gender>, QString, std::optional<QString>, db::PlanRow)>
         record;
     std::function<bool()> customPriceAllowed;
@@ -85,11 +92,10 @@ public:
     QList<db::PlanRow> eligible() const;
     std::optional<db::PlanRow> selectedPlan() const;
 
-    QCoro::Task<> load();
     // Runs the checks and records; true when the guest was recorded (the sheet closes).
     QCoro::Task<bool> save();
-    // A new opening of the sheet: loads the plans; the busy button and the failure text
-    // of an earlier opening do not carry over.
+    // A new opening of the sheet: a new guest on the current plans; the busy button and
+    // the failure text of an earlier opening do not carry over.
     Q_INVOKABLE void open();
     Q_INVOKABLE void chooseGender(int index);
     Q_INVOKABLE void selectPlan(qint64 planId);
@@ -104,6 +110,9 @@ signals:
     void closeRequested();
 
 private:
+    // Takes the latest daily plans while the sheet is open; the choice moves on when the
+    // chosen plan is no longer offered.
+    void followPlans();
     void choosePlanIfNeeded();
     void applyPlan(const db::PlanRow& plan);
     bool english() const;
@@ -111,10 +120,11 @@ private:
 
     QObject* app_ = nullptr;
     DropInPorts ports_;
+    QMetaObject::Connection plansWatch_;
     bool loaded_ = false;
     bool open_ = true;
-    // Counts the sheet's openings: a load or a recording ends on the opening it started
-    // in, never on a later one.
+    // Counts the sheet's openings: a recording ends on the opening it started in, never on
+    // a later one.
     int opening_ = 0;
     QList<db::PlanRow> plans_;
     std::optional<db::Gender> gender_;

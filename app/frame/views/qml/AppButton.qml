@@ -39,9 +39,11 @@ T.Button {
         }
     }
     // Its parts refer to each other by id, which creates it at once instead of deferred.
+    // The label keeps measuring the button while the spinner stands in for it, so a
+    // button sized by its label (in a row) keeps its size when it turns busy.
     contentItem: Item { // qmllint disable deferred-property-id
-        implicitWidth: root.busy ? 20 : row.implicitWidth
-        implicitHeight: root.busy ? 20 : row.implicitHeight
+        implicitWidth: Math.max(20, row.implicitWidth)
+        implicitHeight: Math.max(20, row.implicitHeight)
         T.BusyIndicator {
             anchors.centerIn: parent
             visible: root.busy

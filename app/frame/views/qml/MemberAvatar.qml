@@ -2,7 +2,9 @@ import QtQuick
 import Korvane.Frame
 
 // A member's photo in a circle, or their initials on the fill colour (also while
-// the photo loads, or when its file is missing).
+// the photo loads, or when its file is missing). With `hero` the photo is a shared
+// element: it leaves a tapped list row (depart) and flies to the page header whose
+// avatar has `heroLanding`.
 Item {
     id: root
     property string memberId
@@ -10,6 +12,7 @@ Item {
     property string photoPath
     property real size: 40
     property bool hero: false
+    property bool heroLanding: false
     readonly property string heroTag: Ui.heroTag(memberId)
     width: size; height: size
     Accessible.role: Accessible.Graphic
@@ -36,4 +39,18 @@ Item {
         anchors.fill: parent
         path: root.photoPath
     }
+
+    function depart() {
+        if (root.hero) HeroFlights.depart(root.heroTag, root)
+    }
+    // Lands once it shows: a page's data may arrive after the page itself.
+    function arrive() {
+        if (!root.hero || !root.heroLanding || !root.visible) return
+        const from = HeroFlights.arrive(root.heroTag)
+        if (from.width > 0 && root.Window.contentItem)
+            flightComponent.createObject(root.Window.contentItem, { target: root, from: from })
+    }
+    onVisibleChanged: arrive()
+    Component.onCompleted: arrive()
+    Component { id: flightComponent; HeroFlight {} }
 }

@@ -33,7 +33,8 @@ BottomSheet {
             width: flick.width
             spacing: 12
             AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
-            // The daily plans are read on every opening; until then a spinner holds the place.
+            // Until the daily plans are first read a spinner holds the place; after that they
+            // follow the plans table while the sheet is open.
             Item {
                 visible: !form.loaded
                 Layout.fillWidth: true

@@ -80,6 +80,8 @@ Item {
                 name: screen.v.name || ""
                 photoPath: screen.v.photoPath || ""
                 size: 96
+                hero: true
+                heroLanding: true
             }
             AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.name || ""; textStyle: Theme.text.title }
             AppText { Layout.alignment: Qt.AlignHCenter; text: screen.v.number || ""; color: Theme.colors.textSecondary }

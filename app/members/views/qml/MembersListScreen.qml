@@ -155,10 +155,16 @@ Item {
                     width: ListView.view.width
                     height: 64
                     Accessible.name: name
-                    onClicked: if (screen.app) screen.app.router.push("/members/" + memberId)
-                    contentItem: RowLayout {
+                    onClicked: {
+                        if (!screen.app) return
+                        avatar.depart()
+                        screen.app.router.push("/members/" + memberId)
+                    }
+                    // The photo is named so a tap can send it off; naming it creates the
+                    // content at once instead of deferred.
+                    contentItem: RowLayout { // qmllint disable deferred-property-id
                         spacing: 12
-                        MemberAvatar { memberId: row.memberId; name: row.name; photoPath: row.photoPath; size: 40 }
+                        MemberAvatar { id: avatar; memberId: row.memberId; name: row.name; photoPath: row.photoPath; size: 40; hero: true }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
