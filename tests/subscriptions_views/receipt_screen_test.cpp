@@ -176,7 +176,20 @@ struct ReceiptPage {
     {
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) return false;
-        return spinUntil([this] { return receipt->body() == QLatin1String("receipt"); }, 5000);
+        if (!spinUntil([this] { return receipt->body() == QLatin1String("receipt"); }, 5000)) return false;
+        // The card's rows lay out over the next frames; wait until its height holds still.
+        qreal last = -1;
+        int still = 0;
+        return spinUntil(
+            [&] {
+                test::spinFor(50);
+                const QQuickItem* card = find(QStringLiteral("receipt-card"));
+                const qreal h = card ? card->height() : 0;
+                still = h > 0 && h == last ? still + 1 : 0;
+                last = h;
+                return still >= 3;
+            },
+            5000);
     }
     QQuickItem* find(const QString& name) const { return test::findItemNamed(window->contentItem(), name); }
     bool shows(const QString& name) const
@@ -300,7 +313,6 @@ TEST(ReceiptScreen, ShareWritesTheCardAtThreeTimesItsSize)
     ASSERT_TRUE(page.showReceipt());
     QQuickItem* card = page.find(QStringLiteral("receipt-card"));
     ASSERT_NE(card, nullptr);
-    const QSize expected(std::ceil(card->width() * 3), std::ceil(card->height() * 3));
     const QString file = QDir::cleanPath(temp.path()) + QStringLiteral("/receipt-p-sale.png");
 
     page.click(QStringLiteral("receipt-share"));
@@ -308,6 +320,8 @@ TEST(ReceiptScreen, ShareWritesTheCardAtThreeTimesItsSize)
     EXPECT_EQ(share->calls[0].path, file);
     EXPECT_EQ(share->calls[0].mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(share->calls[0].text, QStringLiteral("Receipt from Al Nour Gym"));
+    // The card as it stood when captured: its rows may still have been settling above.
+    const QSize expected(std::ceil(card->width() * 3), std::ceil(card->height() * 3));
     EXPECT_EQ(QImage(file, "PNG").size(), expected);
 
     // Something else in its place is replaced by the second share.
