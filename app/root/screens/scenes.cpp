@@ -141,6 +141,8 @@ QList<Scene> screenScenes()
         // The member's history: the editor sheet.
 
         // Plans: the editor sheets.
+        {"plan-editor-edit", "/settings/plans", "plan-tile-12"},
+        {"plan-editor-new", "/settings/plans", "plans-add"},
 
     };
     for (const auto& [name, location, clicked] : subscriptionScenes) {
