@@ -48,7 +48,7 @@ class PriceHistoryController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY changed)
-    Q_PROPERTY(qint64 planId READ planId WRITE setPlanId NOTIFY changed)
+    Q_PROPERTY(int planId READ planIdInt WRITE setPlanIdInt NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // "loading", "failure", "empty", "list"
     Q_PROPERTY(QString body READ body NOTIFY changed)
@@ -61,6 +61,8 @@ public:
     void setApp(QObject* app);
     qint64 planId() const { return planId_; }
     void setPlanId(qint64 id);
+    int planIdInt() const { return int(planId_); }
+    void setPlanIdInt(int id) { setPlanId(id); }
 
     QString title() const;
     QString body() const;

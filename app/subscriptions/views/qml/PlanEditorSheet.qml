@@ -7,7 +7,7 @@ import Korvane.Frame
 // content up to the window's height and scrolls beyond that.
 BottomSheet {
     id: sheet
-    property QtObject app
+    property var app
     objectName: "plan-editor-sheet"
     readonly property var t: editor.texts
     PlanEditor {

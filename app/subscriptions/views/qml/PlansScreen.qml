@@ -76,6 +76,8 @@ Item {
                     closeLabel: screen.t.closeNotice || ""
                     onDismissRequested: plans.dismissNotice()
                 }
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
+                // qmllint disable unqualified
                 SectionHeader {
                     objectName: "plans-active-header"
                     visible: plans.activePlans.length > 0
@@ -106,6 +108,7 @@ Item {
                         onClicked: editorSheet.openFor(modelData.planId)
                     }
                 }
+                // qmllint enable unqualified
                 // Room under the last row for the floating button.
                 Item { Layout.preferredHeight: 80 }
             }
