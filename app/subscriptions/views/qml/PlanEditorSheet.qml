@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Subscriptions
 
 // Adds a plan or edits one; every rule is the editor's. The sheet grows with its
 // content up to the window's height and scrolls beyond that.
@@ -121,6 +122,8 @@ BottomSheet {
                     }
                     AppSwitch {
                         objectName: "plan-active"
+                        // Room for the whole track: the switch draws it at its own end side.
+                        Layout.preferredWidth: implicitIndicatorWidth + leftPadding + rightPadding
                         checked: editor.active
                         onToggled: editor.setActive(checked)
                     }

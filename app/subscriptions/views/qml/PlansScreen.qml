@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Subscriptions
 
 // The gym's plans, active ones first; a tile opens the editor, the button adds a plan.
 Item {
@@ -12,6 +13,21 @@ Item {
     PlansController { id: plans; app: screen.app }
     property alias plans: plans
     readonly property var t: plans.texts
+
+    // A tile inside a holder: a search by object name reaches it there.
+    component PlanRow: Item {
+        id: holder
+        required property var modelData
+        signal chosen(var planId)
+        Layout.fillWidth: true
+        implicitHeight: tile.height
+        PlanTile {
+            id: tile
+            width: holder.width
+            plan: holder.modelData
+            onClicked: holder.chosen(holder.modelData.planId)
+        }
+    }
 
     AppBar {
         id: bar
@@ -86,12 +102,7 @@ Item {
                 }
                 Repeater {
                     model: plans.activePlans
-                    delegate: PlanTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        plan: modelData
-                        onClicked: editorSheet.openFor(modelData.planId)
-                    }
+                    delegate: PlanRow { onChosen: function(planId) { editorSheet.openFor(planId) } }
                 }
                 SectionHeader {
                     objectName: "plans-inactive-header"
@@ -101,12 +112,7 @@ Item {
                 }
                 Repeater {
                     model: plans.inactivePlans
-                    delegate: PlanTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        plan: modelData
-                        onClicked: editorSheet.openFor(modelData.planId)
-                    }
+                    delegate: PlanRow { onChosen: function(planId) { editorSheet.openFor(planId) } }
                 }
                 // qmllint enable unqualified
                 // Room under the last row for the floating button.

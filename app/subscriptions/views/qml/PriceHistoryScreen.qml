@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Subscriptions
 
 // A plan's price changes as the server lists them; needs a connection.
 Item {
