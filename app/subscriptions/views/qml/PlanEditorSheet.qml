@@ -64,13 +64,21 @@ BottomSheet {
                     field.onAccepted: (editor.isNew && !editor.daily ? durationField : priceField).field.forceActiveFocus()
                 }
                 AppText { visible: editor.isNew; Layout.fillWidth: true; text: sheet.t.type || ""; textStyle: Theme.text.label }
-                ChoiceChipBar {
+                // Choices in a row in their own order, one always chosen.
+                Flow {
                     objectName: "plan-type"
                     visible: editor.isNew
                     Layout.fillWidth: true
-                    options: editor.typeOptions
-                    selected: editor.daily
-                    onChosen: function(value) { editor.chooseDaily(value) }
+                    spacing: 8
+                    Repeater {
+                        model: editor.typeOptions
+                        delegate: AppButton {
+                            required property var modelData
+                            filled: modelData.value === editor.daily
+                            label: modelData.label
+                            handler: function() { editor.chooseDaily(modelData.value) }
+                        }
+                    }
                 }
                 AppTextField {
                     id: durationField
@@ -85,12 +93,19 @@ BottomSheet {
                     field.onAccepted: priceField.field.forceActiveFocus()
                 }
                 AppText { Layout.fillWidth: true; text: sheet.t.planFor || ""; textStyle: Theme.text.label }
-                ChoiceChipBar {
+                Flow {
                     objectName: "plan-audience"
                     Layout.fillWidth: true
-                    options: editor.audienceOptions
-                    selected: editor.audience
-                    onChosen: function(value) { editor.chooseAudience(value) }
+                    spacing: 8
+                    Repeater {
+                        model: editor.audienceOptions
+                        delegate: AppButton {
+                            required property var modelData
+                            filled: modelData.value === editor.audience
+                            label: modelData.label
+                            handler: function() { editor.chooseAudience(modelData.value) }
+                        }
+                    }
                 }
                 AppTextField {
                     id: priceField
