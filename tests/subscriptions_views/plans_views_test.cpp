@@ -530,6 +530,14 @@ TEST_F(PlansScreensFixture, PriceHistoryShowsEachChangeWithItsStaffNameAndAsksAg
     ASSERT_TRUE(spinUntil([&] {
         return history.rows().value(0).toMap().value("subtitle").toString().endsWith(QString::fromUtf8("بواسطة Rami"));
     }));
+
+    // Opening the history again asks the server again.
+    PriceHistoryController again;
+    again.setApp(scope.get());
+    again.setPlanId(1);
+    EXPECT_EQ(again.body(), QStringLiteral("loading"));
+    ASSERT_TRUE(spinUntil([&] { return again.body() == QLatin1String("list"); }));
+    EXPECT_EQ(recorder->requests.filter(QStringLiteral("/price-history")).size(), 3);
 }
 
 TEST_F(PlansScreensFixture, PriceHistoryOfAnUnknownPlanHasNoPlanNameAndShowsTheServersRefusal)

@@ -90,6 +90,9 @@ void PriceHistoryController::attach()
         return;
     }
     history_ = &c_->read(priceHistoryProvider, planId_);
+    // The answer is never kept from one opening to the next: a later screen that finds
+    // it finished asks the server again.
+    if (!history_->firstWatch() && !history_->isLoading()) history_->invalidate();
     staff_ = &c_->read(staffNamesProvider);
     plans_ = &c_->read(subscriptions::plansProvider);
     for (frame::Notifier* n : std::initializer_list<frame::Notifier*>{

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <utility>
 
 namespace korvane::subscriptionsviews {
 
@@ -23,9 +24,12 @@ public:
     using Loader = std::function<QCoro::Task<PriceChanges>()>;
     explicit PriceHistoryState(Loader load);
     void invalidate();
+    // True only for the first screen that watches this state.
+    bool firstWatch() { return !std::exchange(watched_, true); }
 
 private:
     Loader load_;
+    bool watched_ = false;
 };
 
 using StaffNames = QHash<qint64, QString>;
