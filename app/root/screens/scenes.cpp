@@ -144,6 +144,8 @@ QList<Scene> screenScenes()
         {"member-subscription-editor", "/members/17", "subscription-edit-sample-s1"},
 
         // Plans: the editor sheets.
+        {"plan-editor-edit", "/settings/plans", "plan-tile-12"},
+        {"plan-editor-new", "/settings/plans", "plans-add"},
 
     };
     for (const auto& [name, location, clicked] : subscriptionScenes) {
