@@ -58,10 +58,10 @@ PlanTileView planTileView(const db::PlanRow& plan, const frame::GymContext& ctx,
     v.audience = planAudienceWire(plan.audience);
     v.inactive = !plan.isActive;
     if (plan.type == db::PlanType::daily) {
-        v.iconName = QStringLiteral("today");
+        v.iconName = QStringLiteral("calendar-day");
         v.subtitle = plantexts::planDaily.pick(english);
     } else {
-        v.iconName = QStringLiteral("card");
+        v.iconName = QStringLiteral("membership");
         const auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
         v.subtitle = plantexts::planMembership.pick(english) + QStringLiteral(" · ")
                      + ctx.localizeDigits(l10n->daysCount(plan.durationDays));

@@ -14,7 +14,7 @@ T.ItemDelegate {
     Accessible.name: tile.plan.name || ""
     contentItem: RowLayout {
         spacing: 16
-        AppIcon { name: tile.plan.iconName || "card"; color: tile.mainColor; Layout.preferredWidth: 24; Layout.preferredHeight: 24 }
+        AppIcon { name: tile.plan.iconName || "membership"; color: tile.mainColor; Layout.preferredWidth: 24; Layout.preferredHeight: 24 }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2

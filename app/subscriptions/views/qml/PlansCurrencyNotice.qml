@@ -26,7 +26,7 @@ Item {
             anchors.leftMargin: 12
             anchors.rightMargin: 4
             spacing: 8
-            AppIcon { name: "sync"; color: Theme.colors.warning; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+            AppIcon { name: "currency-exchange"; color: Theme.colors.warning; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
             AppText {
                 Layout.fillWidth: true
                 text: notice.text

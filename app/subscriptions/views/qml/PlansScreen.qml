@@ -64,7 +64,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(parent.width - 64, 420)
             spacing: 16
-            AppIcon { name: "payments"; color: Theme.colors.textSecondary; Layout.preferredWidth: 48; Layout.preferredHeight: 48; Layout.alignment: Qt.AlignHCenter }
+            AppIcon { name: "price-tag"; color: Theme.colors.textSecondary; Layout.preferredWidth: 48; Layout.preferredHeight: 48; Layout.alignment: Qt.AlignHCenter }
             AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
