@@ -216,6 +216,41 @@ Window {
     Theme::instance()->apply(Brightness::dark, true, false);
 }
 
+// A switch in a row keeps its whole track inside the row, in both directions.
+TEST_F(ComponentsTest, ASwitchInARowKeepsItsTrackInside)
+{
+    for (const bool arabic : {false, true}) {
+        korvane::frame::Theme::instance()->apply(korvane::frame::Brightness::light, arabic, false);
+        QString errors;
+        auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    width: 400; height: 100; visible: true
+    property alias toggle: toggle
+    RowLayout {
+        width: 400
+        AppText { Layout.fillWidth: true; text: "Custom price" }
+        AppSwitch { id: toggle; checked: true }
+    }
+})",
+                             &errors);
+        ASSERT_TRUE(obj) << errors.toStdString();
+        korvane::test::spinFor(50);
+        auto* toggle = obj->property("toggle").value<QQuickItem*>();
+        ASSERT_TRUE(toggle);
+        auto* track = toggle->property("indicator").value<QQuickItem*>();
+        ASSERT_TRUE(track);
+        const QRectF inWindow = track->mapRectToScene(QRectF(0, 0, track->width(), track->height()));
+        EXPECT_GE(inWindow.left(), 0) << arabic;
+        EXPECT_LE(inWindow.right(), 400) << arabic;
+        EXPECT_GE(toggle->width(), track->width()) << arabic;
+    }
+    korvane::frame::Theme::instance()->apply(korvane::frame::Brightness::dark, true, false);
+}
+
 TEST_F(ComponentsTest, SkeletonStaysAtHalfOpacityWithoutMotion)
 {
     korvane::frame::Theme::instance()->setReduceMotion(true);

@@ -5,6 +5,9 @@ import Korvane.Frame
 // The app's switch; "on" puts the knob at the end side (left in Arabic).
 T.Switch {
     id: root
+    // The content is empty: without this a row would give the switch only its padding
+    // and the track would stick out past the row's end.
+    implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
     indicator: Rectangle {
         implicitWidth: 48; implicitHeight: 28
         x: root.mirrored ? root.width - width - root.rightPadding : root.leftPadding
