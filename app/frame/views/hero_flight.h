@@ -11,8 +11,9 @@ class QQuickItem;
 
 namespace korvane::frame {
 
-// A departure older than this belongs to a navigation that never arrived.
-inline constexpr qint64 kHeroDepartureLifetimeMs = 1000;
+// A departure older than this belongs to a navigation that never arrived. Generous: a
+// slow desk PC may take a few seconds to read the member and show the page.
+inline constexpr qint64 kHeroDepartureLifetimeMs = 3000;
 
 // Whether the element arriving with `arrivingTag` flies from the last departure:
 // the same tag, a departure recent enough, and motion not reduced.
