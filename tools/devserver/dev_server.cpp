@@ -1,4 +1,5 @@
 #include "dev_server.h"
+#include "dev_http.h"
 #include "dev_sqlite.h"
 
 #include <httplib.h>
@@ -47,84 +48,7 @@ json defaultWhatsApp()
             {"last_error", nullptr}, {"daily_cap", 0},     {"sent_today", 0}};
 }
 
-// ---- Texts in the request's language
-
-bool wantsEnglish(const httplib::Request& req)
-{
-    const std::string lang = req.get_header_value("Accept-Language");
-    return lang.rfind("en", 0) == 0;
-}
-
-struct Text {
-    const char* en;
-    const char* ar;
-};
-
-const Text kSignInRequired{"Sign in to continue.", "سجّل الدخول للمتابعة."};
-const Text kWrongCredentials{"Wrong phone number or password.", "رقم الهاتف أو كلمة المرور غير صحيحة."};
-const Text kAccountDisabled{"This account is disabled.", "هذا الحساب موقوف."};
-const Text kTooManyAttempts{"Too many attempts. Wait a minute and try again.",
-                            "محاولات كثيرة. انتظر دقيقة ثم حاول مرة أخرى."};
-const Text kBadRequest{"The request could not be read.", "تعذّرت قراءة الطلب."};
-const Text kFieldRequired{"This field is required.", "هذا الحقل مطلوب."};
-const Text kCurrentWrong{"The current password is wrong.", "كلمة المرور الحالية غير صحيحة."};
-const Text kTooShort{"At least 8 characters.", "8 أحرف على الأقل."};
-const Text kSamePassword{"The new password must differ from the current one.",
-                         "يجب أن تختلف كلمة المرور الجديدة عن الحالية."};
-const Text kNotFound{"Not found.", "غير موجود."};
-const Text kServerError{"Something went wrong on the server.", "حدث خطأ في الخادم."};
-const Text kDeviceRequired{"The device id is missing.", "معرّف الجهاز مفقود."};
-const Text kPhotoRequired{"Attach the photo.", "أرفق الصورة."};
-const Text kPhotoNotJpeg{"The photo must be a JPEG picture.", "يجب أن تكون الصورة بصيغة JPEG."};
-const Text kPhotoTooLarge{"The photo is too large.", "الصورة كبيرة جداً."};
-const Text kBadMemberId{"This member id is not valid.", "معرّف العضو غير صالح."};
-const Text kMemberNotFound{"This member was not found.", "لم يُعثر على هذا العضو."};
-const Text kOwnerOnly{"Only the gym owner can do this.", "هذا الإجراء لمالك النادي فقط."};
-const Text kPlanNotFound{"This plan was not found.", "لم يُعثر على هذه الخطة."};
-const Text kInvalidValue{"This value is not valid.", "هذه القيمة غير صالحة."};
-
-std::string t(const httplib::Request& req, const Text& text)
-{
-    return wantsEnglish(req) ? text.en : text.ar;
-}
-
-void sendJson(httplib::Response& res, int status, const json& body)
-{
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-void sendError(httplib::Response& res, int status, const std::string& code, const std::string& message,
-               const json& details = json::object())
-{
-    sendJson(res, status, {{"error", {{"code", code}, {"message", message}, {"details", details}}}});
-}
-
-void sendData(httplib::Response& res, const json& data)
-{
-    sendJson(res, 200, {{"data", data}});
-}
-
-// Ids that may appear in paths and names: letters, digits and "-", 1 to 64 characters.
-bool isPlainId(const std::string& id)
-{
-    if (id.empty() || id.size() > 64) return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    });
-}
-
 constexpr size_t kPhotoMaxBytes = 2 * 1024 * 1024;
-
-std::optional<json> parseBody(const httplib::Request& req, httplib::Response& res)
-{
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        sendError(res, 422, "validation_failed", t(req, kBadRequest));
-        return std::nullopt;
-    }
-    return body;
-}
 
 }  // namespace
 
@@ -258,6 +182,58 @@ void DevServer::setLogSink(std::function<void(const std::string&)> sink)
     m_log = std::move(sink);
 }
 
+std::optional<DevServer::Caller> DevServer::authenticateCaller(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.rfind(prefix, 0) == 0 && header.size() > prefix.size()) {
+        const std::string hash = sha256Hex(header.substr(prefix.size()));
+        Stmt q(m_db,
+               "SELECT u.id FROM tokens t JOIN users u ON u.id = t.user_id"
+               " WHERE t.token_hash = ? AND t.revoked_at IS NULL AND u.is_active = 1");
+        q.bind(1, hash);
+        if (q.step()) return Caller{q.integer(0), hash};
+    }
+    sendError(res, 401, "unauthenticated", t(req, kSignInRequired));
+    return std::nullopt;
+}
+
+json DevServer::gymOf(long long userId)
+{
+    Stmt q(m_db,
+           "SELECT g.id, g.name, g.slug, g.phone, g.country, g.city, g.timezone, g.currency, g.locale,"
+           " g.logo_url, g.settings, g.whatsapp, g.status FROM gyms g JOIN users u ON u.gym_id = g.id"
+           " WHERE u.id = ?");
+    q.bind(1, userId);
+    if (!q.step()) throw std::runtime_error("gym vanished");
+    return json{{"id", q.integer(0)},
+                {"name", q.text(1)},
+                {"slug", q.text(2)},
+                {"phone", q.textOrNull(3)},
+                {"country", q.text(4)},
+                {"city", q.textOrNull(5)},
+                {"timezone", q.text(6)},
+                {"currency", q.text(7)},
+                {"locale", q.text(8)},
+                {"logo_url", q.textOrNull(9)},
+                {"settings", json::parse(q.text(10))},
+                {"whatsapp", json::parse(q.text(11))},
+                {"status", q.text(12)}};
+}
+
+std::optional<DevServer::Caller> DevServer::ownerCaller(const httplib::Request& req, httplib::Response& res)
+{
+    const auto caller = authenticateCaller(req, res);
+    if (!caller) return std::nullopt;
+    Stmt q(m_db, "SELECT role FROM users WHERE id = ?");
+    q.bind(1, caller->userId);
+    if (!q.step() || q.text(0) != "owner") {
+        sendError(res, 403, "forbidden", t(req, kOwnerOnly));
+        return std::nullopt;
+    }
+    return caller;
+}
+
 void DevServer::routes()
 {
     auto& http = *m_http;
@@ -284,24 +260,8 @@ void DevServer::routes()
         sendError(res, 500, "server_error", t(req, kServerError));
     });
 
-    // The user behind the bearer token, or none (the answer is then already a 401).
-    struct Caller {
-        long long userId;
-        std::string tokenHash;
-    };
-    auto authenticate = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<Caller> {
-        const std::string header = req.get_header_value("Authorization");
-        const std::string prefix = "Bearer ";
-        if (header.rfind(prefix, 0) == 0 && header.size() > prefix.size()) {
-            const std::string hash = sha256Hex(header.substr(prefix.size()));
-            Stmt q(m_db,
-                   "SELECT u.id FROM tokens t JOIN users u ON u.id = t.user_id"
-                   " WHERE t.token_hash = ? AND t.revoked_at IS NULL AND u.is_active = 1");
-            q.bind(1, hash);
-            if (q.step()) return Caller{q.integer(0), hash};
-        }
-        sendError(res, 401, "unauthenticated", t(req, kSignInRequired));
-        return std::nullopt;
+    auto authenticate = [this](const httplib::Request& req, httplib::Response& res) {
+        return authenticateCaller(req, res);
     };
 
     auto userJson = [this](long long userId) {
@@ -315,27 +275,7 @@ void DevServer::routes()
                     {"is_active", q.integer(4) != 0}};
     };
 
-    auto gymJson = [this](long long userId) {
-        Stmt q(m_db,
-               "SELECT g.id, g.name, g.slug, g.phone, g.country, g.city, g.timezone, g.currency, g.locale,"
-               " g.logo_url, g.settings, g.whatsapp, g.status FROM gyms g JOIN users u ON u.gym_id = g.id"
-               " WHERE u.id = ?");
-        q.bind(1, userId);
-        if (!q.step()) throw std::runtime_error("gym vanished");
-        return json{{"id", q.integer(0)},
-                    {"name", q.text(1)},
-                    {"slug", q.text(2)},
-                    {"phone", q.textOrNull(3)},
-                    {"country", q.text(4)},
-                    {"city", q.textOrNull(5)},
-                    {"timezone", q.text(6)},
-                    {"currency", q.text(7)},
-                    {"locale", q.text(8)},
-                    {"logo_url", q.textOrNull(9)},
-                    {"settings", json::parse(q.text(10))},
-                    {"whatsapp", json::parse(q.text(11))},
-                    {"status", q.text(12)}};
-    };
+    auto gymJson = [this](long long userId) { return gymOf(userId); };
 
     http.Post(base + "/auth/login", [=, this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(m_mutex);
@@ -532,18 +472,7 @@ void DevServer::routes()
         }
     });
 
-    // The caller when signed in as the gym's owner; otherwise none, answered already.
-    auto owner = [=, this](const httplib::Request& req, httplib::Response& res) -> std::optional<Caller> {
-        const auto caller = authenticate(req, res);
-        if (!caller) return std::nullopt;
-        Stmt q(m_db, "SELECT role FROM users WHERE id = ?");
-        q.bind(1, caller->userId);
-        if (!q.step() || q.text(0) != "owner") {
-            sendError(res, 403, "forbidden", t(req, kOwnerOnly));
-            return std::nullopt;
-        }
-        return caller;
-    };
+    auto owner = [this](const httplib::Request& req, httplib::Response& res) { return ownerCaller(req, res); };
     auto refusePlanField = [](const httplib::Request& req, httplib::Response& res, const SyncStore::PlanFieldError& e) {
         const std::string message = t(req, e.problem == "required" ? kFieldRequired : kInvalidValue);
         sendError(res, 422, "validation_failed", message, {{e.field, {message}}});
@@ -664,6 +593,10 @@ void DevServer::routes()
                  res.status = 200;
                  res.set_content(q.blob(0), "image/jpeg");
              });
+
+    notificationRoutes(base);
+    reportRoutes(base);
+    cardRoutes(base);
 }
 
 }  // namespace korvane::devserver

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -40,7 +41,23 @@ public:
     void setLogSink(std::function<void(const std::string&)> sink);
 
 private:
+    // The user behind a bearer token.
+    struct Caller {
+        long long userId;
+        std::string tokenHash;
+    };
+    // The caller, or none when the answer (401) is already given.
+    std::optional<Caller> authenticateCaller(const httplib::Request& req, httplib::Response& res);
+    // The caller when signed in as the gym's owner; otherwise none, answered already (401, 403).
+    std::optional<Caller> ownerCaller(const httplib::Request& req, httplib::Response& res);
+    // The gym of a user as /me gives it.
+    nlohmann::json gymOf(long long userId);
+
     void routes();
+    // Each area's routes, in a file of its own.
+    void notificationRoutes(const std::string& base);
+    void reportRoutes(const std::string& base);
+    void cardRoutes(const std::string& base);
     void seed();
     void exec(const std::string& sql);
     std::string photoUrl(const std::string& token) const;

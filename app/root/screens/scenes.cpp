@@ -147,6 +147,12 @@ QList<Scene> screenScenes()
         {"plan-editor-edit", "/settings/plans", "plan-tile-12"},
         {"plan-editor-new", "/settings/plans", "plans-add"},
 
+        // Notifications.
+
+        // Accounts and reports.
+
+        // Member cards.
+
     };
     for (const auto& [name, location, clicked] : subscriptionScenes) {
         Profile p;
