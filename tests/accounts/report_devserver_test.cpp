@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <thread>
 
@@ -35,38 +36,85 @@ devserver::DevConfig seededGym()
     config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
     config.users.push_back({"Staff", "+963944000002", "staff", devserver::hashPassword("staff-pass-1", 1000), false});
     auto add = [&](const char* table, Fields f) { config.seeds.push_back({table, std::move(f)}); };
-    add("plans", {{"id", "1"}, {"name", "Monthly"}, {"type", "membership"}, {"duration_days", "30"},
-                  {"price", "250000"}, {"currency", "SYP"}, {"audience", "all"}});
-    add("plans", {{"id", "2"}, {"name", "Day"}, {"type", "daily"}, {"duration_days", "1"}, {"price", "30000"},
-                  {"currency", "SYP"}, {"audience", "all"}});
-    add("plans", {{"id", "3"}, {"name", "Ladies"}, {"type", "membership"}, {"duration_days", "90"},
-                  {"price", "650000"}, {"currency", "SYP"}, {"audience", "female"}});
-    add("plans", {{"id", "4"}, {"name", "Men day"}, {"type", "daily"}, {"duration_days", "1"}, {"price", "25000"},
-                  {"currency", "SYP"}, {"audience", "male"}});
+    add("plans", {{"id", "1"},
+                  {"name", "Monthly"},
+                  {"type", "membership"},
+                  {"duration_days", "30"},
+                  {"price", "250000"},
+                  {"currency", "SYP"},
+                  {"audience", "all"}});
+    add("plans", {{"id", "2"},
+                  {"name", "Day"},
+                  {"type", "daily"},
+                  {"duration_days", "1"},
+                  {"price", "30000"},
+                  {"currency", "SYP"},
+                  {"audience", "all"}});
+    add("plans", {{"id", "3"},
+                  {"name", "Ladies"},
+                  {"type", "membership"},
+                  {"duration_days", "90"},
+                  {"price", "650000"},
+                  {"currency", "SYP"},
+                  {"audience", "female"}});
+    add("plans", {{"id", "4"},
+                  {"name", "Men day"},
+                  {"type", "daily"},
+                  {"duration_days", "1"},
+                  {"price", "25000"},
+                  {"currency", "SYP"},
+                  {"audience", "male"}});
 
     add("members", {{"id", "m1"}, {"name", "Rami"}, {"gender", "m"}, {"joined_at", "2026-03-02T10:00:00Z"}});
     add("members", {{"id", "m2"}, {"name", "Salma"}, {"gender", "f"}, {"joined_at", "2026-02-10T10:00:00Z"}});
     add("members", {{"id", "m3"}, {"name", "Omar"}, {"joined_at", "2026-03-05T12:00:00Z"}});
-    add("subscriptions", {{"id", "s1"}, {"member_id", "m1"}, {"plan_id", "1"}, {"price_paid", "250000"},
-                          {"list_price", "250000"}, {"currency", "SYP"}, {"status", "active"},
-                          {"starts_at", "2026-03-02T10:00:00Z"}, {"ends_at", "2026-04-01T10:00:00Z"}});
-    add("subscriptions", {{"id", "s2"}, {"member_id", "m2"}, {"plan_id", "3"}, {"price_paid", "600000"},
-                          {"list_price", "650000"}, {"currency", "SYP"}, {"status", "active"},
-                          {"starts_at", "2026-03-03T09:00:00Z"}, {"ends_at", "2026-06-01T09:00:00Z"},
+    add("subscriptions", {{"id", "s1"},
+                          {"member_id", "m1"},
+                          {"plan_id", "1"},
+                          {"price_paid", "250000"},
+                          {"list_price", "250000"},
+                          {"currency", "SYP"},
+                          {"status", "active"},
+                          {"starts_at", "2026-03-02T10:00:00Z"},
+                          {"ends_at", "2026-04-01T10:00:00Z"}});
+    add("subscriptions", {{"id", "s2"},
+                          {"member_id", "m2"},
+                          {"plan_id", "3"},
+                          {"price_paid", "600000"},
+                          {"list_price", "650000"},
+                          {"currency", "SYP"},
+                          {"status", "active"},
+                          {"starts_at", "2026-03-03T09:00:00Z"},
+                          {"ends_at", "2026-06-01T09:00:00Z"},
                           {"performed_by", "2"}});
-    add("subscriptions", {{"id", "s3"}, {"member_id", "m3"}, {"plan_id", "1"}, {"price_paid", "250000"},
-                          {"list_price", "250000"}, {"currency", "SYP"}, {"status", "cancelled"},
-                          {"starts_at", "2026-03-05T12:00:00Z"}, {"ends_at", "2026-04-04T12:00:00Z"}});
+    add("subscriptions", {{"id", "s3"},
+                          {"member_id", "m3"},
+                          {"plan_id", "1"},
+                          {"price_paid", "250000"},
+                          {"list_price", "250000"},
+                          {"currency", "SYP"},
+                          {"status", "cancelled"},
+                          {"starts_at", "2026-03-05T12:00:00Z"},
+                          {"ends_at", "2026-04-04T12:00:00Z"}});
     auto pay = [&](const char* id, const char* link, const char* linkId, const char* amount, const char* currency,
                    const char* at, const char* by) {
-        add("payments", {{"id", id}, {link, linkId}, {"amount", amount}, {"currency", currency}, {"paid_at", at},
+        add("payments", {{"id", id},
+                         {link, linkId},
+                         {"amount", amount},
+                         {"currency", currency},
+                         {"paid_at", at},
                          {"performed_by", by}});
     };
     pay("p1", "subscription_id", "s1", "250000", "SYP", "2026-03-02T10:00:00Z", "1");
     pay("p2", "subscription_id", "s2", "600000", "SYP", "2026-03-03T09:00:00Z", "2");
     pay("p3", "subscription_id", "s3", "250000", "SYP", "2026-03-05T12:00:00Z", "2");
-    add("payments", {{"id", "p4"}, {"subscription_id", "s3"}, {"reverses_payment_id", "p3"}, {"amount", "-250000"},
-                     {"currency", "SYP"}, {"paid_at", "2026-03-05T15:00:00Z"}, {"performed_by", "1"}});
+    add("payments", {{"id", "p4"},
+                     {"subscription_id", "s3"},
+                     {"reverses_payment_id", "p3"},
+                     {"amount", "-250000"},
+                     {"currency", "SYP"},
+                     {"paid_at", "2026-03-05T15:00:00Z"},
+                     {"performed_by", "1"}});
     pay("p5", "daily_entry_id", "d1", "30000", "SYP", "2026-03-05T06:00:00Z", "2");
     pay("p6", "daily_entry_id", "d2", "25000", "SYP", "2026-03-05T21:30:00Z", "2");
     pay("p7", "daily_entry_id", "d3", "1000", "USD", "2026-03-05T08:00:00Z", "2");
@@ -74,19 +122,33 @@ devserver::DevConfig seededGym()
     pay("p9", "daily_entry_id", "d5", "30000", "SYP", "2026-03-12T07:00:00Z", "2");
     auto entry = [&](const char* id, const char* plan, const char* amount, const char* currency, const char* at,
                      const char* phone, const char* gender) {
-        add("daily_entries", {{"id", id}, {"plan_id", plan}, {"amount", amount}, {"currency", currency},
-                              {"entered_at", at}, {"guest_phone", phone}, {"guest_name", "Guest"},
-                              {"guest_gender", gender}, {"performed_by", "2"}});
+        add("daily_entries", {{"id", id},
+                              {"plan_id", plan},
+                              {"amount", amount},
+                              {"currency", currency},
+                              {"entered_at", at},
+                              {"guest_phone", phone},
+                              {"guest_name", "Guest"},
+                              {"guest_gender", gender},
+                              {"performed_by", "2"}});
     };
     entry("d1", "2", "30000", "SYP", "2026-03-05T06:00:00Z", "+963900000001", "f");
     entry("d2", "4", "25000", "SYP", "2026-03-05T21:30:00Z", "+963900000002", "m");
     entry("d3", "2", "1000", "USD", "2026-03-05T08:00:00Z", "+963900000001", "f");
     entry("d4", "2", "30000", "SYP", "2026-03-10T07:00:00Z", "+963900000001", "f");
     entry("d5", "2", "30000", "SYP", "2026-03-12T07:00:00Z", "+963900000001", "f");
-    add("expenses", {{"id", "e1"}, {"amount", "100000"}, {"category", "rent"}, {"currency", "SYP"},
-                     {"spent_at", "2026-03-05T10:00:00Z"}, {"performed_by", "1"}});
-    add("expenses", {{"id", "e2"}, {"amount", "20000"}, {"category", "water"}, {"currency", "SYP"},
-                     {"spent_at", "2026-03-20T10:00:00Z"}, {"performed_by", "1"}});
+    add("expenses", {{"id", "e1"},
+                     {"amount", "100000"},
+                     {"category", "rent"},
+                     {"currency", "SYP"},
+                     {"spent_at", "2026-03-05T10:00:00Z"},
+                     {"performed_by", "1"}});
+    add("expenses", {{"id", "e2"},
+                     {"amount", "20000"},
+                     {"category", "water"},
+                     {"currency", "SYP"},
+                     {"spent_at", "2026-03-20T10:00:00Z"},
+                     {"performed_by", "1"}});
     add("checkins", {{"id", "c1"}, {"member_id", "m1"}, {"checked_in_at", "2026-03-05T07:00:00Z"}});
     add("checkins", {{"id", "c2"}, {"member_id", "m2"}, {"checked_in_at", "2026-03-05T08:00:00Z"}});
     add("checkins", {{"id", "c3"}, {"member_id", "m1"}, {"checked_in_at", "2026-03-06T07:00:00Z"}});
@@ -96,9 +158,15 @@ devserver::DevConfig seededGym()
     add("members", {{"id", "m5"}, {"name", "Stays away"}, {"gender", "f"}, {"joined_at", "now-30d"}});
     add("members", {{"id", "m6"}, {"name", "Renewed"}, {"gender", "m"}, {"joined_at", "now-30d"}});
     auto running = [&](const char* id, const char* member, const char* from, const char* to) {
-        add("subscriptions", {{"id", id}, {"member_id", member}, {"plan_id", "1"}, {"price_paid", "250000"},
-                              {"list_price", "250000"}, {"currency", "SYP"}, {"status", "active"},
-                              {"starts_at", from}, {"ends_at", to}});
+        add("subscriptions", {{"id", id},
+                              {"member_id", member},
+                              {"plan_id", "1"},
+                              {"price_paid", "250000"},
+                              {"list_price", "250000"},
+                              {"currency", "SYP"},
+                              {"status", "active"},
+                              {"starts_at", from},
+                              {"ends_at", to}});
     };
     running("s4", "m4", "now-27d", "now+3d");
     running("s5", "m5", "now-30d", "now+60d");
@@ -115,7 +183,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        server = std::make_unique<devserver::DevServer>(seededGym(), dir.filePath("dev.sqlite").toStdString());
+        server = std::make_unique<devserver::DevServer>(config(), dir.filePath("dev.sqlite").toStdString());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->listen(); });
@@ -124,9 +192,12 @@ protected:
     }
     void TearDown() override
     {
+        api.reset();  // its open connection would hold the server's stop
         server->stop();
         if (thread.joinable()) thread.join();
     }
+    virtual devserver::DevConfig config() { return seededGym(); }
+
     std::unique_ptr<server::HttpApiClient> client()
     {
         server::ApiClientConfig c;
@@ -185,8 +256,7 @@ TEST_F(DevServerReports, RevenuePointsByDayAndByMonth)
     EXPECT_EQ(days.points[5], (server::RevenuePoint{"2026-03-06", 0, 25000, 0, 25000}));
     EXPECT_EQ(days.points[13].period, "2026-03-14");
 
-    const auto months =
-        await(api->revenueReport("SYP", "2026-02-01", server::ReportGranularity::month, "2026-03-31"));
+    const auto months = await(api->revenueReport("SYP", "2026-02-01", server::ReportGranularity::month, "2026-03-31"));
     ASSERT_EQ(months.points.size(), 2);
     EXPECT_EQ(months.points[0], (server::RevenuePoint{"2026-02", 0, 0, 0, 0}));
     EXPECT_EQ(months.points[1], (server::RevenuePoint{"2026-03", 850000, 115000, 120000, 845000}));
@@ -285,6 +355,32 @@ TEST_F(DevServerReports, OnlyTheOwnerAndOnlyReadableQueries)
             EXPECT_EQ(e.code(), ApiErrorCode::validationFailed) << from << " " << to;
         }
     }
+}
+
+// The shipped configuration's demo gym, with this test's passwords.
+class DemoGymReports : public DevServerReports {
+protected:
+    devserver::DevConfig config() override
+    {
+        auto c = devserver::loadConfig(qEnvironmentVariable("KORVANE_SOURCE_DIR").toStdString()
+                                       + "/tools/devserver/devserver.ini");
+        const devserver::DevConfig ours = seededGym();
+        c.users = ours.users;
+        return c;
+    }
+};
+
+TEST_F(DemoGymReports, TheDemoOwnerHasFiguresInTwoCurrencies)
+{
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Damascus")).date();
+    const QString from = today.addDays(-7).toString(Qt::ISODate);
+    const QString to = today.toString(Qt::ISODate);
+    const auto syp = await(api->summaryReport("SYP", from, to));
+    EXPECT_EQ(syp.revenue, (server::RevenueTotals{250000, 30000, 280000}));
+    EXPECT_EQ(syp.expensesTotal, 15000);
+    EXPECT_EQ(syp.checkins, 1);
+    const auto usd = await(api->summaryReport("USD", from, to));
+    EXPECT_EQ(usd.revenue, (server::RevenueTotals{0, 1000, 1000}));
 }
 
 }  // namespace

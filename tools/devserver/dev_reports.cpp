@@ -76,8 +76,7 @@ class ReportBook {
 public:
     ReportBook(SyncStore& store, const json& gym, std::string currency)
         : zone_(QTimeZone(QByteArray::fromStdString(reportText(gym, "timezone")))),
-          gymCurrency_(upperCode(reportText(gym, "currency"))),
-          currency_(upperCode(std::move(currency))),
+          gymCurrency_(upperCode(reportText(gym, "currency"))), currency_(upperCode(std::move(currency))),
           now_(QDateTime::currentDateTimeUtc())
     {
         if (!zone_.isValid()) zone_ = QTimeZone::utc();
@@ -292,7 +291,8 @@ public:
                                 {"performed_by", reportInt(e, "performed_by")},
                                 {"ref", reportText(e, "id")}}});
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.time < b.time; });
         json data = json::array();
         long long total = 0;
         for (const Entry& e : entries) {
@@ -505,8 +505,7 @@ void DevServer::reportRoutes(const std::string& base)
         return ReportBook(*m_sync, gymOf(caller->userId), currency);
     };
     // The inclusive days of from and to; none when answered already.
-    auto range = [](const httplib::Request& req,
-                    httplib::Response& res) -> std::optional<std::pair<QDate, QDate>> {
+    auto range = [](const httplib::Request& req, httplib::Response& res) -> std::optional<std::pair<QDate, QDate>> {
         const auto from = queryDay(req, "from");
         const auto to = queryDay(req, "to");
         if (!from || !to || *to < *from) {
