@@ -122,8 +122,10 @@ DevConfig loadConfig(const std::string& path)
             throw std::runtime_error(section + ": role must be owner, staff or checkin");
         c.users.push_back(u);
     }
-    const std::pair<const char*, const char*> seedSections[] = {
-        {"plan.", "plans"}, {"member.", "members"}, {"subscription.", "subscriptions"}};
+    const std::pair<const char*, const char*> seedSections[] = {{"plan.", "plans"},
+                                                                {"member.", "members"},
+                                                                {"subscription.", "subscriptions"},
+                                                                {"card_template.", "card_templates"}};
     for (const auto& [prefix, table] : seedSections) {
         for (const auto& [section, values] : ini) {
             if (section.rfind(prefix, 0) != 0) continue;
@@ -131,6 +133,7 @@ DevConfig loadConfig(const std::string& path)
             c.seeds.push_back({table, values});
         }
     }
+    if (const auto w = ini.find("whatsapp"); w != ini.end()) c.whatsapp = w->second;
     return c;
 }
 
