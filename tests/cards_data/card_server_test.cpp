@@ -131,6 +131,12 @@ protected:
         config.seeds.push_back(
             {"members",
              {{"id", "m-1061"}, {"name", "Ziad Karam"}, {"membership_number", "1061"}, {"joined_at", "now"}}});
+        config.seeds.push_back({"members",
+                                {{"id", "m-2"},
+                                 {"name", "Rana Saleh"},
+                                 {"membership_number", "1062"},
+                                 {"phone", "+963944111222"},
+                                 {"joined_at", "now"}}});
         config.whatsapp = std::move(whatsapp);
         server = std::make_unique<devserver::DevServer>(config, dir.filePath("dev.sqlite").toStdString());
         server->setLogSink([this](const std::string& line) {
@@ -185,6 +191,16 @@ protected:
         db::MembersCompanion row = db::MembersCompanion::insert(QStringLiteral("m-1061"), QStringLiteral("1061"),
                                                                 QStringLiteral("Ziad Karam"), db::DateTime::nowUtc());
         await(database().insert(database().members(), row));
+        // The signed-in gym's row, as the session leaves it on the desk.
+        await(database().customUpdate(
+            QStringLiteral("INSERT INTO gyms (id, name, slug, country, timezone, currency, locale, settings, whatsapp, "
+                           "status) VALUES (1, 'Test Gym', 'test-gym', 'SY', 'Asia/Damascus', 'SYP', 'ar', '{}', '{}', "
+                           "'active')"),
+            {}, {QStringLiteral("gyms")}));
+        db::MembersCompanion withPhone = db::MembersCompanion::insert(
+            QStringLiteral("m-2"), QStringLiteral("1062"), QStringLiteral("Rana Saleh"), db::DateTime::nowUtc());
+        withPhone.phone = QStringLiteral("+963944111222");
+        await(database().insert(database().members(), withPhone));
     }
 
     void saveOnline(const std::string& link, const QString& snack, db::CardStatus stored,
@@ -192,11 +208,11 @@ protected:
     db::AppDatabase& database() { return container->read(frame::appDatabaseProvider); }
     void setOnline(bool on) { container->read(sync::onlineProvider).setState(on); }
 
-    db::MemberRow memberRow()
+    db::MemberRow memberRow(const QString& id = QStringLiteral("m-1061"))
     {
         db::Query q;
         q.where = QStringLiteral("id = ?");
-        q.args.append(db::SqlValue(QStringLiteral("m-1061")));
+        q.args.append(db::SqlValue(id));
         return *await(database().selectSingle(database().members(), q));
     }
     QList<db::PendingOpRow> pendingOps() { return await(database().select(database().pendingOps())); }
@@ -250,6 +266,65 @@ protected:
     QStringList shared, snacks;
     int pushes = 0;
 };
+
+// ---- Sending ------------------------------------------------------------------------
+
+TEST_F(CardServer, SendsAreStoredOnTheMemberAsTheServerAnswers)
+{
+    start({{"status", "connected"}, {"daily_cap", "1"}});
+    CardService& service = container->read(cardServiceProvider);
+    const QString rana = QStringLiteral("m-2");
+
+    // The first send of the day goes out.
+    const server::CardMessage first = await(service.sendCard(rana));
+    EXPECT_EQ(first.status, QStringLiteral("sent"));
+    ASSERT_TRUE(first.sentAt);
+    db::MemberRow row = memberRow(rana);
+    EXPECT_EQ(row.cardStatus, db::CardStatus::sent);
+    ASSERT_TRUE(row.cardSentAt);
+    EXPECT_EQ(row.cardSentAt->toQDateTime().toMSecsSinceEpoch(), first.sentAt->toMSecsSinceEpoch());
+    EXPECT_EQ(row.cardError, std::nullopt);
+    const db::DateTime sentAt = *row.cardSentAt;
+
+    // The cap is reached: a skip with its reason; the last send's time stays.
+    const server::CardMessage second = await(service.sendCard(rana));
+    EXPECT_EQ(second.status, QStringLiteral("skipped"));
+    row = memberRow(rana);
+    EXPECT_EQ(row.cardStatus, db::CardStatus::skipped);
+    EXPECT_EQ(row.cardError, QStringLiteral("whatsapp_daily_cap"));
+    EXPECT_EQ(row.cardSentAt, sentAt);
+    EXPECT_EQ(cardSendConfirmation(second, true), QStringLiteral("Sends tomorrow (daily limit reached)."));
+
+    // The newest message comes first.
+    const std::optional<server::CardMessage> last = await(service.lastMessage(rana));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, QStringLiteral("skipped"));
+    EXPECT_EQ(await(service.lastMessage(QStringLiteral("m-1061"))), std::nullopt);
+    // As the screens read it: a failure gives none.
+    LastCardMessage& entry = container->read(lastCardMessageProvider, rana);
+    ASSERT_TRUE(spinUntil([&] { return entry.hasValue() && !entry.isLoading(); }));
+    ASSERT_TRUE(entry.value());
+    EXPECT_EQ(entry.value()->error, QStringLiteral("whatsapp_daily_cap"));
+    api->offline = true;
+    entry.reload();
+    ASSERT_TRUE(spinUntil([&] { return !entry.isLoading(); }));
+    EXPECT_EQ(entry.phase(), LastCardMessage::Phase::Data);
+    EXPECT_EQ(entry.value(), std::nullopt);
+    api->offline = false;
+
+    // No phone on the server: refused, and the row keeps its columns.
+    std::exception_ptr refused;
+    try {
+        await(service.sendCard(QStringLiteral("m-1061")));
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(cardErrorMessage(refused, true), QStringLiteral("Add a phone number to the member to send the card."));
+    EXPECT_EQ(memberRow().cardStatus, db::CardStatus::none);
+    // The id travels as one path segment.
+    EXPECT_EQ(api->sent.last().path, QStringLiteral("/members/m-1061/card/send"));
+}
 
 // ---- The logo cache ------------------------------------------------------------------
 
@@ -499,6 +574,12 @@ TEST_F(CardServer, SettingsSavesCarryAllSixKeysAndRunInTheOrderMade)
     EXPECT_TRUE(gym.settings.card.showPhone);
     EXPECT_TRUE(gym.settings.card.autoSendOnJoin);
     EXPECT_EQ(gym.settings.reminderDaysBefore, (QList<qint64>{2, 1}));
+    // And the desk's gyms row says what the server answered, so every card follows.
+    const QList<db::GymRow> rows = await(database().select(database().gyms()));
+    ASSERT_EQ(rows.size(), 1);
+    const auto stored = server::GymSettings::fromJson(QJsonDocument::fromJson(rows[0].settings.toUtf8()).object());
+    EXPECT_TRUE(stored.card.showPhone);
+    EXPECT_TRUE(stored.card.autoSendOnJoin);
 }
 
 TEST_F(CardServer, AnOfflineSwitchSpringsBackWithItsText)

@@ -30,6 +30,7 @@ QCoro::Task<std::optional<QString>> sendCardAfterPhoneSaved(frame::ProviderConta
                 const server::CardMessage answer = co_await service.sendCard(memberId);
                 confirmation = cardSendConfirmation(answer, english);
                 answered = true;
+                if (stillShown && stillShown()) c.read(lastCardMessageProvider, memberId).reload();
             }
         } catch (...) {
             // Not shown: the card goes to the share sheet instead.

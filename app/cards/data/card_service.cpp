@@ -23,6 +23,28 @@ const frame::Provider<CardService> cardServiceProvider{
         return std::make_unique<CardService>(c.read(frame::appDatabaseProvider), c.read(server::apiClientProvider));
     }};
 
+LastCardMessage::LastCardMessage(CardService& service, QString memberId)
+    : service_(service), memberId_(std::move(memberId))
+{
+    reload();
+}
+
+void LastCardMessage::reload()
+{
+    run([](CardService& service, QString id) -> QCoro::Task<std::optional<server::CardMessage>> {
+        try {
+            co_return co_await service.lastMessage(id);
+        } catch (...) {
+            co_return std::nullopt;
+        }
+    }(service_, memberId_));
+}
+
+const frame::ProviderFamily<LastCardMessage, QString> lastCardMessageProvider{
+    "lastCardMessageProvider", [](frame::ProviderContainer& c, const QString& memberId) {
+        return std::make_unique<LastCardMessage>(c.read(cardServiceProvider), memberId);
+    }};
+
 CardStatus storedCardStatus(const QString& status)
 {
     if (status == QLatin1String("sent") || status == QLatin1String("delivered")) return CardStatus::sent;

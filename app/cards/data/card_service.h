@@ -41,6 +41,20 @@ private:
 
 extern const frame::Provider<CardService> cardServiceProvider;
 
+// A member's last card message on the server; none after any failure (no connection, a
+// server error, an unreadable answer), so the status line then rests on the member row.
+class LastCardMessage : public frame::AsyncState<std::optional<server::CardMessage>> {
+public:
+    LastCardMessage(CardService& service, QString memberId);
+    // Asks again; screens call it after every send.
+    void reload();
+
+private:
+    CardService& service_;
+    QString memberId_;
+};
+extern const frame::ProviderFamily<LastCardMessage, QString> lastCardMessageProvider;
+
 // The stored status for the status the server answered.
 db::CardStatus storedCardStatus(const QString& status);
 
