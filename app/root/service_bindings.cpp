@@ -1,7 +1,9 @@
 #include "app/root/service_bindings.h"
 
+#include "app/cards/data/card_after_phone.h"
 #include "app/frame/frame_providers.h"
 #include "app/members/photos/photo_uploader.h"
+#include "app/members/views/add_phone_sheet.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/sync/engine/sync_bindings.h"
@@ -53,6 +55,10 @@ std::vector<ProviderOverride> appServiceBindings()
     bindings.push_back(overrideWith(sync::photoPassProvider, [](ProviderContainer& c) {
         return std::make_unique<sync::AfterSyncWork>(
             [&c]() -> QCoro::Task<> { co_await c.read(members::photos::photoUploaderProvider).run(); });
+    }));
+    // A phone captured at check-in sends the card, or shares it.
+    bindings.push_back(overrideWith(membersviews::cardAfterPhoneSavedProvider, [](ProviderContainer& c) {
+        return std::make_unique<membersviews::CardAfterPhoneSaved>(cards::cardAfterPhoneStep(c));
     }));
     return bindings;
 }

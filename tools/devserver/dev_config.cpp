@@ -128,7 +128,8 @@ DevConfig loadConfig(const std::string& path)
                                                                 {"payment.", "payments"},
                                                                 {"daily_entry.", "daily_entries"},
                                                                 {"checkin.", "checkins"},
-                                                                {"expense.", "expenses"}};
+                                                                {"expense.", "expenses"},
+                                                                {"card_template.", "card_templates"}};
     for (const auto& [prefix, table] : seedSections) {
         for (const auto& [section, values] : ini) {
             if (section.rfind(prefix, 0) != 0) continue;
@@ -136,6 +137,7 @@ DevConfig loadConfig(const std::string& path)
             c.seeds.push_back({table, values});
         }
     }
+    if (const auto w = ini.find("whatsapp"); w != ini.end()) c.whatsapp = w->second;
     return c;
 }
 

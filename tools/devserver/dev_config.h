@@ -28,7 +28,7 @@ struct DemoGym {
 };
 
 // A row the server starts with ([plan.x], [member.x], [subscription.x], [payment.x],
-// [daily_entry.x], [checkin.x], [expense.x] sections):
+// [daily_entry.x], [checkin.x], [expense.x], [card_template.x] sections):
 // its table and its fields as written in the file.
 struct SeedRecord {
     std::string table;
@@ -45,6 +45,8 @@ struct DevConfig {
     DemoGym gym;
     std::vector<DemoUser> users;
     std::vector<SeedRecord> seeds;
+    // [whatsapp]: the gym's link state at the first start (status, daily_cap, sent_today).
+    std::map<std::string, std::string> whatsapp;
 };
 
 // Sections and key = value lines; ';' and '#' start comments. Throws on errors.

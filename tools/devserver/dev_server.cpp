@@ -112,6 +112,10 @@ void DevServer::seed()
         count.step();
         if (count.integer(0) == 0) {
             const auto& g = m_config.gym;
+            json whatsapp = defaultWhatsApp();
+            for (const auto& [key, value] : m_config.whatsapp) {
+                whatsapp[key] = key == "daily_cap" || key == "sent_today" ? json(std::stoll(value)) : json(value);
+            }
             Stmt insert(m_db,
                         "INSERT INTO gyms(id, name, slug, phone, country, city, timezone, currency, locale,"
                         " settings, whatsapp) VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -124,7 +128,7 @@ void DevServer::seed()
                 .bind(7, g.currency)
                 .bind(8, g.locale)
                 .bind(9, defaultSettings().dump())
-                .bind(10, defaultWhatsApp().dump());
+                .bind(10, whatsapp.dump());
             insert.step();
         }
     }

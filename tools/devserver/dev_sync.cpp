@@ -667,6 +667,18 @@ void SyncStore::setMemberPhoto(const std::string& id, const json& url, const jso
     put("members", id, *data);
 }
 
+void SyncStore::setMemberCard(const std::string& id, const std::string& status, const json& sentAt, const json& error)
+{
+    std::optional<json> data = get("members", id);
+    if (!data) return;
+    (*data)["card_status"] = status;
+    // A send that is not "sent" keeps the time of the last one.
+    if (!sentAt.is_null()) (*data)["card_sent_at"] = sentAt;
+    (*data)["card_error"] = error;
+    (*data)["updated_at"] = nowIso();
+    put("members", id, *data);
+}
+
 json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
 {
     long long after = 0;

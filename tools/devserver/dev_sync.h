@@ -38,6 +38,10 @@ public:
     // Sets the member's photo_url and photo_updated_at (null clears them) as a change
     // the next pull carries.
     void setMemberPhoto(const std::string& id, const nlohmann::json& url, const nlohmann::json& updatedAt);
+    // Sets the member's card_status, card_sent_at and card_error as a change the next pull
+    // carries.
+    void setMemberCard(const std::string& id, const std::string& status, const nlohmann::json& sentAt,
+                       const nlohmann::json& error);
 
     // ---- Plans: changed on the server first; every change enters the pull.
 

@@ -1,9 +1,11 @@
 #include "app/members/views/add_phone_sheet.h"
 
 #include "app/frame/app_localizations.h"
+#include "app/frame/frame_providers.h"
 #include "app/frame/gym_context.h"
 #include "app/frame/texts.h"
 #include "app/members/core/phone_number.h"
+#include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_controller.h"
 #include "app/server/api_error.h"
 
@@ -28,6 +30,36 @@ QString example()
 QCoro::Task<std::optional<QString>> cardSendUnanswered(QString, std::function<bool()>)
 {
     co_return std::nullopt;
+}
+
+const frame::Provider<CardAfterPhoneSaved> cardAfterPhoneSavedProvider{
+    "cardAfterPhoneSavedProvider",
+    [](frame::ProviderContainer&) { return std::make_unique<CardAfterPhoneSaved>(cardSendUnanswered); }};
+
+AddPhonePorts addPhonePortsOf(frame::ProviderContainer& c)
+{
+    AddPhonePorts p;
+    frame::ProviderContainer* pc = &c;
+    p.reload = [pc](QString id) -> QCoro::Task<std::optional<db::MemberRow>> {
+        db::AppDatabase& database = pc->read(members::membersRepositoryProvider).repository().database();
+        const QString sql = QStringLiteral("SELECT * FROM members WHERE id = ? AND deleted_at IS NULL");
+        QList<db::SqlValue> args;
+        args.append(db::SqlValue(id));
+        const QList<db::ResultRow> found = co_await database.customSelect(sql, args);
+        if (found.isEmpty()) co_return std::nullopt;
+        co_return db::MemberRow::readRow(found.first());
+    };
+    p.update = [pc](QString id, members::MemberEditInput input) {
+        return pc->read(members::membersRepositoryProvider).repository().update(std::move(id), std::move(input));
+    };
+    p.country = [pc] { return members::deskCountry(pc->read(members::deskSessionProvider).state()); };
+    p.language = [pc]() { return pc->read(frame::localeProvider).state(); };
+    // Its message waits behind one already shown (the check-in's own, say).
+    p.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).enqueue(text); };
+    p.sendCard = [pc](QString id, std::function<bool()> stillShown) {
+        return pc->read(cardAfterPhoneSavedProvider)(std::move(id), std::move(stillShown));
+    };
+    return p;
 }
 
 members::MemberEditInput phoneOnlyEdit(const db::MemberRow& member, QString phoneE164)
@@ -125,11 +157,16 @@ QCoro::Task<> AddPhoneSheetState::sendCardAfterPhoneSaved()
     const AddPhonePorts ports = ports_;
     const std::function<void()> done = done_;
     const QString memberId = member_.id;
-    const members::MemberEditInput edit = phoneOnlyEdit(member_, *e164);
+    const db::MemberRow shown = member_;
+    const QString phone = *e164;
 
     std::exception_ptr error;
     try {
         if (!ports.update) throw std::logic_error("no members repository");
+        // The row as stored now: a rename pulled since the check-in is not undone.
+        std::optional<db::MemberRow> current;
+        if (ports.reload) current = co_await ports.reload(memberId);
+        const members::MemberEditInput edit = phoneOnlyEdit(current ? *current : shown, phone);
         co_await ports.update(memberId, edit);
     } catch (...) {
         error = std::current_exception();

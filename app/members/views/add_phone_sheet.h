@@ -13,6 +13,7 @@
 #ifndef Q_MOC_RUN
 #include "app/members/data/members_repository.h"
 #endif
+#include "app/frame/provider.h"
 
 namespace korvane::membersviews {
 
@@ -26,7 +27,13 @@ using CardAfterPhoneSaved =
 // unanswered, and nothing is shared.
 QCoro::Task<std::optional<QString>> cardSendUnanswered(QString memberId, std::function<bool()> stillShown);
 
+// The card step the app binds at start-up; unanswered until then.
+extern const frame::Provider<CardAfterPhoneSaved> cardAfterPhoneSavedProvider;
+
 struct AddPhonePorts {
+    // The member's row as stored now (none when gone), read just before the save so that
+    // a change pulled since the check-in is kept.
+    std::function<QCoro::Task<std::optional<db::MemberRow>>(QString)> reload;
     std::function<QCoro::Task<void>(QString, members::MemberEditInput)> update;
     std::function<QString()> country;   // the gym's, "SY" without one
     std::function<QString()> language;  // "ar" or "en"
@@ -37,6 +44,10 @@ struct AddPhonePorts {
 // The edit that changes only the phone: everything else as the check-in found it, and
 // the current photo (local, else the downloaded copy) so that no photo change is queued.
 members::MemberEditInput phoneOnlyEdit(const db::MemberRow& member, QString phoneE164);
+
+// The form's ports in the app: the members repository, the desk's country and language,
+// the window's snack bar queue and the bound card step.
+AddPhonePorts addPhonePortsOf(frame::ProviderContainer& c);
 
 class AddPhoneSheetState : public QObject {
     Q_OBJECT

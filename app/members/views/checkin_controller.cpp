@@ -34,13 +34,7 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
         return !s || s->role != frame::UserRole::checkin;
     };
     p.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).show(text); };
-    p.addPhone.update = [pc](QString id, members::MemberEditInput input) {
-        return pc->read(members::membersRepositoryProvider).repository().update(std::move(id), std::move(input));
-    };
-    p.addPhone.country = [pc] { return members::deskCountry(pc->read(members::deskSessionProvider).state()); };
-    p.addPhone.language = p.language;
-    // Its message waits behind one already shown (the check-in's own, say).
-    p.addPhone.showMessage = [pc](const QString& text) { pc->read(frame::messengerKeyProvider).enqueue(text); };
+    p.addPhone = addPhonePortsOf(c);
     return p;
 }
 
