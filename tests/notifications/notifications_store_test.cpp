@@ -150,8 +150,7 @@ TEST_F(NotificationsStoreTest, RefreshReplacesLocalCopiesAndTakesTheServersReadS
     EXPECT_FALSE(row(5)->readAt.has_value());
     EXPECT_EQ(row(6)->readAt, at(15));
     EXPECT_EQ(row(7)->title, "n7");
-    ASSERT_TRUE(refreshedAt().has_value());
-    EXPECT_FALSE(DateTime::fromSqlText(*refreshedAt()).isBefore(at(17)));
+    EXPECT_EQ(refreshedAt(), "2026-11-20T09:00:00.000Z");
 
     // An empty page still deletes every local copy and counts as a refresh.
     putRow(-3'000, at(20));

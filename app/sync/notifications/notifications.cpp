@@ -100,7 +100,7 @@ QCoro::Task<server::NotificationsPage> NotificationsRepository::refresh()
     const auto keep = frame::keepAlive(this);
     // An unreachable server or an unreadable page ends here, before anything is written.
     const server::NotificationsPage page = co_await api_->listNotifications(std::nullopt);
-    const QString refreshedAt = DateTime::fromQDateTime(QDateTime::currentDateTimeUtc()).toSqlText();
+    const QString refreshedAt = deviceMillisNow(*database_).toSqlText();
     auto body = [&](db::DbExecutor& tx) -> QCoro::Task<void> {
         const db::UserNotificationsTable& table = tx.database().userNotifications();
         // Local-only copies of push messages: the server's list now speaks for them.
