@@ -102,12 +102,12 @@ const CardTemplate& builtInCardTemplate(const QString& id);
 
 // The values one member's card refers to.
 struct CardBindings {
-    QString memberId;
-    QString memberName;
-    QString membershipNumber;
-    QString gymName;
-    std::optional<QString> gymPhone;
-    server::CardSettings settings;
+    QString memberId{};
+    QString memberName{};
+    QString membershipNumber{};
+    QString gymName{};
+    std::optional<QString> gymPhone{};
+    server::CardSettings settings{};
     QString language = QStringLiteral("ar");
 
     // The value of a binding name; an invalid QVariant for none.
