@@ -1,6 +1,8 @@
 // Cards as PNG: the built-in templates against committed images, their QR codes read
 // back by a QR reader, asset names from pulled data, and sharing the file.
 #include "app/cards/core/card_render.h"
+#include "app/cards/core/card_providers.h"
+#include "app/cards/core/member_card_view.h"
 #include "app/frame/views/theme.h"
 #include "subscriptions_views/fake_share.h"
 #include "support/async_test.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -183,6 +187,7 @@ TEST(CardRenderTest, AssetNamesFromPulledTemplatesStayInTheirFolder)
             asked << path;
             return std::nullopt;
         }
+        std::optional<QImage> loadSvg(const QString&, const QSizeF&) const override { return std::nullopt; }
         mutable QStringList asked;
     };
     NotingLoader loader;
@@ -282,4 +287,53 @@ TEST_F(CardShareTest, ImageOnlyGoesWithoutAMessageAndARefusalReachesTheCaller)
 
     share->answer = false;
     EXPECT_THROW(await(shareMemberCard(r)), CardShareFailed);
+}
+
+TEST(CardImagesProviderTest, EqualTemplatesShareOneLoadAndALoaderCanBeSwappedIn)
+{
+    struct CountingLoader : CardAssetLoader {
+        explicit CountingLoader(int& loads) : CardAssetLoader(sourceDir()), loads_(loads) {}
+        std::optional<QImage> loadSvg(const QString& path, const QSizeF& box) const override
+        {
+            ++loads_;
+            return CardAssetLoader::loadSvg(path, box);
+        }
+        int& loads_;
+    };
+    int loads = 0;
+    korvane::frame::ProviderContainer c({korvane::frame::overrideWith(
+        cardAssetLoaderProvider, [&loads](korvane::frame::ProviderContainer&) -> std::unique_ptr<CardAssetLoader> {
+            return std::make_unique<CountingLoader>(loads);
+        })});
+    const QString text = QString::fromUtf8(QJsonDocument(ticketCardTemplate().definition()).toJson());
+    const CardTemplate first = CardTemplate::fromDefinition(text, QStringLiteral("plovest-ticket"));
+    const CardTemplate second = CardTemplate::fromDefinition(text, QStringLiteral("plovest-ticket"));
+    const CardImagesHolder& a = c.read(cardImagesProvider, first);
+    const CardImagesHolder& b = c.read(cardImagesProvider, second);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(a.images.images.contains(QStringLiteral("logos/korvane-mark.svg")));
+}
+
+TEST(MemberCardViewTest, KeepsTheCanvasAspectAndPaintsWhatThePngShows)
+{
+    MemberCardView view;
+    view.setCard(classicCardTemplate(), arabicMember(), CardFormat::square);
+    view.setWidth(270);
+    EXPECT_DOUBLE_EQ(view.implicitHeight(), 270);
+    view.setCard(classicCardTemplate(), arabicMember(), CardFormat::story);
+    EXPECT_DOUBLE_EQ(view.implicitHeight(), 480);
+
+    view.setHeight(480);
+    QImage shown(270, 480, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        QPainter p(&shown);
+        view.paint(&p);
+    }
+    const QImage full =
+        QImage::fromData(renderCardPng({}, arabicMember(), CardFormat::story, std::nullopt, classicCardTemplate()));
+    const QImage scaled = full.scaled(270, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Same drawing: only the edges differ from a scaled-down PNG.
+    EXPECT_LE(differingPixels(shown, scaled, 64), 270 * 480 / 50);
 }

@@ -80,6 +80,7 @@ public:
     QList<CardLayer> layersFor(CardFormat format) const;
 
     bool operator==(const CardTemplate& other) const { return key() == other.key(); }
+    bool operator<(const CardTemplate& other) const { return key() < other.key(); }
 
 private:
     struct Data {
