@@ -130,7 +130,7 @@ TEST(CardRenderTest, BuiltInCardsMatchTheCommittedImages)
         ASSERT_FALSE(expected.isNull()) << path.toStdString();
         ASSERT_EQ(actual.size(), expected.size()) << c.file;
         // Anti-aliased edges may move by a shade between rasterisers; shapes may not.
-        EXPECT_LE(differingPixels(actual, expected, 24), actual.width() * actual.height() / 2000) << c.file;
+        EXPECT_LE(differingPixels(actual, expected, 24), actual.width() * actual.height() / 10000) << c.file;
     }
 }
 
