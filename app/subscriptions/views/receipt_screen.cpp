@@ -1,6 +1,7 @@
 #include "app/subscriptions/views/receipt_screen.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/frame/saved_files.h"
 #include "app/frame/views/app_scope.h"
 #include "app/frame/views/messenger.h"
 #include "app/server/api_error.h"
@@ -16,7 +17,6 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <QtMath>
 
@@ -152,15 +152,10 @@ std::optional<QString> receiptImagePath(const QString& folder, const QString& pa
 {
     // Anchored at both ends: a plain "$" would let a trailing newline through.
     static const QRegularExpression plainId(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]{1,64}")));
-    if (folder.isEmpty() || !plainId.match(paymentId).hasMatch()) {
+    if (!plainId.match(paymentId).hasMatch()) {
         return std::nullopt;
     }
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString path = QDir::cleanPath(root + QStringLiteral("/receipt-") + paymentId + QStringLiteral(".png"));
-    if (QFileInfo(path).absolutePath() != root) {
-        return std::nullopt;
-    }
-    return path;
+    return frame::fileDirectlyIn(folder, QStringLiteral("receipt-") + paymentId + QStringLiteral(".png"));
 }
 
 bool writeReceiptImage(const QImage& image, const QString& path)
@@ -174,16 +169,7 @@ bool writeReceiptImage(const QImage& image, const QString& path)
             return false;
         }
     }
-    // Written beside and renamed over the earlier file, so a share never reads half of one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(png) != png.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return frame::writeFileReplacing(path, png);
 }
 
 ReceiptController::ReceiptController(QObject* parent) : QObject(parent) {}
