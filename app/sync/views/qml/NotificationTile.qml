@@ -22,7 +22,7 @@ T.AbstractButton {
             opacity: tile.pressed ? 0.08 : tile.hovered ? 0.04 : 0
         }
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         RowLayout {
             id: row
             anchors.left: parent.left

@@ -22,12 +22,13 @@ Item {
     component NotificationRow: ColumnLayout {
         id: holder
         required property var modelData
+        signal chosen(var id)
         Layout.fillWidth: true
         spacing: 0
         NotificationTile {
             Layout.fillWidth: true
             item: holder.modelData
-            onClicked: ctl.openItem(holder.modelData.id)
+            onClicked: holder.chosen(holder.modelData.id)
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.colors.border }
     }
@@ -120,7 +121,7 @@ Item {
             // qmllint disable unqualified
             Repeater {
                 model: ctl.body === "list" ? ctl.rows : []
-                delegate: NotificationRow {}
+                delegate: NotificationRow { onChosen: function(id) { ctl.openItem(id) } }
             }
             // qmllint enable unqualified
             AppButton {
