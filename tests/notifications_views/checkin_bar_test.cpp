@@ -130,7 +130,9 @@ TEST(NotificationsCheckinBar, TheBellComesFirstThenTheCheckinRolesSettingsThenTo
             xs << (rtl ? -desk.centreX(item) : desk.centreX(item));
         }
         for (int i = 1; i < xs.size(); ++i) EXPECT_LT(xs[i - 1], xs[i]) << c.order[i].toStdString();
-        if (c.role != UserRole::checkin) EXPECT_EQ(desk.named(QStringLiteral("checkin-settings")), nullptr);
+        if (c.role != UserRole::checkin) {
+            EXPECT_EQ(desk.named(QStringLiteral("checkin-settings")), nullptr);
+        }
         // The action row holds nothing before the bell.
         QQuickItem* bell = desk.named(QStringLiteral("notifications-bell"));
         const QList<QQuickItem*> siblings = bell->parentItem()->childItems();

@@ -99,15 +99,15 @@ protected:
         const std::string hash = devserver::hashPassword(kPassword, 1000);
         config.users.push_back({"Owner", kOwnerPhone, "owner", hash, false});
         config.users.push_back({"Sara", kStaffPhone, "staff", hash, false});
-        // The owner's list, one a minute back from now: "n1" the oldest, then unread
-        // ones from "n51" on.
+        // The owner's list, one a minute back from now, "n1" the oldest; the five oldest
+        // and the five newest are unread.
         for (int i = 1; i <= kOwnerNotices; ++i) {
             devserver::SeedNotification n;
             n.key = "n" + std::to_string(i);
             n.userPhone = kOwnerPhone;
             n.type = i % 2 ? "payment_recorded" : "expiring_soon";
             n.title = n.key;
-            n.read = i <= 50;
+            n.read = i > 5 && i <= 50;
             n.createdAt = "now-" + std::to_string(kOwnerNotices + 1 - i) + "m";
             config.notifications.push_back(n);
         }
@@ -237,6 +237,18 @@ TEST_F(NotificationsScreenFixture, ShowMoreAppendsTheOlderPageOnceAndGoesAtTheLa
     test::spinFor(50);
     EXPECT_EQ(faults->listRequests.size(), 2);
     EXPECT_EQ(screen.rows().size(), 55);
+
+    // Every row shows read at once, the fetched ones too; the server has them read.
+    screen.markAllRead();
+    const auto allRead = [&] {
+        const QList<NotificationItem> items = screen.items();
+        return std::all_of(items.cbegin(), items.cend(), [](const NotificationItem& i) { return i.readAt.has_value(); });
+    };
+    ASSERT_TRUE(spinUntil(allRead));
+    ASSERT_TRUE(spinUntil([&] { return !screen.canMarkAllRead(); }));
+    const server::NotificationsPage last = await(repository().fetchPage(faults->listRequests[1]));
+    ASSERT_EQ(last.items.size(), 5);
+    for (const server::UserNotification& n : last.items) EXPECT_TRUE(n.readAt) << n.title.toStdString();
 
     // A pull empties the extra rows: the first page is in the table.
     screen.reload();
