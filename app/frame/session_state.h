@@ -20,6 +20,8 @@ struct SessionSnapshot {
     bool mustChangePassword = false;
     QString gymCurrency;  // empty when unknown
     QString gymCountry;   // ISO 3166-1 alpha-2; empty when unknown
+    // The server's unread notification count when the session was read.
+    qint64 notificationsUnread = 0;
 
     bool operator==(const SessionSnapshot&) const = default;
 };
