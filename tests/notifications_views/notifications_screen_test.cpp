@@ -219,7 +219,8 @@ TEST_F(NotificationsScreenFixture, ShowMoreAppendsTheOlderPageOnceAndGoesAtTheLa
     EXPECT_TRUE(screen.showMore());
     EXPECT_FALSE(screen.showCaption());
     EXPECT_TRUE(screen.showPreferences());
-    EXPECT_TRUE(screen.canMarkAllRead());
+    // Five unread rows were saved.
+    EXPECT_TRUE(spinUntil([&] { return screen.canMarkAllRead(); }));
     ASSERT_EQ(faults->listRequests.size(), 1);
     EXPECT_EQ(faults->listRequests[0], QString());
 
