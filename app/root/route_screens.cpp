@@ -38,6 +38,8 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("ReceiptScreen"), subscriptionsQml("ReceiptScreen.qml")},
         {QStringLiteral("PlansScreen"), subscriptionsQml("PlansScreen.qml")},
         {QStringLiteral("PriceHistoryScreen"), subscriptionsQml("PriceHistoryScreen.qml")},
+        {QStringLiteral("NotificationsScreen"),
+         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Sync/qml/NotificationsScreen.qml"))},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

@@ -138,6 +138,31 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     pass.dailyEntryId = std::optional<QString>(QStringLiteral("sample-d1"));
     pass.currency = std::optional<QString>(QStringLiteral("SYP"));
     b.insert(database.payments(), pass);
+
+    // Notifications: two unread (the bell's badge) and one read, newest first.
+    const struct {
+        qint64 id;
+        const char* type;
+        const char* title;
+        const char* body;
+        const char* data;
+        int minutesAgo;
+        bool read;
+    } notes[] = {
+        {3, "payment_recorded", "Payment recorded", "Hala Mansour paid 300,000 SYP.",
+         R"({"member_id":"17","payment_id":"42"})", 5, false},
+        {2, "expiring_soon", "Subscriptions expiring", "3 subscriptions end in the next two days.", "{}", 90, false},
+        {1, "whatsapp_disconnected", "WhatsApp disconnected", "", R"({"route":"/settings/whatsapp"})", 26 * 60, true},
+    };
+    for (const auto& n : notes) {
+        db::UserNotificationsCompanion row = db::UserNotificationsCompanion::insert(
+            QString::fromLatin1(n.type), QString::fromUtf8(n.title), QString::fromUtf8(n.body),
+            now.addMicros(-qint64(n.minutesAgo) * 60'000'000LL));
+        row.id = n.id;
+        row.data = QString::fromLatin1(n.data);
+        if (n.read) row.readAt = std::optional<db::DateTime>(now);
+        b.insert(database.userNotifications(), row);
+    }
 }
 
 }  // namespace

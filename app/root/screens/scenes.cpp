@@ -148,6 +148,8 @@ QList<Scene> screenScenes()
         {"plan-editor-new", "/settings/plans", "plans-add"},
 
         // Notifications.
+        {"notifications-bell-badge", "/checkin", ""},
+        {"notifications-all-read", "/settings/notifications", "notifications-read-all"},
 
         // Accounts and reports.
 

@@ -4,6 +4,7 @@ import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Members
+import Korvane.Sync
 
 // The desk's check-in tab: QR (reader) / Number / Name, with the verdict over it.
 Item {
@@ -56,6 +57,7 @@ Item {
         title: screen.t.title || ""
         subtitle: today.hasVisits ? today.splitText : ""
         subtitleObjectName: "today-gender-split"
+        NotificationsBell { app: screen.app }
         // The check-in role has no navigation here: this is its way to settings and sign-out.
         IconButton {
             objectName: "checkin-settings"
