@@ -20,6 +20,7 @@ struct SessionSnapshot {
     bool mustChangePassword = false;
     QString gymCurrency;  // empty when unknown
     QString gymCountry;   // ISO 3166-1 alpha-2; empty when unknown
+    qint64 gymId = 0;     // 0 when unknown
 
     bool operator==(const SessionSnapshot&) const = default;
 };
