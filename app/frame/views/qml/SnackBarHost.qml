@@ -21,7 +21,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         width: Math.min(host.areaWidth - 32,
-                        Math.max(280, texts.implicitWidth + (host.hasAction ? action.implicitWidth + 16 : 0) + 32))
+                        Math.max(280, Math.max(title.implicitWidth, snack.implicitWidth) + (host.hasAction ? action.implicitWidth + 16 : 0) + 32))
         height: Math.max(texts.implicitHeight, host.hasAction ? action.implicitHeight : 0) + 28
         radius: 10
         color: Theme.colors.primary
@@ -34,6 +34,7 @@ Item {
             anchors.leftMargin: 16; anchors.rightMargin: 16
             spacing: 2
             AppText {
+                id: title
                 objectName: "snack-title"
                 width: parent.width
                 visible: text !== ""
