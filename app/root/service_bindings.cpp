@@ -5,6 +5,7 @@
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/sync/engine/sync_bindings.h"
+#include "app/sync/notifications/notifications.h"
 #include "app/sync/notifications/push_messages.h"
 #include "platform/plugins/api/connectivity.h"
 #include "platform/plugins/api/services.h"
@@ -33,6 +34,9 @@ std::vector<ProviderOverride> appServiceBindings()
         }));
     }
     for (auto& b : sync::syncBindings()) {
+        bindings.push_back(std::move(b));
+    }
+    for (auto& b : sync::notificationsBindings()) {
         bindings.push_back(std::move(b));
     }
     // After a good sync pass: queued member photos go up and server photos come down.

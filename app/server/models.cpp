@@ -706,6 +706,28 @@ QString PullResponse::toString() const
 
 // ---- Notifications
 
+QMap<QString, QString> notificationDataOf(const QJsonValue& data)
+{
+    QMap<QString, QString> out;
+    if (!data.isObject()) return out;
+    const QJsonObject d = data.toObject();
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isNull() || v.isUndefined()) continue;
+        if (v.isString())
+            out.insert(it.key(), v.toString());
+        else if (v.isBool())
+            out.insert(it.key(), text::show(v.toBool()));
+        else if (v.isDouble())
+            out.insert(it.key(), v.toVariant().toString());
+        else if (v.isObject())
+            out.insert(it.key(), text::show(v.toObject()));
+        else
+            out.insert(it.key(), text::show(v.toArray()));
+    }
+    return out;
+}
+
 UserNotification UserNotification::fromJson(const QJsonObject& o)
 {
     UserNotification n;
@@ -713,24 +735,7 @@ UserNotification UserNotification::fromJson(const QJsonObject& o)
     n.type = reqString(o, "type");
     n.title = reqString(o, "title");
     n.body = reqString(o, "body");
-    const QJsonValue data = o.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const QJsonObject d = data.toObject();
-        for (auto it = d.begin(); it != d.end(); ++it) {
-            const QJsonValue v = it.value();
-            if (v.isNull() || v.isUndefined()) continue;
-            if (v.isString())
-                n.data.insert(it.key(), v.toString());
-            else if (v.isBool())
-                n.data.insert(it.key(), text::show(v.toBool()));
-            else if (v.isDouble())
-                n.data.insert(it.key(), v.toVariant().toString());
-            else if (v.isObject())
-                n.data.insert(it.key(), text::show(v.toObject()));
-            else
-                n.data.insert(it.key(), text::show(v.toArray()));
-        }
-    }
+    n.data = notificationDataOf(o.value(QLatin1String("data")));
     n.readAt = optInstant(o, "read_at");
     n.createdAt = reqInstant(o, "created_at");
     return n;

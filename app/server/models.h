@@ -278,6 +278,11 @@ struct PullResponse {
     bool operator==(const PullResponse&) const = default;
 };
 
+// A notification's "data" as texts: an object's entries without the null ones, numbers
+// and booleans as their text, objects and lists as their JSON text; anything that is not
+// an object gives {}. The one reading of it, for the server's answers and stored rows.
+QMap<QString, QString> notificationDataOf(const QJsonValue& data);
+
 struct UserNotification {
     qint64 id = 0;
     QString type;

@@ -131,6 +131,20 @@ DevConfig loadConfig(const std::string& path)
             c.seeds.push_back({table, values});
         }
     }
+    for (const auto& [section, values] : ini) {
+        if (section.rfind("notification.", 0) != 0) continue;
+        SeedNotification n;
+        n.key = section;
+        n.userPhone = get(section, "user");
+        n.type = get(section, "type");
+        n.title = get(section, "title");
+        n.body = get(section, "body");
+        n.data = get(section, "data", "{}");
+        n.read = get(section, "read", "false") == "true";
+        n.createdAt = get(section, "created_at", "now");
+        if (n.userPhone.empty() || n.type.empty()) throw std::runtime_error(section + ": user and type are required");
+        c.notifications.push_back(n);
+    }
     return c;
 }
 

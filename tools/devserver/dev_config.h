@@ -34,6 +34,18 @@ struct SeedRecord {
     std::map<std::string, std::string> fields;
 };
 
+// A notification the server starts with ([notification.x] sections), added once.
+struct SeedNotification {
+    std::string key;        // the section name
+    std::string userPhone;  // the account it belongs to (E.164)
+    std::string type;
+    std::string title;
+    std::string body;
+    std::string data = "{}";        // a JSON object
+    bool read = false;              // read when the server starts
+    std::string createdAt = "now";  // now, now-Nd, now-Nh, now-Nm or ISO-8601 UTC
+};
+
 struct DevConfig {
     int port = 8787;
     std::string appLatest;  // "x-app-latest"; empty: header not sent
@@ -44,6 +56,7 @@ struct DevConfig {
     DemoGym gym;
     std::vector<DemoUser> users;
     std::vector<SeedRecord> seeds;
+    std::vector<SeedNotification> notifications;
 };
 
 // Sections and key = value lines; ';' and '#' start comments. Throws on errors.

@@ -83,6 +83,11 @@ DevServer::DevServer(DevConfig config, const std::string& dbPath)
     // Member photos: the bytes stay in this file, served under an unguessable name.
     exec(R"(CREATE TABLE IF NOT EXISTS member_photos(
         member_id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, content BLOB NOT NULL, updated_at TEXT NOT NULL))");
+    exec(R"(CREATE TABLE IF NOT EXISTS notifications(
+        id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id), type TEXT NOT NULL,
+        title TEXT NOT NULL, body TEXT NOT NULL, data TEXT NOT NULL, read_at TEXT, created_at TEXT NOT NULL,
+        seed_key TEXT UNIQUE))");
+    exec("CREATE INDEX IF NOT EXISTS notifications_user ON notifications(user_id, created_at, id)");
     m_sync = std::make_unique<SyncStore>(m_db);
     seed();
     routes();
@@ -143,6 +148,7 @@ void DevServer::seed()
         insert.step();
     }
     m_sync->seed(m_config.seeds);
+    seedNotifications();
 }
 
 bool isLoopbackHost(const std::string& host)
@@ -353,7 +359,7 @@ void DevServer::routes()
                     {"phone", orNull(m_config.supportPhone)},
                     {"email", orNull(m_config.supportEmail)}}},
                   {"legal", nullptr},
-                  {"notifications_unread", 0},
+                  {"notifications_unread", unreadNotifications(caller->userId)},
                   {"app_update", nullptr}};
         if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
             data["app_update"] = {{"latest_version", m_config.appLatest},
@@ -446,7 +452,9 @@ void DevServer::routes()
         const auto body = parseBody(req, res);
         if (!body) return;
         try {
-            sendData(res, m_sync->push(*body, caller->userId));
+            const json answer = m_sync->push(*body, caller->userId);
+            notifyPayments(caller->userId, *body, answer);
+            sendData(res, answer);
         } catch (const SyncRequestError&) {
             sendError(res, 422, "validation_failed", t(req, kBadRequest));
         }

@@ -59,6 +59,12 @@ private:
     void reportRoutes(const std::string& base);
     void cardRoutes(const std::string& base);
     void seed();
+    // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
+    // unread count; "payment_recorded" for the owners after staff sold something.
+    void seedNotifications();
+    long long unreadNotifications(long long userId);
+    void notifyPayments(long long callerId, const nlohmann::json& pushBody, const nlohmann::json& pushAnswer);
+    void notifyPaymentsOf(long long callerId, const nlohmann::json& pushBody, const nlohmann::json& pushAnswer);
     void exec(const std::string& sql);
     std::string photoUrl(const std::string& token) const;
 

@@ -12,6 +12,7 @@
 #include <QMap>
 
 #include <memory>
+#include <vector>
 
 namespace korvane::sync {
 
@@ -35,10 +36,19 @@ public:
     QCoro::Task<void> storePushMessage(frame::PushMessage message);
     QCoro::Task<void> trimToNewest();
 
+    // How many rows the desk keeps.
+    static constexpr int kKept = 50;
+
 private:
+    // Runs on `db`: inside the refresh's transaction, or on its own.
+    static QCoro::Task<void> trimIn(db::DbExecutor& db);
+
     db::AppDatabase* database_;
     server::ApiClient* api_;
 };
+
+// The sync_state key of the last good refresh.
+inline const QString notificationsRefreshedAtKey = QStringLiteral("notifications_refreshed_at");
 
 class NotificationsRepositoryHolder : public frame::Notifier {
     Q_OBJECT
@@ -63,5 +73,8 @@ extern const frame::Provider<NotificationCountQuery> localUnreadCountProvider;
 extern const frame::Provider<NotificationsRefreshedQuery> notificationsRefreshedProvider;
 // The bell's count: the local count, or the session's when larger until the first refresh.
 extern const frame::Provider<frame::Computed<qint64>> unreadBadgeCountProvider;
+
+// Binds the after-sync refresh to the repository; added at start-up with the others.
+std::vector<frame::ProviderOverride> notificationsBindings();
 
 }  // namespace korvane::sync
