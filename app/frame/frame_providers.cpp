@@ -119,6 +119,12 @@ const Provider<BootstrapDoneNotifier> bootstrapDoneProvider{
 const Provider<AppMessenger> messengerKeyProvider{"messengerKeyProvider",
                                                   [](ProviderContainer&) { return std::make_unique<AppMessenger>(); }};
 
+const Provider<AppNavigator> routerProvider{"routerProvider",
+                                            [](ProviderContainer&) { return std::make_unique<AppNavigator>(); }};
+
+const Provider<bool> isDesktopProvider{"isDesktopProvider",
+                                       [](ProviderContainer&) { return std::make_unique<bool>(true); }};
+
 const Provider<TimerService> timerServiceProvider{
     "timerServiceProvider", [](ProviderContainer&) { return std::make_unique<QtTimerService>(); }};
 

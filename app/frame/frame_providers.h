@@ -69,6 +69,16 @@ public:
 };
 extern const Provider<BootstrapDoneNotifier> bootstrapDoneProvider;
 
+// A snack bar with a button: an optional bold title above the text, and an action
+// that closes the bar and runs its callback.
+struct SnackAction {
+    QString title;
+    QString text;
+    QString actionLabel;
+    std::function<void()> onAction{};
+    int durationMs = 4000;
+};
+
 // The app-wide snack-bar messenger that the root view hosts.
 class AppMessenger : public Notifier {
     Q_OBJECT
@@ -78,12 +88,33 @@ public:
     void show(const QString& text) { emit messageRequested(text); }
     // Waits for the snack bars shown or waiting before it.
     void enqueue(const QString& text) { emit queuedMessageRequested(text); }
+    // Replaces the snack bar shown now with one that has an action button.
+    void showAction(const SnackAction& snack) { emit actionMessageRequested(snack); }
 
 signals:
     void messageRequested(const QString& text);
     void queuedMessageRequested(const QString& text);
+    void actionMessageRequested(const korvane::frame::SnackAction& snack);
 };
 extern const Provider<AppMessenger> messengerKeyProvider;
+
+// Navigation asked for outside any view; the root view hands it to its router.
+class AppNavigator : public Notifier {
+    Q_OBJECT
+public:
+    // Replaces the current location.
+    void go(const QString& location) { emit goRequested(location); }
+    // Puts a named route with its path parameters on top.
+    void pushNamed(const QString& name, const QVariantMap& params) { emit pushNamedRequested(name, params); }
+
+signals:
+    void goRequested(const QString& location);
+    void pushNamedRequested(const QString& name, const QVariantMap& params);
+};
+extern const Provider<AppNavigator> routerProvider;
+
+// True in this build: the desktop has no push messaging.
+extern const Provider<bool> isDesktopProvider;
 
 // ---- Later subsystems' providers that the frame reads --------------------------------
 extern const Provider<TimerService> timerServiceProvider;

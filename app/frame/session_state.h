@@ -22,6 +22,7 @@ struct SessionSnapshot {
     QString gymCountry;   // ISO 3166-1 alpha-2; empty when unknown
     // The server's unread notification count when the session was read.
     qint64 notificationsUnread = 0;
+    qint64 gymId = 0;  // 0 when unknown
 
     bool operator==(const SessionSnapshot&) const = default;
 };

@@ -51,11 +51,17 @@ struct ResyncResult {
     bool operator==(const ResyncResult&) const = default;
 };
 
-// A push message as the messaging client hands it over.
+// A push message as the messaging client hands it over, or a tapped notification.
 struct PushMessage {
     std::optional<QString> title;
     std::optional<QString> body;
     QVariantMap data;  // "type", "route", "gym_id", "url", "payment_id", "member_id"
+    // Read once from the data (or from a notification row); none when empty.
+    std::optional<QString> type{};
+    std::optional<QString> route{};
+    std::optional<QString> gymId{};
+
+    bool operator==(const PushMessage&) const = default;
 };
 
 // The parts of the sync engine and push service that the start-up bindings call.

@@ -139,6 +139,12 @@ AppRootController::AppRootController(ProviderContainer& providers, QObject* pare
             [](const QString& text) { Messenger::instance()->showTextSnack(text); });
     connect(&container().read(messengerKeyProvider), &AppMessenger::queuedMessageRequested, this,
             [](const QString& text) { Messenger::instance()->enqueueTextSnack(text); });
+    connect(&container().read(messengerKeyProvider), &AppMessenger::actionMessageRequested, this,
+            [](const SnackAction& snack) { Messenger::instance()->showActionSnack(snack); });
+    // Navigation asked for outside the views (an opened push message) goes to the router.
+    connect(&container().read(routerProvider), &AppNavigator::goRequested, router_.get(), &Router::go);
+    connect(&container().read(routerProvider), &AppNavigator::pushNamedRequested, router_.get(),
+            [this](const QString& name, const QVariantMap& params) { router_->pushNamed(name, params); });
     connect(&container().read(themeModeProvider), &Notifier::changed, this, [this] { applyTheme(true); });
     // Deprecated, but Qt 6.4 has no other signal for it (QStyleHints::colorSchemeChanged is 6.5).
     QT_WARNING_PUSH

@@ -8,6 +8,7 @@
 #include "app/server/session/session_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 #include "app/sync/notifications/notifications.h"
+#include "app/sync/notifications/push_messages.h"
 #include "platform/plugins/api/connectivity.h"
 #include "platform/plugins/api/services.h"
 
@@ -15,25 +16,10 @@ namespace korvane::root {
 
 using namespace frame;
 
-namespace {
-
-// Push messaging reports itself unsupported on the desktop.
-class DormantPushService final : public PushMessagingService {
-public:
-    void openPushMessage(const PushMessage&) override {}
-};
-
-}  // namespace
-
 std::vector<ProviderOverride> appServiceBindings()
 {
     std::vector<ProviderOverride> bindings;
-    for (auto& b : std::vector<ProviderOverride>{
-             overrideWith(pushMessagingServiceProvider,
-                          [](ProviderContainer&) -> std::unique_ptr<PushMessagingService> {
-                              return std::make_unique<DormantPushService>();
-                          }),
-         }) {
+    for (auto& b : sync::pushBindings()) {
         bindings.push_back(std::move(b));
     }
     for (auto& b : session::sessionBindings()) {

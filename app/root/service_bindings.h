@@ -6,8 +6,8 @@
 
 namespace korvane::root {
 
-// The connectivity monitor of the host's plug-in (when one is published), and the
-// dormant push and re-sync services until their own code binds real ones.
+// The connectivity monitor of the host's plug-in (when one is published), the push
+// service, and the sync services.
 std::vector<frame::ProviderOverride> appServiceBindings();
 
 }  // namespace korvane::root

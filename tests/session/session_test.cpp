@@ -12,9 +12,11 @@
 #include "app/sync/core/sync_providers.h"
 #include "dev_config.h"
 #include "dev_server.h"
+#include "platform/plugins/url_launcher/qt_url_launcher.h"
 #include "server/task_wait.h"
 #include "support/async_test.h"
 #include "support/fake_secure_store.h"
+#include "support/published_service.h"
 #include "support/unusable_database.h"
 
 #include <gtest/gtest.h>
@@ -600,5 +602,44 @@ TEST_F(SessionTest, SupportButtonOpensTheChatOrSaysWhereToWrite)
 
     answer = false;
     button.openChat(QStringLiteral("x"));
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Couldn't open WhatsApp. Message us on \u2066+963944000100\u2069")});
+}
+
+// The plug-in's launcher with the system call recorded.
+class AnsweringLauncher : public platform::QtUrlLauncher {
+public:
+    AnsweringLauncher()
+        : QtUrlLauncher(nullptr, [this](const QUrl& u) {
+              launched << u.toString(QUrl::FullyEncoded);
+              return answer;
+          })
+    {
+    }
+    QStringList launched;
+    bool answer = true;
+};
+
+TEST_F(SessionTest, SupportButtonOpensThroughTheAppsOneOpener)
+{
+    build(false);
+    wait(session::SessionRepository(*database).save(storedSession()));
+    secure.values.insert("auth.token", "tok-1");
+    restore();
+    wait(container->read(frame::localeProvider).setLocale("en"));
+    QStringList snacks;
+    QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
+                     [&](const QString& t) { snacks << t; });
+    test::PublishedService<AnsweringLauncher> launcher(platform::kUrlLauncherService);
+
+    sessionviews::SupportButtonController button;
+    button.setContainer(container.get());
+    button.openChat(QStringLiteral("Hi"));
+    EXPECT_EQ(launcher->launched, QStringList{QStringLiteral("https://wa.me/963944000100?text=Hi")});
+    EXPECT_TRUE(snacks.isEmpty());
+
+    // The opener's answer is the button's: nothing opened, the number to write to.
+    launcher->answer = false;
+    button.openChat(QStringLiteral("Hi"));
+    EXPECT_EQ(launcher->launched.size(), 2);
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Couldn't open WhatsApp. Message us on \u2066+963944000100\u2069")});
 }

@@ -109,6 +109,47 @@ TEST(AppRootTest, MessagesOfTheContainersMessengerShowAsSnackBars)
     Messenger::instance()->hideCurrentSnack();
 }
 
+// A snack bar with an action, and navigation asked for by code outside the views.
+TEST(AppRootTest, ActionSnacksAndNavigationFromOutsideTheViewsReachTheRoot)
+{
+    SignedIn staff(UserRole::staff);
+    Messenger* m = Messenger::instance();
+    int runs = 0;
+    staff.container->read(messengerKeyProvider)
+        .showAction(SnackAction{.title = "Payment",
+                                .text = "Ahmad paid",
+                                .actionLabel = "View",
+                                .onAction = [&] { ++runs; },
+                                .durationMs = 8000});
+    EXPECT_TRUE(m->snackVisible());
+    EXPECT_EQ(m->snackTitle(), "Payment");
+    EXPECT_EQ(m->snackText(), "Ahmad paid");
+    EXPECT_EQ(m->snackActionLabel(), "View");
+    m->triggerSnackAction();
+    m->triggerSnackAction();  // the bar is gone: nothing runs twice
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(m->snackVisible());
+
+    // Plain snack bars carry no title and no button, whatever came before.
+    staff.container->read(messengerKeyProvider)
+        .showAction(SnackAction{
+            .title = "T", .text = "x", .actionLabel = "View", .onAction = [&] { ++runs; }, .durationMs = 8000});
+    staff.container->read(messengerKeyProvider).show("Saved");
+    EXPECT_EQ(m->snackText(), "Saved");
+    EXPECT_EQ(m->snackTitle(), "");
+    EXPECT_EQ(m->snackActionLabel(), "");
+    m->triggerSnackAction();
+    EXPECT_EQ(runs, 1);
+    m->hideCurrentSnack();
+
+    staff.container->read(routerProvider).go("/members/5");
+    EXPECT_EQ(staff.location(), "/members/5");
+    staff.container->read(routerProvider).pushNamed("receipt", {{"paymentId", "p-41"}});
+    EXPECT_EQ(staff.location(), "/receipts/p-41");
+    staff.container->read(routerProvider).go("/accounts");  // the guard still applies
+    EXPECT_EQ(staff.location(), "/checkin");
+}
+
 TEST(AppRootTest, TheSecureStoreIsThePluginsWhenOneIsPublished)
 {
     auto* published = new test::FakeSecureStore;

@@ -25,38 +25,56 @@ Messenger* Messenger::create(QQmlEngine*, QJSEngine*)
     return m;
 }
 
-void Messenger::present(const QString& text, int ms)
+void Messenger::present(const SnackAction& snack)
 {
-    snackText_ = text;
+    current_ = snack;
+    snackText_ = snack.text;
     snackVisible_ = true;
     ++serial_;
-    timer_.start(ms);
+    timer_.start(snack.durationMs);
     Q_EMIT snackChanged();
 }
 
 void Messenger::showTextSnack(const QString& text, int ms)
 {
     timer_.stop();
-    present(text, ms);
+    present(SnackAction{.title = {}, .text = text, .actionLabel = {}, .durationMs = ms});
 }
 
 void Messenger::enqueueTextSnack(const QString& text, int ms)
 {
+    const SnackAction snack{.title = {}, .text = text, .actionLabel = {}, .durationMs = ms};
     if (snackVisible_) {
-        waiting_.append({text, ms});
+        waiting_.append(snack);
         return;
     }
-    present(text, ms);
+    present(snack);
+}
+
+void Messenger::showActionSnack(const SnackAction& snack)
+{
+    timer_.stop();
+    present(snack);
+}
+
+void Messenger::triggerSnackAction()
+{
+    if (!snackVisible_ || !current_.onAction) {
+        return;
+    }
+    const std::function<void()> action = std::exchange(current_.onAction, {});
+    hideCurrentSnack();
+    action();
 }
 
 void Messenger::hideCurrentSnack()
 {
     timer_.stop();
     if (!waiting_.isEmpty()) {
-        const auto [text, ms] = waiting_.takeFirst();
-        present(text, ms);
+        present(waiting_.takeFirst());
         return;
     }
+    current_.onAction = {};
     if (snackVisible_) {
         snackVisible_ = false;
         Q_EMIT snackChanged();

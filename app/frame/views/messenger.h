@@ -1,6 +1,8 @@
 #pragma once
-// The app's snack bars (one at a time, 4 s) and prompt sheets. C++ screens and
+// The app's snack bars (one at a time, 4 s unless told) and prompt sheets. C++ screens and
 // QML both go through the one messenger; the root view shows what it publishes.
+#include "app/frame/frame_providers.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QList>
@@ -22,6 +24,8 @@ class Messenger : public QObject {
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
     Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
+    Q_PROPERTY(QString snackTitle READ snackTitle NOTIFY snackChanged)
+    Q_PROPERTY(QString snackActionLabel READ snackActionLabel NOTIFY snackChanged)
 public:
     static constexpr int kSnackMs = 4000;
 
@@ -31,6 +35,8 @@ public:
     QString snackText() const { return snackText_; }
     bool snackVisible() const { return snackVisible_; }
     int snackSerial() const { return serial_; }
+    QString snackTitle() const { return current_.title; }
+    QString snackActionLabel() const { return current_.actionLabel; }
 
     // Hides the current snack bar, then shows `text` for `ms`.
     Q_INVOKABLE void showTextSnack(const QString& text, int ms = kSnackMs);
@@ -39,6 +45,11 @@ public:
     Q_INVOKABLE void enqueueTextSnack(const QString& text, int ms = kSnackMs);
     // Hides the current snack bar; the next waiting one (if any) follows.
     Q_INVOKABLE void hideCurrentSnack();
+    // Hides the current snack bar, then shows one with a bold title (when not empty)
+    // and an action button, for its own duration.
+    void showActionSnack(const SnackAction& snack);
+    // The shown bar's button: hides the bar, then runs its callback once.
+    Q_INVOKABLE void triggerSnackAction();
 
     // A confirmation sheet with an optional text field. None when the user goes
     // back or dismisses it; otherwise the trimmed text (empty without a field).
@@ -57,11 +68,12 @@ Q_SIGNALS:
 private:
     explicit Messenger(QObject* parent = nullptr);
 
-    void present(const QString& text, int ms);
+    void present(const SnackAction& snack);
 
     QString snackText_;
     bool snackVisible_ = false;
-    QList<std::pair<QString, int>> waiting_;
+    SnackAction current_;
+    QList<SnackAction> waiting_;
     int serial_ = 0;
     int nextPrompt_ = 1;
     QTimer timer_;

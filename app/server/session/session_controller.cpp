@@ -37,6 +37,7 @@ frame::SessionSnapshot snapshotOf(const Session& s)
     snap.gymCurrency = s.gym.currency;
     snap.gymCountry = s.gym.country;
     snap.notificationsUnread = s.notificationsUnread;
+    snap.gymId = s.gym.id;
     return snap;
 }
 

@@ -6,9 +6,9 @@
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/server/views/session_texts.h"
+#include "app/settings/core/external_links.h"
 #include "app/settings/core/update_providers.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 
 namespace korvane::sessionviews {
@@ -34,9 +34,6 @@ QCoro::Task<> logFailure(QCoro::Task<> task, const char* what)
         qWarning("%s: %s", what, e.what());
     }
 }
-
-// WhatsApp's click-to-chat web address.
-const QString kWhatsAppChat = QStringLiteral("https://wa.me");
 
 }  // namespace
 
@@ -171,15 +168,19 @@ QString LoginController::forgotMessage(const QString& phone) const
     return forgotPasswordMessage(phone, country(), language());
 }
 
-bool openExternalUrl(const QUrl& url)
-{
-    if (!isSafeExternalUrl(url)) return false;
-    return QDesktopServices::openUrl(url);
-}
-
 // ---- support button ----
 
-SupportButtonController::SupportButtonController(QObject* parent) : QObject(parent), opener(&openExternalUrl) {}
+SupportButtonController::SupportButtonController(QObject* parent) : QObject(parent) {}
+
+bool SupportButtonController::open(const QUrl& url) const
+{
+    try {
+        if (opener) return opener(url);
+        return c_ && c_->read(settings::openExternalUrlProvider)(url);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void SupportButtonController::setApp(QObject* app)
 {
@@ -240,12 +241,9 @@ void SupportButtonController::openChat(const QString& message)
         call();
         return;
     }
-    bool opened = false;
-    try {
-        opened = opener(supportWhatsAppUri(kWhatsAppChat, *number, message));
-    } catch (const std::exception&) {
-        opened = false;
-    }
+    const QUrl chat = c_ ? c_->read(settings::deploymentSettingsProvider).whatsAppChatUrl
+                         : QUrl(QString::fromLatin1(platform::kDefaultWhatsAppChat));
+    const bool opened = open(supportWhatsAppUri(chat.toString(), *number, message));
     if (!opened && c_) {
         c_->read(frame::messengerKeyProvider)
             .show(texts::whatsAppFailedPrefix.pick(isEnglish(language())) + frame::bidiIsolate(*number));
@@ -256,12 +254,7 @@ void SupportButtonController::call()
 {
     const auto phone = support().phone;
     if (!phone) return;
-    bool opened = false;
-    try {
-        opened = opener(telUri(*phone));
-    } catch (const std::exception&) {
-        opened = false;
-    }
+    const bool opened = open(telUri(*phone));
     if (!opened && c_) {
         c_->read(frame::messengerKeyProvider).show(texts::appOpenFailed.pick(isEnglish(language())));
     }

@@ -82,7 +82,7 @@ public:
 
     Q_INVOKABLE void openChat(const QString& message);
     Q_INVOKABLE void call();
-    // The link opener; tests replace it. Answers whether the link opened.
+    // Replaces the app's link opener (screen renderings). Answers whether the link opened.
     std::function<bool(const QUrl&)> opener;
 
 signals:
@@ -91,13 +91,11 @@ signals:
 private:
     server::SupportInfo support() const;
     QString language() const;
+    // Through the app's one opener unless `opener` is set.
+    bool open(const QUrl& url) const;
     QObject* app_ = nullptr;
     frame::ProviderContainer* c_ = nullptr;
 };
-
-// Opens a link in another application when it is a safe kind (see isSafeExternalUrl);
-// false when refused or when nothing opened it.
-bool openExternalUrl(const QUrl& url);
 
 class SignOutController : public QObject {
     Q_OBJECT

@@ -84,14 +84,6 @@ PasswordErrors validatePasswordChange(const QString& current, const QString& fre
     return e;
 }
 
-bool isSafeExternalUrl(const QUrl& url)
-{
-    if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QStringLiteral("https")) return !url.host().isEmpty();
-    return scheme == QStringLiteral("tel") || scheme == QStringLiteral("mailto");
-}
-
 QUrl supportWhatsAppUri(const QString& chatBase, const QString& number, const QString& message)
 {
     QString digits;

@@ -3,6 +3,7 @@
 #include "app/frame/gym_context.h"
 #include "app/frame/texts.h"
 #include "app/server/api_error.h"
+#include "platform/plugins/api/safe_link.h"
 
 #include <QString>
 #include <QUrl>
@@ -117,9 +118,8 @@ struct PasswordErrors {
 PasswordErrors validatePasswordChange(const QString& current, const QString& fresh, const QString& confirmation,
                                       const QString& currentServerError, const QString& language);
 
-// Links opened outside the app: only web pages, WhatsApp chats, calls and mail. Any
-// other scheme (a file, a program) from outside data is refused.
-bool isSafeExternalUrl(const QUrl& url);
+// Links opened outside the app follow the one link rule.
+using platform::isSafeExternalUrl;
 // WhatsApp's click-to-chat address for a number, with the message as "?text=".
 QUrl supportWhatsAppUri(const QString& chatBase, const QString& number, const QString& message);
 QUrl telUri(const QString& number);

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QSettings>
 
+#include "platform/plugins/api/safe_link.h"
+
 namespace korvane::settings {
 
 bool isLoopbackHost(const QString& host)
@@ -54,16 +56,35 @@ QString DeploymentSettings::installerDownloadUrl() const
     return url.toString();
 }
 
+QString DeploymentSettings::accountDeletionUrl() const
+{
+    QUrl url = webBaseUrl;
+    url.setPath(QStringLiteral("/delete-account"));
+    return url.toString();
+}
+
 DeploymentSettings DeploymentSettings::fromIni(const QString& iniPath, const std::optional<QString>& apiOverride)
+{
+    return fromIni(iniPath, Overrides{.api = apiOverride});
+}
+
+DeploymentSettings DeploymentSettings::fromIni(const QString& iniPath, const Overrides& overrides)
 {
     QString api;
     QString web;
+    QString chat;
     if (!iniPath.isEmpty() && QFileInfo::exists(iniPath)) {
         QSettings ini(iniPath, QSettings::IniFormat);
         api = ini.value(QStringLiteral("api_base_url")).toString().trimmed();
         web = ini.value(QStringLiteral("web_base_url")).toString().trimmed();
+        chat = ini.value(QStringLiteral("whatsapp_chat_url")).toString().trimmed();
     }
-    if (apiOverride && !apiOverride->trimmed().isEmpty()) api = apiOverride->trimmed();
+    const auto take = [](QString& value, const std::optional<QString>& override) {
+        if (override && !override->trimmed().isEmpty()) value = override->trimmed();
+    };
+    take(api, overrides.api);
+    take(web, overrides.web);
+    take(chat, overrides.whatsAppChat);
     if (api.isEmpty()) api = QString::fromLatin1(kDefaultDevServerUrl);
 
     DeploymentSettings s;
@@ -80,15 +101,32 @@ DeploymentSettings DeploymentSettings::fromIni(const QString& iniPath, const std
         if (!web.isEmpty()) s.problem += QStringLiteral("; web_base_url refused");
         s.webBaseUrl = s.apiBaseUrl.isValid() ? originOf(s.apiBaseUrl) : QUrl();
     }
+    const QString defaultChat = QString::fromLatin1(platform::kDefaultWhatsAppChat);
+    QUrl chatUrl(chat.isEmpty() ? defaultChat : chat, QUrl::StrictMode);
+    if (!isAcceptedServerUrl(chatUrl)) {
+        s.problem += QStringLiteral("; whatsapp_chat_url refused");
+        chatUrl = QUrl(defaultChat);
+    }
+    QString chatPath = chatUrl.path();
+    while (chatPath.endsWith(QLatin1Char('/'))) chatPath.chop(1);
+    chatUrl.setPath(chatPath);
+    chatUrl.setQuery(QString());
+    chatUrl.setFragment(QString());
+    s.whatsAppChatUrl = chatUrl;
     return s;
 }
 
 DeploymentSettings DeploymentSettings::load()
 {
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    std::optional<QString> override;
-    if (qEnvironmentVariableIsSet("KORVANE_API_BASE_URL")) override = qEnvironmentVariable("KORVANE_API_BASE_URL");
-    return fromIni(QDir(dir).filePath(QStringLiteral("deployment.ini")), override);
+    const auto env = [](const char* name) -> std::optional<QString> {
+        if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
+        return qEnvironmentVariable(name);
+    };
+    return fromIni(QDir(dir).filePath(QStringLiteral("deployment.ini")),
+                   Overrides{.api = env("KORVANE_API_BASE_URL"),
+                             .web = env("KORVANE_WEB_BASE_URL"),
+                             .whatsAppChat = env("KORVANE_WHATSAPP_CHAT_URL")});
 }
 
 }  // namespace korvane::settings
