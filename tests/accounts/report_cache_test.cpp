@@ -87,12 +87,14 @@ protected:
                                                repository);
     }
 
-    std::optional<QString> stored(const QString& key) { return await(db::readSyncStateValue(*database, key)); }
-    void store(const QString& key, const QString& value) { await(db::writeSyncStateValue(*database, key, value)); }
+    // The database the code under test writes.
+    db::AppDatabase& db() { return active ? *active : *database; }
+    std::optional<QString> stored(const QString& key) { return await(db::readSyncStateValue(db(), key)); }
+    void store(const QString& key, const QString& value) { await(db::writeSyncStateValue(db(), key, value)); }
     QStringList cacheKeys()
     {
         QStringList keys;
-        for (const auto& row : await(database->customSelect(
+        for (const auto& row : await(db().customSelect(
                  QStringLiteral("SELECT \"key\" FROM sync_state WHERE \"key\" LIKE 'reports.cache.%' ORDER BY 1"))))
             keys << std::get<QString>(row.at(0));
         return keys;
@@ -103,6 +105,7 @@ protected:
     FakeReportServer api;
     bool online = true;
     std::shared_ptr<ReportsRepository> repository;
+    db::AppDatabase* active = nullptr;
 };
 
 struct LoadCase {
@@ -125,7 +128,7 @@ TEST_P(ReportLoader, CopyOrRequestByConnectionAndAnswer)
     saved.currency = QStringLiteral("SYP");
     if (k.copy) {
         await(
-            writeReportCache(*database, QStringLiteral("summary:2026-03-01:2026-03-14:SYP"), saved.toJson(), kSavedAt));
+            writeReportCache(db(), QStringLiteral("summary:2026-03-01:2026-03-14:SYP"), saved.toJson(), kSavedAt));
     }
     online = k.online;
     api.answer = k.answer;
@@ -162,7 +165,7 @@ TEST_P(ReportLoader, CopyOrRequestByConnectionAndAnswer)
         EXPECT_EQ(got->data.currency, std::nullopt);
         EXPECT_EQ(got->at, kNow);
         // The fresh answer replaced the copy, time and all.
-        const auto entry = await(readReportCache(*database, QStringLiteral("summary:2026-03-01:2026-03-14:SYP")));
+        const auto entry = await(readReportCache(db(), QStringLiteral("summary:2026-03-01:2026-03-14:SYP")));
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->at, kNow);
         EXPECT_EQ(ReportSummary::fromJson(entry->data), got->data);
@@ -220,7 +223,7 @@ TEST_F(ReportDataFixture, UnusableEntriesCountAsNoCopy)
 
 TEST_F(ReportDataFixture, EntryTextHasTheTimeInUtcWithMilliseconds)
 {
-    await(writeReportCache(*database, QStringLiteral("expiring:7"), QJsonObject{{"items", QJsonArray{}}},
+    await(writeReportCache(db(), QStringLiteral("expiring:7"), QJsonObject{{"items", QJsonArray{}}},
                            instant("2026-03-14T12:30:00.250+03:00")));
     EXPECT_EQ(stored(QStringLiteral("reports.cache.expiring:7")),
               QStringLiteral(R"({"at":"2026-03-14T09:30:00.250Z","data":{"items":[]}})"));
@@ -232,21 +235,21 @@ TEST_F(ReportDataFixture, PruningKeepsTheNewestFortyAndDropsUnreadableTimesFirst
     const QDateTime base = instant("2026-01-01T00:00:00.000Z");
     // 39 entries, the oldest written last, and one whose value is not JSON: 40 in all.
     for (int i = 38; i >= 0; --i) {
-        await(writeReportCache(*database, QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), QJsonObject{},
+        await(writeReportCache(db(), QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), QJsonObject{},
                                base.addSecs(3600 * (i + 1))));
     }
     store(QStringLiteral("reports.cache.broken"), QStringLiteral("{not json"));
-    await(pruneReportCache(*database));
+    await(pruneReportCache(db()));
     EXPECT_EQ(cacheKeys().size(), 40) << "forty stay";
 
     // The 41st: the entry that does not read goes, whatever its place.
-    await(writeReportCache(*database, QStringLiteral("k39"), QJsonObject{}, base.addSecs(3600 * 40)));
+    await(writeReportCache(db(), QStringLiteral("k39"), QJsonObject{}, base.addSecs(3600 * 40)));
     QStringList keys = cacheKeys();
     EXPECT_EQ(keys.size(), 40);
     EXPECT_FALSE(keys.contains(QStringLiteral("reports.cache.broken")));
 
     // The next: the oldest "at" goes, though it was written last of the first 39.
-    await(writeReportCache(*database, QStringLiteral("k40"), QJsonObject{}, base.addSecs(3600 * 41)));
+    await(writeReportCache(db(), QStringLiteral("k40"), QJsonObject{}, base.addSecs(3600 * 41)));
     keys = cacheKeys();
     EXPECT_EQ(keys.size(), 40);
     EXPECT_FALSE(keys.contains(QStringLiteral("reports.cache.k00")));
@@ -255,7 +258,7 @@ TEST_F(ReportDataFixture, PruningKeepsTheNewestFortyAndDropsUnreadableTimesFirst
     EXPECT_EQ(stored(QStringLiteral("device_id")), QStringLiteral("desk-1"));
 
     // Rewriting a key that is already there adds nothing and removes nothing.
-    await(writeReportCache(*database, QStringLiteral("k01"), QJsonObject{}, base.addSecs(3600 * 42)));
+    await(writeReportCache(db(), QStringLiteral("k01"), QJsonObject{}, base.addSecs(3600 * 42)));
     EXPECT_EQ(cacheKeys(), keys);
 }
 
@@ -306,13 +309,7 @@ protected:
         c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{
             frame::overrideWith(server::apiClientProvider,
                                 [this](frame::ProviderContainer&) { return std::make_unique<ForwardingApi>(api); }),
-            frame::overrideWith(frame::appDatabaseProvider,
-                                [this](frame::ProviderContainer&) { return std::unique_ptr<db::AppDatabase>(); }),
-            frame::overrideWith(reportsRepositoryProvider,
-                                [this](frame::ProviderContainer&) {
-                                    return std::make_unique<ReportsRepositoryHolder>(
-                                        ReportsRepositoryHolder{repository});
-                                }),
+            frame::overrideWithObject(frame::appDatabaseProvider, db::AppDatabase::open(dir.filePath("app.sqlite"))),
             frame::overrideWith(
                 deviceClockProvider,
                 [](frame::ProviderContainer&) { return std::make_unique<DeviceClock>([] { return kNow; }); }),
@@ -325,6 +322,7 @@ protected:
                 return std::make_unique<frame::Computed<QString>>([gymCurrency] { return *gymCurrency; },
                                                                   std::initializer_list<frame::Notifier*>{});
             })});
+        active = &c->read(frame::appDatabaseProvider);
     }
     void TearDown() override { c->dispose(); }
 
@@ -380,6 +378,27 @@ TEST_F(ReportProviders, EachReportIsCachedUnderItsKey)
         EXPECT_TRUE(stored(QString::fromLatin1(k.key))) << k.key;
     }
     EXPECT_EQ(cacheKeys().size(), 7);
+}
+
+TEST_F(ReportProviders, TheConnectionIsAskedAtEachLoadAndUnknownCountsAsOnline)
+{
+    ReportSummary saved;
+    saved.net = 5;
+    await(writeReportCache(db(), QStringLiteral("summary:2026-03-01:2026-03-14:SYP"), saved.toJson(), kSavedAt));
+    auto& online = c->read(sync::onlineProvider);
+    online.setState(false);
+    auto& summary = loaded(revenueSummaryProvider);
+    EXPECT_TRUE(api.requests.isEmpty());
+    EXPECT_TRUE(summary.value().fromCache);
+    EXPECT_EQ(summary.value().data.net, 5);
+
+    // A change of connection alone does not reload; the next load reads it.
+    online.setState(std::nullopt);
+    EXPECT_FALSE(summary.isLoading());
+    await(refreshReport(*c, revenueSummaryProvider));
+    EXPECT_EQ(api.requests.size(), 1);
+    EXPECT_FALSE(summary.value().fromCache);
+    EXPECT_EQ(summary.value().data.net, 700);
 }
 
 TEST_F(ReportProviders, InputsReloadUnderTheirNewKeys)
@@ -447,10 +466,10 @@ TEST_F(ReportProviders, CurrencyChoicesPutTheGymFirstThenTheRestOnceInOrder)
         "INSERT INTO plans(id, name, type, duration_days, price, currency) VALUES(2, 'q', 'daily', 1, 1, '')",
     };
     for (const char* sql : inserts) {
-        await(database->customUpdate(QString::fromLatin1(sql), {}, {}));
+        await(db().customUpdate(QString::fromLatin1(sql), {}, {}));
     }
-    EXPECT_EQ(await(collectReportCurrencies(*database, QStringLiteral("SYP"))), (QStringList{"SYP", "EUR", "USD"}));
-    EXPECT_EQ(await(collectReportCurrencies(*database, QStringLiteral("eur"))), (QStringList{"EUR", "SYP", "USD"}));
+    EXPECT_EQ(await(collectReportCurrencies(db(), QStringLiteral("SYP"))), (QStringList{"SYP", "EUR", "USD"}));
+    EXPECT_EQ(await(collectReportCurrencies(db(), QStringLiteral("eur"))), (QStringList{"EUR", "SYP", "USD"}));
     auto& choices = loaded(currenciesProvider);
     EXPECT_EQ(choices.value(), (QStringList{"SYP", "EUR", "USD"}));
     EXPECT_EQ(c->read(reportCurrencyProvider).value(), "SYP");
@@ -460,11 +479,11 @@ TEST_F(ReportProviders, CurrencyChoicesPutTheGymFirstThenTheRestOnceInOrder)
 
 TEST_F(ReportProviders, LookupsKeepDeletedNames)
 {
-    await(database->customUpdate(
+    await(db().customUpdate(
         QStringLiteral("INSERT INTO users(id, name, phone, role, is_active, deleted_at) VALUES(3, 'Gone', '+1', "
                        "'staff', 0, 'x')"),
         {}, {}));
-    await(database->customUpdate(
+    await(db().customUpdate(
         QStringLiteral("INSERT INTO plans(id, name, type, duration_days, price, deleted_at) VALUES(9, 'Old', 'daily', "
                        "1, 1, 'x')"),
         {}, {}));

@@ -122,8 +122,13 @@ DevConfig loadConfig(const std::string& path)
             throw std::runtime_error(section + ": role must be owner, staff or checkin");
         c.users.push_back(u);
     }
-    const std::pair<const char*, const char*> seedSections[] = {
-        {"plan.", "plans"}, {"member.", "members"}, {"subscription.", "subscriptions"}};
+    const std::pair<const char*, const char*> seedSections[] = {{"plan.", "plans"},
+                                                                {"member.", "members"},
+                                                                {"subscription.", "subscriptions"},
+                                                                {"payment.", "payments"},
+                                                                {"daily_entry.", "daily_entries"},
+                                                                {"checkin.", "checkins"},
+                                                                {"expense.", "expenses"}};
     for (const auto& [prefix, table] : seedSections) {
         for (const auto& [section, values] : ini) {
             if (section.rfind(prefix, 0) != 0) continue;

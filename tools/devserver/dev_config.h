@@ -27,7 +27,8 @@ struct DemoGym {
     std::string locale = "ar";
 };
 
-// A row the server starts with ([plan.x], [member.x], [subscription.x] sections):
+// A row the server starts with ([plan.x], [member.x], [subscription.x], [payment.x],
+// [daily_entry.x], [checkin.x], [expense.x] sections):
 // its table and its fields as written in the file.
 struct SeedRecord {
     std::string table;

@@ -549,6 +549,15 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     return rejected("unknown_type");
 }
 
+std::vector<json> SyncStore::rows(const std::string& table)
+{
+    Stmt q(m_db, "SELECT data FROM records WHERE tbl = ? AND deleted = 0 ORDER BY id");
+    q.bind(1, table);
+    std::vector<json> out;
+    while (q.step()) out.push_back(json::parse(q.text(0)));
+    return out;
+}
+
 std::optional<json> SyncStore::member(const std::string& id)
 {
     return get("members", id);

@@ -57,6 +57,9 @@ public:
                                                                            long long userId);
     nlohmann::json priceHistory(long long planId);
 
+    // Every stored row of a table, deleted ones left out; for the reports.
+    std::vector<nlohmann::json> rows(const std::string& table);
+
 private:
     nlohmann::json apply(const std::string& type, const nlohmann::json& payload, long long userId);
     std::optional<nlohmann::json> get(const std::string& table, const std::string& id);
