@@ -44,6 +44,11 @@ inline constexpr AppText back{"رجوع", "Back"};
 inline constexpr AppText cancel{"إلغاء", "Cancel"};
 inline constexpr AppText next{"التالي", "Next"};
 
+// The date pickers.
+inline constexpr AppText ok{"موافق", "OK"};
+inline constexpr AppText previousMonth{"الشهر السابق", "Previous month"};
+inline constexpr AppText nextMonth{"الشهر التالي", "Next month"};
+
 // Password fields and the session.
 inline constexpr AppText showPassword{"إظهار كلمة المرور", "Show password"};
 inline constexpr AppText hidePassword{"إخفاء كلمة المرور", "Hide password"};

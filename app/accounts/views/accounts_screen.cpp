@@ -2,6 +2,7 @@
 
 #include "app/accounts/views/accounts_texts.h"
 #include "app/accounts/views/report_views.h"
+#include "app/accounts/views/revenue_chart.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/views/app_scope.h"
 
@@ -155,6 +156,12 @@ QString AccountsScreenController::chartMode() const
     if (singleDay()) return QStringLiteral("singleDay");
     const QString mode = reportSectionMode(revenue_);
     return mode == QLatin1String("rows") || mode == QLatin1String("empty") ? QStringLiteral("data") : mode;
+}
+
+QVariant AccountsScreenController::revenue() const
+{
+    if (chartMode() != QLatin1String("data")) return {};
+    return QVariant::fromValue(c_->read(revenueProvider).value().data);
 }
 
 QVariantMap AccountsScreenController::chartCaption() const

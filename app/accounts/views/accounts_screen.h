@@ -30,6 +30,8 @@ class AccountsScreenController : public QObject {
     Q_PROPERTY(QVariantMap summaryError READ summaryError NOTIFY changed)
     // "singleDay", "loading", "error" or "data"
     Q_PROPERTY(QString chartMode READ chartMode NOTIFY changed)
+    // The server::RevenueReport the chart draws; null until one is at hand.
+    Q_PROPERTY(QVariant revenue READ revenue NOTIFY changed)
     Q_PROPERTY(QVariantMap chartCaption READ chartCaption NOTIFY changed)
     Q_PROPERTY(QVariantMap chartError READ chartError NOTIFY changed)
     Q_PROPERTY(QVariantList links READ links NOTIFY changed)
@@ -52,6 +54,7 @@ public:
     QVariantMap figures() const;
     QVariantMap summaryError() const;
     QString chartMode() const;
+    QVariant revenue() const;
     QVariantMap chartCaption() const;
     QVariantMap chartError() const;
     QVariantList links() const;

@@ -5,16 +5,14 @@
 #include "app/frame/texts.h"
 #include "app/frame/views/app_scope.h"
 
-#include <QLocale>
-
 namespace korvane::membersviews {
 
 namespace {
 using frame::AppText;
-constexpr AppText okText{"موافق", "OK"};
+constexpr const AppText& okText = frame::texts::ok;
 constexpr const AppText& cancelText = frame::texts::cancel;
-constexpr AppText previousMonthText{"الشهر السابق", "Previous month"};
-constexpr AppText nextMonthText{"الشهر التالي", "Next month"};
+constexpr const AppText& previousMonthText = frame::texts::previousMonth;
+constexpr const AppText& nextMonthText = frame::texts::nextMonth;
 constexpr AppText chooseYearText{"اختر السنة", "Choose the year"};
 
 bool isEnglish(const QString& language)
@@ -22,40 +20,6 @@ bool isEnglish(const QString& language)
     return language == QLatin1String("en");
 }
 }  // namespace
-
-QList<int> monthGridDays(int year, int month, Qt::DayOfWeek firstDay)
-{
-    const QDate first(year, month, 1);
-    const int blanks = (first.dayOfWeek() - int(firstDay) + 7) % 7;
-    QList<int> cells(kCalendarGridCells, 0);
-    for (int d = 1; d <= first.daysInMonth(); ++d) cells[blanks + d - 1] = d;
-    return cells;
-}
-
-Qt::DayOfWeek weekStart(const QString& language)
-{
-    return QLocale(isEnglish(language) ? QStringLiteral("en") : QStringLiteral("ar")).firstDayOfWeek();
-}
-
-QList<Qt::DayOfWeek> weekdayOrder(Qt::DayOfWeek firstDay)
-{
-    QList<Qt::DayOfWeek> out;
-    for (int i = 0; i < 7; ++i) out.append(Qt::DayOfWeek((int(firstDay) - 1 + i) % 7 + 1));
-    return out;
-}
-
-QVariantList weekdayHeads(const QString& language)
-{
-    const bool en = isEnglish(language);
-    const QLocale locale(en ? QStringLiteral("en") : QStringLiteral("ar"));
-    QVariantList out;
-    for (Qt::DayOfWeek d : weekdayOrder(weekStart(language))) {
-        out.append(
-            QVariantMap{{"short", locale.standaloneDayName(d, en ? QLocale::ShortFormat : QLocale::NarrowFormat)},
-                        {"long", locale.standaloneDayName(d, QLocale::LongFormat)}});
-    }
-    return out;
-}
 
 CalendarPickRequest pickCalendarDate(const QDateTime& first, const QDateTime& initial, const QDateTime& last,
                                      const QString& helpText, CalendarEntryMode mode)

@@ -2,6 +2,7 @@
 // The app's one date picker: the range and starting day it is opened with, and the
 // month grid's navigation. The dialog itself is CalendarDatePicker.qml.
 #include "app/frame/gym_context.h"
+#include "app/frame/views/calendar_grid.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
@@ -24,17 +25,12 @@ struct CalendarPickRequest {
     bool operator==(const CalendarPickRequest&) const = default;
 };
 
-// The month grid: six weeks of seven cells starting on `firstDay`, 0 for a blank before
-// the first or after the last day of the month, else the day of the month.
-inline constexpr int kCalendarGridCells = 42;
-QList<int> monthGridDays(int year, int month, Qt::DayOfWeek firstDay);
-// The first day of the week for the app language ("ar": Saturday, "en": Sunday).
-Qt::DayOfWeek weekStart(const QString& language);
-// The seven days of the week from `firstDay` on.
-QList<Qt::DayOfWeek> weekdayOrder(Qt::DayOfWeek firstDay);
-// The grid's column heads in column order: {short, long}. Arabic heads are single
-// letters (the short Arabic names are the full ones and would not fit a column).
-QVariantList weekdayHeads(const QString& language);
+// The month grid, the week's first day and the column heads are the frame's.
+using frame::kCalendarGridCells;
+using frame::monthGridDays;
+using frame::weekdayHeads;
+using frame::weekdayOrder;
+using frame::weekStart;
 
 // The three instants cut to calendar dates (time of day dropped); the initial date is
 // kept inside [first, last] so the dialog never opens outside its range.

@@ -43,8 +43,11 @@ Item {
             id: column
             width: flick.width
             spacing: 12
-            // The period picker's place.
-            Item { objectName: "accounts-period-slot"; Layout.fillWidth: true; Layout.preferredHeight: 4 }
+            PeriodPicker {
+                app: screen.app
+                Layout.fillWidth: true
+                Layout.leftMargin: 16; Layout.rightMargin: 16; Layout.topMargin: 8
+            }
             ChoiceChipBar {
                 objectName: "accounts-currency-chips"
                 visible: accounts.showCurrencyChips
@@ -113,8 +116,12 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16; Layout.rightMargin: 16
                 spacing: 8
-                // The revenue chart's place.
-                Item { objectName: "accounts-chart-slot"; Layout.fillWidth: true }
+                RevenueChart {
+                    Layout.fillWidth: true
+                    app: screen.app
+                    report: accounts.revenue
+                    currency: accounts.currency
+                }
                 FreshnessCaption { Layout.fillWidth: true; caption: accounts.chartCaption }
             }
             BorderedPanel {

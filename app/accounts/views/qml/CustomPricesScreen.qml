@@ -1,13 +1,25 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Accounts
 
 // Subscriptions of the Accounts period sold at a price other than the plan's.
 ReportPageScreen {
     id: screen
     pageName: "custom-prices"
     header: Component {
-        // The period picker goes here, 8 px above and below.
-        Item { implicitHeight: 8 }
+        // The Accounts period: changing it here changes it there too.
+        Item {
+            implicitHeight: picker.implicitHeight + 16
+            PeriodPicker {
+                id: picker
+                app: screen.app
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                anchors.topMargin: 8
+            }
+        }
     }
 }
