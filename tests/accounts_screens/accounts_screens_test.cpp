@@ -11,11 +11,15 @@
 #include "app/frame/preferences_store.h"
 #include "app/server/api_error.h"
 #include "app/server/server_providers.h"
+#include "dev_config.h"
+#include "dev_server.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace korvane;
 using namespace korvane::accounts;
@@ -289,8 +293,6 @@ TEST(DashboardFigures, RowsAndColumnsFollowWhatTheServerSent)
     EXPECT_EQ(u->rows[2].unknown, QStringLiteral("2"));
     EXPECT_EQ(u->columns.size(), 3) << "some unknown gender gives every row the third column";
 }
-
-}  // namespace
 
 // ---- The pages and the screen over a container -------------------------------------
 
@@ -661,3 +663,212 @@ TEST_F(ReportScreens, SavedCopiesShowOfflineWithTheirCaption)
             << "a saved revenue copy says so under the chart";
     }
 }
+
+// ---- Against the development server's seeded gym ----------------------------------
+
+template <typename T>
+QCoro::Task<T> readyValue(T value)
+{
+    co_return value;
+}
+
+using Fields = std::map<std::string, std::string>;
+
+// A fortnight of March 2026 whose figures are known, and three members of today: one
+// ends in three days, one has not come for twenty, one came yesterday.
+devserver::DevConfig seededGym()
+{
+    devserver::DevConfig config;
+    config.gym.name = "Screens Gym";
+    config.gym.slug = "screens-gym";
+    config.gym.timezone = "Asia/Damascus";
+    config.gym.currency = "SYP";
+    config.users.push_back({"Owner", "+963944000001", "owner", devserver::hashPassword("owner-pass-1", 1000), false});
+    auto add = [&](const char* table, Fields f) { config.seeds.push_back({table, std::move(f)}); };
+    add("plans", {{"id", "1"},
+                  {"name", "Monthly"},
+                  {"type", "membership"},
+                  {"duration_days", "30"},
+                  {"price", "250000"},
+                  {"currency", "SYP"},
+                  {"audience", "all"}});
+    add("plans", {{"id", "2"},
+                  {"name", "Day"},
+                  {"type", "daily"},
+                  {"duration_days", "1"},
+                  {"price", "30000"},
+                  {"currency", "SYP"},
+                  {"audience", "all"}});
+    add("members", {{"id", "m1"}, {"name", "Rami"}, {"gender", "m"}, {"joined_at", "2026-03-02T10:00:00Z"}});
+    add("members", {{"id", "m4"}, {"name", "Ends soon"}, {"gender", "m"}, {"joined_at", "now-20d"}});
+    add("members", {{"id", "m5"}, {"name", "Stays away"}, {"gender", "f"}, {"joined_at", "now-30d"}});
+    auto subscription = [&](const char* id, const char* member, const char* from, const char* to) {
+        add("subscriptions", {{"id", id},
+                              {"member_id", member},
+                              {"plan_id", "1"},
+                              {"price_paid", "250000"},
+                              {"list_price", "250000"},
+                              {"currency", "SYP"},
+                              {"status", "active"},
+                              {"starts_at", from},
+                              {"ends_at", to}});
+    };
+    subscription("s1", "m1", "2026-03-02T10:00:00Z", "2026-04-01T10:00:00Z");
+    subscription("s4", "m4", "now-27d", "now+3d");
+    subscription("s5", "m5", "now-30d", "now+60d");
+    add("payments", {{"id", "p1"},
+                     {"subscription_id", "s1"},
+                     {"amount", "250000"},
+                     {"currency", "SYP"},
+                     {"paid_at", "2026-03-02T10:00:00Z"},
+                     {"performed_by", "1"}});
+    int n = 0;
+    for (const char* at :
+         {"2026-03-05T07:00:00Z", "2026-03-10T07:00:00Z", "2026-03-12T07:00:00Z", "2026-03-13T07:00:00Z"}) {
+        const std::string id = "d" + std::to_string(++n);
+        add("daily_entries", {{"id", id},
+                              {"plan_id", "2"},
+                              {"amount", "30000"},
+                              {"currency", "SYP"},
+                              {"entered_at", at},
+                              {"guest_phone", "+963900000001"},
+                              {"guest_name", "Guest"},
+                              {"guest_gender", "f"},
+                              {"performed_by", "1"}});
+        add("payments", {{"id", "p" + id},
+                         {"daily_entry_id", id},
+                         {"amount", "30000"},
+                         {"currency", "SYP"},
+                         {"paid_at", at},
+                         {"performed_by", "1"}});
+    }
+    add("expenses", {{"id", "e1"},
+                     {"amount", "100000"},
+                     {"category", "rent"},
+                     {"currency", "SYP"},
+                     {"spent_at", "2026-03-05T10:00:00Z"},
+                     {"performed_by", "1"}});
+    add("checkins", {{"id", "c1"}, {"member_id", "m1"}, {"checked_in_at", "2026-03-05T07:00:00Z"}});
+    add("checkins", {{"id", "c4"}, {"member_id", "m4"}, {"checked_in_at", "now-1d"}});
+    add("checkins", {{"id", "c5"}, {"member_id", "m5"}, {"checked_in_at", "now-20d"}});
+    return config;
+}
+
+class SeededGymScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        server = std::make_unique<devserver::DevServer>(seededGym(), dir.filePath("dev.sqlite").toStdString());
+        port = server->bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->listen(); });
+        auto http = client();
+        token = await(http->login({"desk-1", "DESK", "windows", "1.0.0"}, "owner-pass-1", "+963944000001")).token;
+        auto owned = db::AppDatabase::open(dir.filePath("desk.sqlite"));
+        database = owned.get();
+        repository = std::make_shared<ReportsRepository>(
+            *http, *database, [] { return true; }, [] { return QDateTime::currentDateTimeUtc(); });
+        const frame::GymContext gym = kEnglishGym;
+        c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{
+            frame::overrideWithObject(frame::sharedPreferencesProvider,
+                                      std::make_unique<frame::PreferencesStore>(dir.filePath("prefs.ini"))),
+            frame::overrideWithObject(frame::appDatabaseProvider, std::move(owned)),
+            frame::overrideWithObject(server::apiClientProvider, std::unique_ptr<server::ApiClient>(std::move(http))),
+            frame::overrideWith(reportsRepositoryProvider,
+                                [this](frame::ProviderContainer&) {
+                                    return std::make_unique<ReportsRepositoryHolder>(
+                                        ReportsRepositoryHolder{repository});
+                                }),
+            frame::overrideWith(frame::gymContextProvider, [gym](frame::ProviderContainer&) {
+                return std::make_unique<frame::Computed<frame::GymContext>>([gym] { return gym; },
+                                                                            std::initializer_list<frame::Notifier*>{});
+            })});
+        await(c->read(frame::localeProvider).setLocale(QStringLiteral("en")));
+    }
+    void TearDown() override
+    {
+        c->dispose();  // the client's open connection would hold the server's stop
+        repository.reset();
+        server->stop();
+        if (thread.joinable()) thread.join();
+    }
+
+    std::unique_ptr<server::HttpApiClient> client()
+    {
+        server::ApiClientConfig config;
+        config.http.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        config.deviceId = [] { return readyValue(QStringLiteral("desk-1")); };
+        config.appVersion = QStringLiteral("1.0.0");
+        config.languageCode = [] { return QStringLiteral("en"); };
+        config.token = [this] { return readyValue(token); };
+        config.onUnauthorized = [] {};
+        return std::make_unique<server::HttpApiClient>(std::move(config));
+    }
+
+    QStringList titles(ReportPageController& page)
+    {
+        spinUntil([&] { return page.mode() != QLatin1String("loading"); }, 10000);
+        QStringList out;
+        for (const QVariant& row : page.rows()) out << row.toMap().value("title").toString();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread thread;
+    int port = 0;
+    std::optional<QString> token;
+    db::AppDatabase* database = nullptr;
+    std::shared_ptr<ReportsRepository> repository;
+    std::unique_ptr<frame::ProviderContainer> c;
+};
+
+TEST_F(SeededGymScreens, TheSummaryAndTheListsShowTheSeededFigures)
+{
+    c->read(reportPeriodProvider).setCustom(QDate(2026, 3, 1), QDate(2026, 3, 14));
+    AccountsScreenController accounts;
+    accounts.attach(*c);
+    ASSERT_TRUE(spinUntil([&] { return accounts.summaryMode() != QLatin1String("loading"); }, 10000));
+    ASSERT_EQ(accounts.summaryMode(), QStringLiteral("data"))
+        << accounts.summaryError().value("text").toString().toStdString();
+    const QVariantMap profit = accounts.profit();
+    const auto money = [](qint64 amount) { return kEnglishGym.formatMoney(amount, QStringLiteral("SYP")); };
+    // Revenue 250000 + 4 × 30000, less the 100000 of rent.
+    EXPECT_EQ(profit.value("headline").toMap().value("value").toString(), money(270000));
+    EXPECT_EQ(profit.value("headline").toMap().value("label").toString(), QStringLiteral("Net profit"));
+    QStringList values;
+    for (const QVariant& row : profit.value("rows").toList()) {
+        for (const QVariant& tile : row.toList()) values << tile.toMap().value("value").toString();
+    }
+    EXPECT_EQ(values, (QStringList{money(250000), money(120000), money(370000), money(100000), QStringLiteral("1"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
+    EXPECT_TRUE(accounts.summaryCaption().value("text").toString().startsWith(QStringLiteral("Updated ")));
+    EXPECT_FALSE(accounts.showCurrencyChips()) << "only the gym's currency on this desk";
+
+    ReportPageController expiring;
+    expiring.attach(*c);
+    expiring.setPage(QStringLiteral("expiring"));
+    EXPECT_EQ(titles(expiring), QStringList{QStringLiteral("Ends soon")});
+    EXPECT_EQ(expiring.rows().first().toMap().value("trailing").toString(), QStringLiteral("3 days left"));
+    EXPECT_EQ(expiring.rows().first().toMap().value("route").toString(), QStringLiteral("/members/m4"));
+
+    ReportPageController inactive;
+    inactive.attach(*c);
+    inactive.setPage(QStringLiteral("inactive"));
+    EXPECT_EQ(titles(inactive), QStringList{QStringLiteral("Stays away")});
+
+    c->read(guestsMonthProvider).setState(QDate(2026, 3, 1));
+    ReportPageController guests;
+    guests.attach(*c);
+    guests.setPage(QStringLiteral("guests"));
+    EXPECT_EQ(titles(guests), QStringList{QStringLiteral("Guest")});
+    EXPECT_TRUE(guests.rows()
+                    .first()
+                    .toMap()
+                    .value("subtitle")
+                    .toString()
+                    .endsWith(QStringLiteral("4 visits · Paid ") + money(120000)));
+}
+
+}  // namespace

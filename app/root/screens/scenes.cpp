@@ -150,6 +150,7 @@ QList<Scene> screenScenes()
         // Notifications.
 
         // Accounts and reports.
+        {"accounts-revenue-table", "/accounts", "revenue-toggle"},
 
         // Member cards.
 
