@@ -27,6 +27,7 @@ class AccountsScreenController : public QObject {
     Q_PROPERTY(QString summaryNote READ summaryNote NOTIFY changed)
     Q_PROPERTY(QVariantMap profit READ profit NOTIFY changed)
     Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
+    Q_PROPERTY(bool hasFigures READ hasFigures NOTIFY changed)
     Q_PROPERTY(QVariantMap summaryError READ summaryError NOTIFY changed)
     // "singleDay", "loading", "error" or "data"
     Q_PROPERTY(QString chartMode READ chartMode NOTIFY changed)
@@ -52,6 +53,7 @@ public:
     QString summaryNote() const;
     QVariantMap profit() const;
     QVariantMap figures() const;
+    bool hasFigures() const { return !figures().isEmpty(); }
     QVariantMap summaryError() const;
     QString chartMode() const;
     QVariant revenue() const;

@@ -76,7 +76,7 @@ Item {
                 }
                 ProfitSummaryCard { Layout.fillWidth: true; profit: accounts.profit }
                 DashboardFigures {
-                    visible: (accounts.figures.title || "") !== ""
+                    visible: accounts.hasFigures
                     Layout.fillWidth: true
                     figures: accounts.figures
                 }
@@ -157,6 +157,8 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
+                // qmllint disable unqualified
                 Repeater {
                     model: accounts.links
                     delegate: NavigationTile {
@@ -168,6 +170,7 @@ Item {
                         router: screen.app ? screen.app.router : null
                     }
                 }
+                // qmllint enable unqualified
             }
             Item { Layout.preferredHeight: 24 }
         }

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
-import Korvane.Frame
 import Korvane.Accounts
 
 // Subscriptions of the Accounts period sold at a price other than the plan's.
 ReportPageScreen {
     id: screen
     pageName: "custom-prices"
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     header: Component {
         // The Accounts period: changing it here changes it there too.
         Item {
@@ -22,4 +22,5 @@ ReportPageScreen {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -38,19 +38,24 @@ Rectangle {
             visible: root.rows.length > 0
             Layout.fillWidth: true
             Item { Layout.fillWidth: true; Layout.preferredWidth: 2 }
+            // Qt 6.4's qmllint reports a delegate's own id as unqualified.
+            // qmllint disable unqualified
             Repeater {
                 model: root.columns
                 delegate: AppText {
+                    id: columnTitle
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     horizontalAlignment: Text.AlignRight
-                    text: modelData
+                    text: columnTitle.modelData
                     textStyle: Theme.text.caption
                     color: Theme.colors.textSecondary
                 }
             }
+            // qmllint enable unqualified
         }
+        // qmllint disable unqualified
         Repeater {
             model: root.rows
             delegate: RowLayout {
@@ -63,6 +68,7 @@ Rectangle {
                 Cell { visible: root.figures.showNotSet === true; text: line.modelData.unknown }
             }
         }
+        // qmllint enable unqualified
         Rectangle {
             visible: root.figures.hasAudience === true
             Layout.fillWidth: true

@@ -1,5 +1,4 @@
 import QtQuick
-import Korvane.Frame
 
 // The note of a report without rows; `note` is {icon, title, body}.
 ReportMessagePanel {

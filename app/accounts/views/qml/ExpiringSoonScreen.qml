@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvane.Frame
 
 // Members whose subscription ends within the week.
 ReportPageScreen {
     id: screen
     pageName: "expiring"
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     header: Component {
         AppText {
             objectName: "report-header"
@@ -15,4 +16,5 @@ ReportPageScreen {
             wrapMode: Text.WordWrap
         }
     }
+    // qmllint enable unqualified
 }

@@ -6,6 +6,8 @@ import Korvane.Frame
 ReportPageScreen {
     id: screen
     pageName: "guests"
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     header: Component {
         ColumnLayout {
             spacing: 4
@@ -44,4 +46,5 @@ ReportPageScreen {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvane.Frame
 
 // Members with a running subscription and no recent check-in.
 ReportPageScreen {
     id: screen
     pageName: "inactive"
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     header: Component {
         AppText {
             objectName: "report-header"
@@ -15,4 +16,5 @@ ReportPageScreen {
             wrapMode: Text.WordWrap
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvane.Frame
 
 // The period's net as the headline, then the revenue, expenses and counts two by two.
 ColumnLayout {

@@ -10,6 +10,8 @@ ReportMessagePanel {
     objectName: "report-error-panel"
     iconName: root.error.icon || ""
     body: root.error.text || ""
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     action: Component {
         AppButton {
             label: root.retryLabel
@@ -18,4 +20,5 @@ ReportMessagePanel {
             handler: root.retry
         }
     }
+    // qmllint enable unqualified
 }
