@@ -482,7 +482,9 @@ std::optional<long long> queryCount(const httplib::Request& req, const char* key
 {
     if (!req.has_param(key)) return def;
     const std::string text = req.get_param_value(key);
-    if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
+    if (text.empty() || text.size() > 4
+        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     return std::stoll(text);
 }
 
