@@ -18,6 +18,8 @@ Flickable {
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
 
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
     component Cell: AppText {
         required property int column
         width: table.widths[column] || 0
@@ -28,6 +30,7 @@ Flickable {
         // The period at the start side, amounts at the end.
         horizontalAlignment: column === 0 ? Text.AlignLeft : Text.AlignRight
     }
+    // qmllint enable unqualified
 
     Item {
         width: table.contentWidth
@@ -53,6 +56,7 @@ Flickable {
             }
             Repeater {
                 model: table.rows
+                // qmllint disable unqualified
                 delegate: Column {
                     id: rowItem
                     required property var modelData
@@ -82,6 +86,7 @@ Flickable {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

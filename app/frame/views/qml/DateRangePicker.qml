@@ -16,7 +16,8 @@ BottomSheet {
     objectName: "date-range-picker"
     maxWidth: 420
 
-    contentItem: ColumnLayout {
+    // Its parts refer to each other by id, which creates it at once instead of deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 8
         AppText {
             visible: picker.helpText !== ""
@@ -80,6 +81,8 @@ BottomSheet {
             }
             Repeater {
                 model: picker.days
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+                // qmllint disable unqualified
                 delegate: Item {
                     id: cell
                     required property var modelData
@@ -129,6 +132,7 @@ BottomSheet {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
         RowLayout {
