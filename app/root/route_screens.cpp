@@ -13,6 +13,10 @@ QUrl subscriptionsQml(const char* file)
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Subscriptions/qml/") + QLatin1String(file));
 }
+QUrl accountsQml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Accounts/qml/") + QLatin1String(file));
+}
 }  // namespace
 
 QUrl screenUrl(const QString& screen)
@@ -40,6 +44,11 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("PriceHistoryScreen"), subscriptionsQml("PriceHistoryScreen.qml")},
         {QStringLiteral("NotificationsScreen"),
          QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Sync/qml/NotificationsScreen.qml"))},
+        {QStringLiteral("AccountsScreen"), accountsQml("AccountsScreen.qml")},
+        {QStringLiteral("ExpiringSoonScreen"), accountsQml("ExpiringSoonScreen.qml")},
+        {QStringLiteral("InactiveMembersScreen"), accountsQml("InactiveMembersScreen.qml")},
+        {QStringLiteral("FrequentGuestsScreen"), accountsQml("FrequentGuestsScreen.qml")},
+        {QStringLiteral("CustomPricesScreen"), accountsQml("CustomPricesScreen.qml")},
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

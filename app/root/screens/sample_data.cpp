@@ -1,4 +1,5 @@
 #include "app/root/screens/sample_data.h"
+#include "app/accounts/data/report_providers.h"
 
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
@@ -165,6 +166,118 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     }
 }
 
+// Accounts and reports.
+// Saved copies of the reports, two hours old: with the server out of reach the Accounts
+// screen and the report pages show them as offline copies.
+QJsonObject sampleReportMember(const char* id, const char* number, const char* name, const QDateTime& endsAt)
+{
+    server::ReportSubscription s;
+    s.id = QStringLiteral("sample-s-") + QLatin1String(id);
+    s.memberId = QLatin1String(id);
+    s.planId = 12;
+    s.pricePaid = 250000;
+    s.listPrice = 250000;
+    s.startsAt = endsAt.addDays(-30);
+    s.endsAt = endsAt;
+    server::ReportMember m;
+    m.id = QLatin1String(id);
+    m.membershipNumber = QLatin1String(number);
+    m.name = QString::fromUtf8(name);
+    m.currentSubscription = s;
+    return m.toJson();
+}
+
+// Report keys and their cached data, for the Accounts period and the guests month.
+QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::ReportPeriod& period, const QDate& month,
+                                                          const QDateTime& now)
+{
+    QList<std::pair<QString, QJsonObject>> copies;
+    const QString from = accounts::dateKey(period.from);
+    const QString to = accounts::dateKey(period.to);
+    const QString currency = QStringLiteral("SYP");
+    const QDateTime at = now.addSecs(-2 * 3600);
+
+    server::ReportSummary summary;
+    summary.currency = currency;
+    summary.revenue = {.subscriptions = 1850000, .dailyEntries = 420000, .total = 2270000};
+    summary.expensesTotal = 640000;
+    summary.net = 1630000;
+    summary.activeMembers = 48;
+    summary.newMembers = 7;
+    summary.checkins = 312;
+    summary.dailyEntriesCount = 14;
+    summary.membersByGender = server::MembersByGender{.active = {.m = 29, .f = 19, .unknown = 0},
+                                                      .newMembers = {.m = 4, .f = 3, .unknown = 0}};
+    summary.checkinsByGender = server::GenderCount{.m = 190, .f = 118, .unknown = 4};
+    summary.dailyEntriesByGender = server::GenderCount{.m = 9, .f = 5, .unknown = 0};
+    summary.revenueByAudience = server::RevenueByAudience{.all = 1100000, .female = 650000, .male = 100000};
+    copies.append({QStringLiteral("summary:%1:%2:%3").arg(from, to, currency), summary.toJson()});
+
+    server::RevenueReport revenue;
+    revenue.currency = currency;
+    revenue.granularity = period.granularity();
+    for (QDate d = period.from; d <= period.to; d = d.addDays(1)) {
+        const int i = int(period.from.daysTo(d));
+        revenue.points.append({.period = accounts::dateKey(d),
+                               .subscriptions = (i % 3 == 0) ? 250000 : 0,
+                               .dailyEntries = 30000 * (i % 4),
+                               .expenses = (i % 5 == 2) ? 100000 : 0,
+                               .net = 0});
+        auto& p = revenue.points.last();
+        p.net = p.subscriptions + p.dailyEntries - p.expenses;
+    }
+    copies.append(
+        {QStringLiteral("revenue:%1:%2:%3:%4").arg(accounts::granularityText(revenue.granularity), from, to, currency),
+         revenue.toJson()});
+
+    const QJsonArray expiring{sampleReportMember("17", "117", "Hala Mansour", now.addDays(2)),
+                              sampleReportMember("21", "121", "Omar Haddad", now),
+                              sampleReportMember("22", "", "Lina Saleh", now.addDays(6))};
+    copies.append({QStringLiteral("expiring:7"), QJsonObject{{"items", expiring}}});
+    const QJsonArray inactive{sampleReportMember("23", "123", "Karim Aziz", now.addDays(40)),
+                              sampleReportMember("24", "124", "Nour Khalil", now.addDays(12))};
+    copies.append({QStringLiteral("inactive:14"), QJsonObject{{"items", inactive}}});
+
+    server::FrequentGuestsReport guests;
+    guests.month = accounts::monthKey(month);
+    guests.currency = currency;
+    guests.guests = {
+        {.guestPhone = QStringLiteral("+963944555111"),
+         .guestName = QStringLiteral("Yousef"),
+         .count = 6,
+         .totalPaid = 180000},
+        {.guestPhone = QStringLiteral("+963933222444"), .guestName = std::nullopt, .count = 4, .totalPaid = 120000}};
+    copies.append({QStringLiteral("guests:%1:4:%2").arg(accounts::monthKey(month), currency), guests.toJson()});
+
+    server::ReportSubscription below;
+    below.id = QStringLiteral("sample-custom-1");
+    below.memberId = QStringLiteral("17");
+    below.planId = 12;
+    below.pricePaid = 200000;
+    below.listPrice = 250000;
+    below.performedBy = 1;
+    below.startsAt = at.addDays(-3);
+    below.endsAt = below.startsAt.addDays(30);
+    server::ReportSubscription above = below;
+    above.id = QStringLiteral("sample-custom-2");
+    above.memberId = QStringLiteral("no-such-member");
+    above.pricePaid = 275000;
+    copies.append({QStringLiteral("custom-prices:%1:%2").arg(from, to),
+                   QJsonObject{{"items", QJsonArray{below.toJson(), above.toJson()}}}});
+    return copies;
+}
+
+QCoro::Task<> seedSampleReports(frame::ProviderContainer& container)
+{
+    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto copies = sampleReportCopies(container.read(accounts::reportPeriodProvider).state(),
+                                           container.read(accounts::guestsMonthProvider).state(), now);
+    for (const auto& [key, data] : copies) {
+        co_await accounts::writeReportCache(database, key, data, now.addSecs(-2 * 3600));
+    }
+}
+
 }  // namespace
 
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
@@ -174,6 +287,8 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     // wait on the disk a score of times.
     std::function<void(db::Batch&)> rows = [&database](db::Batch& b) { addSampleRows(database, b); };
     co_await database.batch(rows);
+    // Accounts and reports.
+    co_await seedSampleReports(container);
 }
 
 QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword)

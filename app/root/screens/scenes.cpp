@@ -152,6 +152,7 @@ QList<Scene> screenScenes()
         {"notifications-all-read", "/settings/notifications", "notifications-read-all"},
 
         // Accounts and reports.
+        {"accounts-revenue-table", "/accounts", "revenue-toggle"},
 
         // Member cards.
 
