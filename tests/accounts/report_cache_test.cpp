@@ -127,8 +127,7 @@ TEST_P(ReportLoader, CopyOrRequestByConnectionAndAnswer)
     saved.net = -15000;
     saved.currency = QStringLiteral("SYP");
     if (k.copy) {
-        await(
-            writeReportCache(db(), QStringLiteral("summary:2026-03-01:2026-03-14:SYP"), saved.toJson(), kSavedAt));
+        await(writeReportCache(db(), QStringLiteral("summary:2026-03-01:2026-03-14:SYP"), saved.toJson(), kSavedAt));
     }
     online = k.online;
     api.answer = k.answer;
@@ -443,13 +442,20 @@ TEST_F(ReportProviders, RefreshAccountsReanchorsThePeriodAndReloads)
 {
     auto& summary = loaded(revenueSummaryProvider);
     auto& revenue = loaded(revenueProvider);
-    c->read(reportPeriodProvider).setKind(ReportPeriodKind::today);
-    EXPECT_TRUE(spinUntil([&] { return !summary.isLoading() && !revenue.isLoading(); }));
     api.requests.clear();
     await(refreshAccounts(*c));
     EXPECT_TRUE(spinUntil([&] { return !revenue.isLoading(); }));
     EXPECT_EQ(api.requests.filter("/reports/summary").size(), 1);
     EXPECT_EQ(api.requests.filter("/reports/revenue").size(), 1);
+
+    // A single day asks for no series: neither when chosen nor on a refresh.
+    api.requests.clear();
+    c->read(reportPeriodProvider).setKind(ReportPeriodKind::today);
+    EXPECT_TRUE(spinUntil([&] { return !summary.isLoading() && !revenue.isLoading(); }));
+    await(refreshAccounts(*c));
+    EXPECT_TRUE(spinUntil([&] { return !summary.isLoading() && !revenue.isLoading(); }));
+    EXPECT_EQ(api.requests.filter("/reports/summary").size(), 2);
+    EXPECT_EQ(api.requests.filter("/reports/revenue").size(), 0) << api.requests.join(", ").toStdString();
 }
 
 TEST_F(ReportProviders, CurrencyChoicesPutTheGymFirstThenTheRestOnceInOrder)

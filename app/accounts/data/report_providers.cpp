@@ -160,7 +160,7 @@ const frame::Provider<RevenueReportState> revenueProvider{
         auto* period = &c.read(reportPeriodProvider);
         auto* currency = &c.read(reportCurrencyProvider);
         std::shared_ptr<ReportsRepository> repository = repositoryOf(c);
-        return std::make_unique<RevenueReportState>(
+        auto state = std::make_unique<RevenueReportState>(
             [&c, repository, currency, period] {
                 const auto [from, to] = periodKeys(c);
                 const QString cur = currency->value();
@@ -173,6 +173,9 @@ const frame::Provider<RevenueReportState> revenueProvider{
                     writerOf<server::RevenueReport>(), readerOf<server::RevenueReport>(), repository);
             },
             std::initializer_list<frame::Notifier*>{period, currency});
+        // A single day has no series to draw: no request, also on a refresh.
+        state->setActive([period] { return !period->state().isSingleDay(); });
+        return state;
     }};
 
 const frame::Provider<CashBookReportState> cashBookProvider{

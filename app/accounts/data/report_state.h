@@ -32,6 +32,10 @@ public:
         invalidate();
     }
 
+    // Loads only while `active` answers true (asked at each start); otherwise the state
+    // keeps what it has and loads at the next change of an input.
+    void setActive(std::function<bool()> active) { active_ = std::move(active); }
+
     Phase phase() const { return phase_; }
     bool isLoading() const { return phase_ == Phase::Loading; }
     bool hasValue() const { return value_.has_value(); }
@@ -73,6 +77,15 @@ private:
     {
         startPending_ = false;
         const quint64 generation = ++generation_;
+        if (active_ && !active_()) {
+            if (value_) {
+                phase_ = Phase::Data;
+            } else if (error_) {
+                phase_ = Phase::Error;
+            }
+            emit changed();
+            return;
+        }
         try {
             drive(QPointer<ReportState>(this), generation, load_());
         } catch (...) {
@@ -111,6 +124,7 @@ private:
     }
 
     Load load_;
+    std::function<bool()> active_;
     Phase phase_ = Phase::Loading;
     std::optional<T> value_;
     std::exception_ptr error_;
