@@ -308,6 +308,12 @@ TEST(AccountsRevenueChart, TableAndEmptySeries)
     ASSERT_TRUE(net);
     EXPECT_EQ(net->property("text").toString(), desk.context().formatMoney(-3000, QStringLiteral("SYP")));
     EXPECT_EQ(net->property("color").value<QColor>(), Theme::instance()->colors().danger);
+    // Every cell is as wide as its text: the widths follow the rows that arrived after the font.
+    for (const char* key : {"period", "subscriptions", "daily", "expenses", "net"}) {
+        QQuickItem* cell = test::findItemNamed(row, QStringLiteral("period-table-") + QLatin1String(key));
+        ASSERT_TRUE(cell) << key;
+        EXPECT_LE(cell->implicitWidth(), cell->width() + 0.5) << key;
+    }
     QQuickItem* firstNet = test::findItemNamed(page.find("period-table-row-0"), QStringLiteral("period-table-net"));
     EXPECT_NE(firstNet->property("color").value<QColor>(), Theme::instance()->colors().danger);
     page.pressAt(page.find("revenue-toggle"), QPointF(10, 10));

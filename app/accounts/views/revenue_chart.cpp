@@ -73,6 +73,10 @@ RevenueChartModel::RevenueChartModel(QObject* parent) : QObject(parent)
         reveal_ = v.toDouble();
         emit revealChanged();
     });
+    for (auto signal : {&RevenueChartModel::tableFontChanged, &RevenueChartModel::seriesChanged,
+                        &RevenueChartModel::contextChanged}) {
+        connect(this, signal, this, &RevenueChartModel::tableLayoutChanged);
+    }
 }
 
 void RevenueChartModel::setApp(QObject* app)

@@ -60,7 +60,7 @@ class RevenueChartModel : public QObject {
     // each column's width in `tableFont` (period first).
     Q_PROPERTY(QVariantList tableRows READ tableRows NOTIFY seriesChanged)
     Q_PROPERTY(QFont tableFont READ tableFont WRITE setTableFont NOTIFY tableFontChanged)
-    Q_PROPERTY(QVariantList tableColumnWidths READ tableColumnWidths NOTIFY tableFontChanged)
+    Q_PROPERTY(QVariantList tableColumnWidths READ tableColumnWidths NOTIFY tableLayoutChanged)
 public:
     static constexpr double kTableCellPadding = 12;
 
@@ -110,6 +110,8 @@ signals:
     void seriesChanged();
     void stateChanged();
     void revealChanged();
+    // The column widths follow the font, the rows and the language.
+    void tableLayoutChanged();
     void tableFontChanged();
 
 private:
