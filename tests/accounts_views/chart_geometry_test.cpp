@@ -26,7 +26,10 @@ frame::GymContext context(const char* language, frame::DigitSetting digits = fra
 
 RevenuePoint point(qint64 subscriptions, qint64 daily, qint64 expenses, const QString& period = {})
 {
-    return RevenuePoint{period, subscriptions, daily, expenses, subscriptions + daily - expenses};
+    // The net is not what these tests read; near the 64-bit limits it wraps instead of overflowing.
+    const auto net = static_cast<qint64>(static_cast<quint64>(subscriptions) + static_cast<quint64>(daily)
+                                         - static_cast<quint64>(expenses));
+    return RevenuePoint{period, subscriptions, daily, expenses, net};
 }
 
 // Daily points "2026-03-01" … of the given count, all with some revenue.

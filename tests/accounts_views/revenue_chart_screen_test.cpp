@@ -221,7 +221,7 @@ TEST(AccountsRevenueChart, TapSelectsTheSlotInTheReadingDirection)
         EXPECT_EQ(page.model->selected(), c.index);
         EXPECT_EQ(page.bars()->property("selected").toInt(), c.index);
         ASSERT_TRUE(page.shows("revenue-selection"));
-        const RevenuePoint& p = fourDays().points[c.index];
+        const RevenuePoint p = fourDays().points[c.index];
         EXPECT_EQ(page.find("revenue-selection")->property("text").toString(),
                   revenueSelectionLine(p, server::ReportGranularity::day, QStringLiteral("SYP"), desk.context()));
         page.pressAt(plot, at);

@@ -73,8 +73,10 @@ RevenueChartModel::RevenueChartModel(QObject* parent) : QObject(parent)
         reveal_ = v.toDouble();
         emit revealChanged();
     });
+    // Connected before any view, so the caches are gone before a view reads again.
     for (auto signal : {&RevenueChartModel::tableFontChanged, &RevenueChartModel::seriesChanged,
                         &RevenueChartModel::contextChanged}) {
+        connect(this, signal, this, [this] { tableWidthsCache_.reset(); });
         connect(this, signal, this, &RevenueChartModel::tableLayoutChanged);
     }
 }
@@ -196,6 +198,7 @@ void RevenueChartModel::setTableFont(const QFont& font)
 
 QVariantList RevenueChartModel::tableColumnWidths() const
 {
+    if (tableWidthsCache_) return *tableWidthsCache_;
     const QFontMetricsF fm(tableFont_);
     const QVariantMap t = texts();
     const QStringList keys{"period", "subscriptions", "daily", "expenses", "net"};
@@ -208,6 +211,7 @@ QVariantList RevenueChartModel::tableColumnWidths() const
     }
     QVariantList out;
     for (double w : widths) out.append(std::ceil(w) + 2 * kTableCellPadding);
+    tableWidthsCache_ = out;
     return out;
 }
 

@@ -130,6 +130,9 @@ private:
     bool revealStarted_ = false;
     QVariantAnimation animation_;
     QFont tableFont_;
+    // Every cell of the table reads the widths; formatting every point's dates and amounts
+    // again per read made a long series take seconds. Cleared before anyone hears a change.
+    mutable std::optional<QVariantList> tableWidthsCache_;
 };
 
 // The amount axis: three compact labels beside the grid lines.
