@@ -17,6 +17,14 @@ QUrl accountsQml(const char* file)
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Accounts/qml/") + QLatin1String(file));
 }
+[[maybe_unused]] QUrl cardsQml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Cards/qml/") + QLatin1String(file));
+}
+[[maybe_unused]] QUrl settingsQml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Settings/qml/") + QLatin1String(file));
+}
 }  // namespace
 
 QUrl screenUrl(const QString& screen)
@@ -49,6 +57,21 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("InactiveMembersScreen"), accountsQml("InactiveMembersScreen.qml")},
         {QStringLiteral("FrequentGuestsScreen"), accountsQml("FrequentGuestsScreen.qml")},
         {QStringLiteral("CustomPricesScreen"), accountsQml("CustomPricesScreen.qml")},
+
+        // Expenses and the cash book.
+
+        // Member cards.
+
+        // Card settings.
+
+        // Settings: list and preferences.
+
+        // Settings: gym profile and staff.
+
+        // Settings: WhatsApp and account pages.
+
+        // Settings: help, legal and updates.
+
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));
 }

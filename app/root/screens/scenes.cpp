@@ -156,6 +156,18 @@ QList<Scene> screenScenes()
 
         // Member cards.
 
+        // Card settings.
+
+        // Expenses and the cash book.
+
+        // Settings: list and preferences.
+
+        // Settings: gym profile and staff.
+
+        // Settings: WhatsApp and account pages.
+
+        // Settings: help, legal and updates.
+
     };
     for (const auto& [name, location, clicked] : subscriptionScenes) {
         Profile p;
