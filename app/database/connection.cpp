@@ -70,6 +70,9 @@ void Connection::ensureReady()
         }
         throw DbError(DbError::Kind::Open, QStringLiteral("Cannot open %1: %2").arg(path_, msg), path_, rc);
     }
+    // Another program reading the file (a backup, a viewer) holds its lock for a moment:
+    // wait for it instead of failing the desk's write. Statements run on worker threads.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (!readOnly_) {
         // Whole-table reads (the members list) then take pages straight from the system's
         // file cache instead of copying them into SQLite's own small cache. Not on the

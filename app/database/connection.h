@@ -16,6 +16,9 @@ namespace korvane::db {
 
 class Connection {
 public:
+    // How long a statement waits for another program's lock on the file before failing.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // A read-only connection never creates the file nor touches its schema: it is opened
     // only once a read-write one has prepared the file.
     explicit Connection(QString path, bool readOnly = false);

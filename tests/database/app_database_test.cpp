@@ -107,6 +107,25 @@ TEST_F(DatabaseTest, CommitsSyncTheFolderOnEveryOpening)
     EXPECT_EQ(settingsOf(*db), std::pair(qint64(3), QStringLiteral("delete")));
 }
 
+// A backup tool or viewer reading the file holds a shared lock for a moment; the desk's
+// write waits for it instead of failing with "database is locked".
+TEST_F(DatabaseTest, AWriteWaitsForAnOutsideReaderInsteadOfFailing)
+{
+    await(db->customSelect(QStringLiteral("SELECT 1")));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.filePath(QStringLiteral("plovest.sqlite")).toUtf8().constData(), &reader,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM members;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTimer::singleShot(300, [reader] { sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr); });
+
+    EXPECT_NO_THROW(await(db->transaction([&](DbExecutor& tx) -> QCoro::Task<void> {
+        co_await tx.insert(db->members(), member(QString::fromLatin1("a"), QString::fromLatin1("Ali")));
+    })));
+    EXPECT_EQ(await(countMembers(*db)), 1);
+    sqlite3_close_v2(reader);
+}
+
 TEST_F(DatabaseTest, StatementsOutsideATransactionWaitForIt)
 {
     bool insideDone = false;
