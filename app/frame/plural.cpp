@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace korvane::frame {
 
@@ -17,6 +18,14 @@ icu::Locale icuLocaleFor(const QString& language)
     return icu::Locale((language + QStringLiteral("@numbers=latn")).toUtf8().constData());
 }
 
+// Texts are made on the pool too: the cache and the rules it holds are used under one lock.
+std::mutex& rulesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Callers hold rulesMutex().
 const icu::PluralRules* rulesFor(const QString& language)
 {
     static std::map<QString, std::unique_ptr<icu::PluralRules>> cache;
@@ -35,11 +44,15 @@ const icu::PluralRules* rulesFor(const QString& language)
 
 PluralCategory cldrPluralCategory(qint64 count, const QString& language)
 {
-    const icu::PluralRules* rules = rulesFor(language);
-    if (!rules) {
-        return count == 1 ? PluralCategory::one : PluralCategory::other;
+    icu::UnicodeString keyword;
+    {
+        const std::lock_guard<std::mutex> lock(rulesMutex());
+        const icu::PluralRules* rules = rulesFor(language);
+        if (!rules) {
+            return count == 1 ? PluralCategory::one : PluralCategory::other;
+        }
+        keyword = rules->select(double(count));
     }
-    const icu::UnicodeString keyword = rules->select(double(count));
     if (keyword == u"zero") return PluralCategory::zero;
     if (keyword == u"one") return PluralCategory::one;
     if (keyword == u"two") return PluralCategory::two;

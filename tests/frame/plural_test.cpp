@@ -8,7 +8,9 @@
 #include <QPair>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace korvane::frame {
 namespace {
@@ -192,6 +194,55 @@ TEST(FrameLocalizations, PlainTextsPickEnglishOnlyForTheEnglishTexts)
     const AppText pair{"نعم", "Yes"};
     EXPECT_EQ(AppLocalizationsEn().text(pair), "Yes");
     EXPECT_EQ(AppLocalizationsAr().text(pair), QString::fromUtf8("نعم"));
+}
+
+}  // namespace
+}  // namespace korvane::frame
+
+namespace korvane::frame {
+namespace {
+
+// Texts are also made on the pool (report rows, card texts): the rules cache must hold up
+// when several threads meet languages it has not seen yet at the same moment.
+TEST(PluralRulesAcrossThreads, ManyThreadsMeetingNewLanguagesGetTheRightCategories)
+{
+    std::atomic<int> wrong{0};
+    // Five bursts, each of languages the cache has not seen yet.
+    for (int burst = 0; burst < 5; ++burst) {
+        QStringList languages;
+        for (const char* base : {"ar", "en", "fr", "de", "es", "it", "cy", "ga", "he", "lt"}) {
+            for (int region = burst * 60; region < (burst + 1) * 60; ++region) {
+                languages << QStringLiteral("%1_%2%3")
+                                 .arg(QLatin1String(base))
+                                 .arg(QChar(u'A' + region / 26))
+                                 .arg(QChar(u'A' + region % 26));
+            }
+        }
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go.load()) {
+                    std::this_thread::yield();
+                }
+                for (int round = 0; round < 3; ++round) {
+                    for (int i = 0; i < languages.size(); ++i) {
+                        const QString& language = languages.at((i + t * 7) % languages.size());
+                        // Every language here says "one" for 1 and "other" for 100.
+                        if (cldrPluralCategory(1, language) != PluralCategory::one
+                            || cldrPluralCategory(100, language) != PluralCategory::other) {
+                            ++wrong;
+                        }
+                    }
+                }
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
