@@ -472,6 +472,39 @@ TEST_F(MembersRepo, DetailFollowsWritesToItsTablesOnly)
     EXPECT_EQ(seen.last()->payments[0].id, QStringLiteral("p1"));
 }
 
+// A pull commits its pages back to back. Every page committed before a reload started is
+// in what that reload read: one reload follows the burst, not one more for the pages that
+// landed while the change was being noticed.
+TEST_F(MembersRepo, ABurstOfCommitsIsFollowedByOneReloadThatSeesThemAll)
+{
+    QList<int> counts;
+    QObject context;
+    auto* repo = members.get();
+    std::function<QCoro::Task<QList<members::MemberListItem>>()> loader = [repo] { return repo->loadList(); };
+    members::reloadOnChange<QList<members::MemberListItem>>(
+        *database, {QStringLiteral("members")}, loader,
+        [&counts](const QList<members::MemberListItem>& list) { counts.append(int(list.size())); }, {}, &context);
+    ASSERT_TRUE(spinUntil([&] { return counts.size() == 1; }));
+
+    // Three pages, committed without waiting for one another.
+    std::vector<QCoro::Task<void>> pages;
+    for (int page = 0; page < 3; ++page) {
+        pages.push_back(database->transaction([this, page](db::DbExecutor& tx) -> QCoro::Task<void> {
+            for (int i = 0; i < 2; ++i) {
+                const QString id = QStringLiteral("p%1-%2").arg(page).arg(i);
+                co_await tx.insert(database->members(),
+                                   db::MembersCompanion::insert(id, QStringLiteral("N-") + id, id, now()));
+            }
+        }));
+    }
+    for (QCoro::Task<void>& page : pages) {
+        await(std::move(page));
+    }
+    ASSERT_TRUE(spinUntil([&] { return counts.last() == 6; }));
+    spinFor(300);
+    EXPECT_EQ(counts, (QList<int>{0, 6}));
+}
+
 TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
 {
     addMember(QStringLiteral("z"), QStringLiteral("1"), QStringLiteral("Zaid"));

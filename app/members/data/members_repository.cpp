@@ -1040,7 +1040,7 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
 
 ReloadOnChange::ReloadOnChange(db::AppDatabase& database, const QSet<QString>& tables, Load load,
                                std::function<void(std::exception_ptr)> onError, QObject* parent)
-    : QObject(parent), load_(std::move(load)), onError_(std::move(onError))
+    : QObject(parent), database_(&database), tables_(tables), load_(std::move(load)), onError_(std::move(onError))
 {
     const QString sql = QStringLiteral("SELECT 1");
     database.watchCustom(sql, QList<SqlValue>(), tables)
@@ -1053,10 +1053,27 @@ ReloadOnChange::ReloadOnChange(db::AppDatabase& database, const QSet<QString>& t
             });
 }
 
+quint64 ReloadOnChange::writesNow() const
+{
+    quint64 writes = 0;
+    if (database_) {
+        for (const QString& table : tables_) {
+            writes += database_->writesTo(table);
+        }
+    }
+    return writes;
+}
+
 void ReloadOnChange::trigger()
 {
+    // The watch reports a burst of commits more than once; what a started load could see
+    // needs no other load.
+    const bool seen = startedAt_ && *startedAt_ == writesNow();
     if (running_) {
-        pending_ = true;
+        pending_ = pending_ || !seen;
+        return;
+    }
+    if (seen) {
         return;
     }
     drive(QPointer<ReloadOnChange>(this));
@@ -1067,12 +1084,17 @@ QCoro::Task<void> ReloadOnChange::drive(QPointer<ReloadOnChange> self)
     self->running_ = true;
     do {
         self->pending_ = false;
+        self->startedAt_ = self->writesNow();
         Load load = self->load_;
         try {
             co_await load();
         } catch (...) {
-            if (self && self->onError_) {
-                self->onError_(std::current_exception());
+            if (self) {
+                // A failed load saw nothing: the next report loads again.
+                self->startedAt_.reset();
+                if (self->onError_) {
+                    self->onError_(std::current_exception());
+                }
             }
         }
         if (!self) {

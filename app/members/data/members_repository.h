@@ -158,11 +158,18 @@ public:
 private:
     void trigger();
     static QCoro::Task<void> drive(QPointer<ReloadOnChange> self);
+    // Committed writes to the watched tables so far.
+    quint64 writesNow() const;
 
+    QPointer<db::AppDatabase> database_;
+    QSet<QString> tables_;
     Load load_;
     std::function<void(std::exception_ptr)> onError_;
     bool running_ = false;
     bool pending_ = false;
+    // The writes the last started load could see: a change already counted there
+    // needs no other load.
+    std::optional<quint64> startedAt_;
 };
 
 template <typename T>
