@@ -162,6 +162,46 @@ TEST_F(CheckinFlow, GymMidnightAheadOfThePcStartsANewDay)
     EXPECT_EQ(checkins->gymDayStart(), utc(2025, 3, 10, 0, 0));
 }
 
+// Visits written here carry microseconds; pulled ones and the gym's midnight carry whole
+// milliseconds. Within one millisecond the two stored forms must still compare in time
+// order, at the two-minute window's edge and at the gym's midnight.
+TEST_F(CheckinFlow, WindowsHoldWithinOneMillisecondOfTheirEdge)
+{
+    struct Case {
+        const char* name;
+        bool allowedMember;
+        qint64 firstAt;   // microseconds after 09:00:00 UTC
+        qint64 secondAt;  // microseconds after 09:00:00 UTC
+        bool already;
+    };
+    constexpr qint64 kTwoMinutes = 120'000'000LL;
+    const Case cases[] = {
+        // A refusal 0.5 ms inside the window: the repeat writes nothing.
+        {"refusal just inside the window", false, 500, kTwoMinutes, true},
+        // A refusal 0.3 ms before the window: a new visit.
+        {"refusal just before the window", false, 0, kTwoMinutes + 300, false},
+        // An allowed visit 0.3 ms after the gym's midnight (UTC here) is today's.
+        {"visit just after midnight", true, -9 * kHour + 300, kHour, true},
+        // One 0.3 ms before midnight was yesterday's.
+        {"visit just before midnight", true, -9 * kHour - 300, kHour, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("w%1").arg(++n);
+        const QString number = QStringLiteral("90%1").arg(n);
+        setNow(utc(2025, 3, 10, 9, 0).addMicros(-2 * kDay));
+        if (c.allowedMember) {
+            activeMember(id, number);
+        } else {
+            addMember(id, number, QStringLiteral("No Plan"));
+        }
+        setNow(utc(2025, 3, 10, 9, 0).addMicros(c.firstAt));
+        ASSERT_FALSE(scan(number).alreadyCheckedIn) << c.name;
+        setNow(utc(2025, 3, 10, 9, 0).addMicros(c.secondAt));
+        EXPECT_EQ(scan(number).alreadyCheckedIn, c.already) << c.name;
+    }
+}
+
 TEST_F(CheckinFlow, FrozenAndExpiringMembers)
 {
     addMember(QStringLiteral("f"), QStringLiteral("1"), QStringLiteral("Frozen"));

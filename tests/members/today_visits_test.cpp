@@ -82,6 +82,27 @@ TEST_F(TodayAtTheDesk, RollsOverAtTheGymMidnightWhileRunning)
     EXPECT_EQ(today.split().total(), 0);
 }
 
+// The day starts at a whole millisecond; visits written here carry microseconds. One
+// 0.3 ms after midnight is today's, one 0.3 ms before is not.
+TEST_F(TodayAtTheDesk, ListsTheVisitsOfTheFirstMillisecondAfterMidnight)
+{
+    setNow(utc(2025, 3, 10, 20, 0));
+    addMember(QStringLiteral("m1"), QStringLiteral("1"), QStringLiteral("Adam"), {}, db::Gender::m);
+    addMember(QStringLiteral("m2"), QStringLiteral("2"), QStringLiteral("Basel"), {}, db::Gender::m);
+    const db::DateTime midnight = utc(2025, 3, 10, 0, 0);
+    visit(QStringLiteral("after"), QStringLiteral("m1"), midnight.addMicros(300));
+    visit(QStringLiteral("before"), QStringLiteral("m2"), midnight.addMicros(-300));
+    dropIn(QStringLiteral("g-after"), midnight.addMicros(300), db::Gender::f);
+    dropIn(QStringLiteral("g-before"), midnight.addMicros(-300), db::Gender::f);
+    members::TodayVisits today(
+        *database, [this] { return now(); }, QStringLiteral("UTC"), timers);
+    ASSERT_TRUE(spinUntil([&] { return today.deliveries() >= 2; }));
+    ASSERT_EQ(today.checkins().size(), 1);
+    EXPECT_EQ(today.checkins()[0].checkin.id, QStringLiteral("after"));
+    ASSERT_EQ(today.dropIns().size(), 1);
+    EXPECT_EQ(today.dropIns()[0].id, QStringLiteral("g-after"));
+}
+
 // Writes in quick succession: the list ends at the newest read and stays there, never
 // replaced by the result of an older one.
 TEST_F(TodayAtTheDesk, QuickWritesEndAtTheNewestList)

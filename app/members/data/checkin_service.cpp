@@ -1,5 +1,7 @@
 #include "app/members/data/checkin_service.h"
 
+#include "app/database/instant_order.h"
+
 #include "app/members/core/desk_session.h"
 
 #include <QUuid>
@@ -88,15 +90,18 @@ std::optional<db::MemberRow> readMemberByCode(db::DbWork& w, const QString& code
 std::pair<bool, bool> readWindows(db::DbWork& w, const QString& memberId, const DateTime& windowStart,
                                   const DateTime& dayStart, bool allowedOnly)
 {
+    // ?1 member, ?2 "allowed" or "", ?3–?4 the window's start, ?5–?6 the day's start.
     QList<SqlValue> args;
     args.append(SqlValue(memberId));
-    args.append(SqlValue(sync::instantText(windowStart)));
     args.append(SqlValue(QString::fromLatin1(allowedOnly ? "allowed" : "")));
-    args.append(SqlValue(memberId));
-    args.append(SqlValue(sync::instantText(dayStart)));
-    static const QString sql = QStringLiteral(
-        "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ? AND checked_in_at >= ? AND (?3 = '' OR result = ?3)), "
-        "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?4 AND checked_in_at >= ?5 AND result = 'allowed')");
+    args.append(db::instantAtOrAfterArgs(windowStart));
+    args.append(db::instantAtOrAfterArgs(dayStart));
+    static const QString sql =
+        QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM checkins WHERE member_id = ?1 AND %1 AND (?2 = '' OR result = ?2)), "
+            "EXISTS(SELECT 1 FROM checkins WHERE member_id = ?1 AND %2 AND result = 'allowed')")
+            .arg(db::instantAtOrAfterSql(QStringLiteral("checked_in_at"), 3),
+                 db::instantAtOrAfterSql(QStringLiteral("checked_in_at"), 5));
     std::pair<bool, bool> found{false, false};
     w.forEachRow(sql, args, [&found](const db::RowReader& r) { found = {r.integer(0) != 0, r.integer(1) != 0}; });
     return found;

@@ -1,5 +1,7 @@
 #include "app/members/data/today_visits.h"
 
+#include "app/database/instant_order.h"
+
 #include "app/members/core/desk_session.h"
 
 #include <QFutureWatcher>
@@ -98,13 +100,12 @@ void TodayVisits::subscribe()
 {
     delete subscriptions_;
     subscriptions_ = new QObject(this);
-    const SqlValue start(db::DateTime::fromMicrosUtc(dayStart_).toSqlText());
-    QList<SqlValue> args;
-    args.append(start);
+    const QList<SqlValue> args = db::instantAtOrAfterArgs(db::DateTime::fromMicrosUtc(dayStart_));
 
     const QString checkinsSql = QStringLiteral(
-        "SELECT c.*, m.name AS member_name, m.gender AS member_gender FROM checkins c "
-        "LEFT JOIN members m ON m.id = c.member_id WHERE c.checked_in_at >= ? ORDER BY c.checked_in_at DESC");
+                                    "SELECT c.*, m.name AS member_name, m.gender AS member_gender FROM checkins c "
+                                    "LEFT JOIN members m ON m.id = c.member_id WHERE %1 ORDER BY c.checked_in_at DESC")
+                                    .arg(db::instantAtOrAfterSql(QStringLiteral("c.checked_in_at"), 1));
     QSet<QString> checkinTables;
     checkinTables.insert(QStringLiteral("checkins"));
     checkinTables.insert(QStringLiteral("members"));
@@ -130,8 +131,8 @@ void TodayVisits::subscribe()
         watcher->setFuture(QtConcurrent::run(std::move(job)));
     });
 
-    const QString dropInsSql =
-        QStringLiteral("SELECT * FROM daily_entries WHERE entered_at >= ? ORDER BY entered_at DESC");
+    const QString dropInsSql = QStringLiteral("SELECT * FROM daily_entries WHERE %1 ORDER BY entered_at DESC")
+                                   .arg(db::instantAtOrAfterSql(QStringLiteral("entered_at"), 1));
     QSet<QString> dropInTables;
     dropInTables.insert(QStringLiteral("daily_entries"));
     db_->watchCustom(dropInsSql, args, dropInTables).listen(subscriptions_, [this](const QList<db::ResultRow>& rows) {
