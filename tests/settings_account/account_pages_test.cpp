@@ -2,10 +2,12 @@
 // data export (offline, without an address, refused, unreadable), links that do not
 // open, the contact rows, the about page's version, and the support button's number.
 #include "app/settings/views/account_pages.h"
+#include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/preferences_store.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
+#include "app/server/session/session_repository.h"
 #include "app/server/views/session_screens.h"
 #include "app/settings/core/update_providers.h"
 #include "app/settings/data/account_actions.h"
@@ -273,6 +275,138 @@ TEST(AboutPage, VersionLineInTheGymsDigits)
     EXPECT_EQ(page->versionLine(), QStringLiteral("الإصدار ١.٤.٢ (بناء ٥٧)"));
     EXPECT_FALSE(page->signedIn());
     EXPECT_TRUE(page->termsLine().isEmpty());
+}
+
+// A session restored from the desk's copy, as at start-up; the server is never reached.
+class MemorySecureStore : public server::SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!values.contains(key)) co_return std::nullopt;
+        co_return values.value(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QHash<QString, QString> values{{QStringLiteral("auth.token"), QStringLiteral("tok-1")}};
+};
+
+struct SignedIn {
+    QTemporaryDir dir;
+    std::unique_ptr<frame::ProviderContainer> c;
+    QStringList snacks;
+    QList<QUrl> opened;
+    bool opens = true;
+
+    SignedIn(server::UserRole role, server::SupportInfo support, std::optional<server::LegalInfo> legal)
+    {
+        std::vector<frame::ProviderOverride> o{
+            frame::overrideWithObject(frame::sharedPreferencesProvider,
+                                      std::make_unique<frame::PreferencesStore>(dir.filePath("prefs.ini"))),
+            frame::overrideWithValue(frame::platformInfoProvider,
+                                     frame::AppDeviceInfo{"1.4.2", "57", "windows", "DESK-1"}),
+            frame::overrideWith(server::secureStoreProvider,
+                                [](frame::ProviderContainer&) { return std::make_unique<MemorySecureStore>(); }),
+            frame::overrideWith(frame::appDatabaseProvider,
+                                [this](frame::ProviderContainer&) {
+                                    return db::AppDatabase::open(dir.filePath(QStringLiteral("desk.sqlite")));
+                                }),
+            frame::overrideWith(server::apiClientProvider, [](frame::ProviderContainer&) {
+                return std::unique_ptr<server::ApiClient>(std::make_unique<test::FakeGymServer>());
+            })};
+        for (auto& b : session::sessionBindings()) o.push_back(std::move(b));
+        c = std::make_unique<frame::ProviderContainer>(std::move(o));
+        session::Session s;
+        s.user.id = 3;
+        s.user.name = QStringLiteral("Desk");
+        s.user.phone = QStringLiteral("+963944000003");
+        s.user.role = role;
+        s.gym.id = 1;
+        s.gym.name = QStringLiteral("Test Gym");
+        s.gym.slug = QStringLiteral("test-gym");
+        s.gym.country = QStringLiteral("SY");
+        s.gym.timezone = QStringLiteral("Asia/Damascus");
+        s.gym.currency = QStringLiteral("SYP");
+        s.gym.locale = QStringLiteral("en");
+        s.support = support;
+        s.legal = legal;
+        await(session::SessionRepository(c->read(frame::appDatabaseProvider)).save(s));
+        await(session::sessionController(*c).future());
+        await(c->read(frame::localeProvider).setLocale(QStringLiteral("en")));
+        QObject::connect(&c->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
+                         [this](const QString& t) { snacks << t; });
+    }
+    ~SignedIn()
+    {
+        korvane::test::spinFor(20);
+        await(c->read(frame::appDatabaseProvider).close());
+    }
+
+    template <typename Page>
+    std::unique_ptr<Page> page()
+    {
+        auto p = std::make_unique<Page>();
+        p->setContainer(c.get());
+        p->opener = [this](const QUrl& u) {
+            opened << u;
+            return opens;
+        };
+        return p;
+    }
+};
+
+TEST(SignedInAccountPages, DeletionTextFollowsTheRoleAboutShowsTheGymAndTerms)
+{
+    const QString ownerStart = QStringLiteral("Once the request is confirmed, the korvane team contacts you");
+    const QString accountStart = QStringLiteral("Your account is removed from the gym within 30 days");
+    const struct {
+        server::UserRole role;
+        QString start;
+    } cases[] = {{server::UserRole::owner, ownerStart},
+                 {server::UserRole::staff, accountStart},
+                 {server::UserRole::checkin, accountStart}};
+    for (const auto& c : cases) {
+        SignedIn rig(c.role, {}, server::LegalInfo{.privacyUrl = {}, .termsUrl = {}, .version = "2026-10"});
+        ASSERT_NE(session::sessionController(*rig.c).session(), nullptr);
+        EXPECT_TRUE(rig.page<DeleteAccountController>()->body().startsWith(c.start))
+            << server::wireText(c.role).toStdString();
+        auto about = rig.page<AboutController>();
+        EXPECT_TRUE(about->signedIn());
+        EXPECT_EQ(about->gymName(), QStringLiteral("Test Gym"));
+        EXPECT_EQ(about->termsLine(), QStringLiteral("Terms version 2026-10"));
+    }
+    SignedIn noLegal(server::UserRole::owner, {}, std::nullopt);
+    EXPECT_TRUE(noLegal.page<AboutController>()->termsLine().isEmpty());
+}
+
+TEST(SignedInAccountPages, ContactRowsComeFromTheSessionAndOpenTheirApps)
+{
+    server::SupportInfo support;
+    support.whatsapp = QStringLiteral("+963 944-000-100");
+    support.email = QStringLiteral("help@korvane.test");
+    SignedIn rig(server::UserRole::checkin, support, std::nullopt);
+    auto page = rig.page<ContactController>();
+    EXPECT_EQ(page->intro(), QStringLiteral("The korvane team is here to help. Pick a channel:"));
+    const QVariantList rows = page->channels();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value("label").toString(), QStringLiteral("WhatsApp"));
+    EXPECT_EQ(rows[0].toMap().value("value").toString(), QStringLiteral("\u2066+963 944-000-100\u2069"));
+    EXPECT_EQ(rows[1].toMap().value("label").toString(), QStringLiteral("Email"));
+
+    page->openChannel(QStringLiteral("whatsapp"));
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl(QStringLiteral("https://wa.me/963944000100"))});
+    EXPECT_TRUE(rig.snacks.isEmpty());
+    rig.opens = false;
+    page->openChannel(QStringLiteral("email"));
+    EXPECT_EQ(rig.opened.last().toString(), QStringLiteral("mailto:help@korvane.test"));
+    EXPECT_EQ(rig.snacks, QStringList{kOpenFailed});
 }
 
 TEST(SupportButton, AChatThatDoesNotOpenOffersTheNumberToCopy)
