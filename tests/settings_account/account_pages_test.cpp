@@ -380,7 +380,7 @@ TEST(SignedInAccountPages, DeletionTextFollowsTheRoleAboutShowsTheGymAndTerms)
         auto about = rig.page<AboutController>();
         EXPECT_TRUE(about->signedIn());
         EXPECT_EQ(about->gymName(), QStringLiteral("Test Gym"));
-        EXPECT_EQ(about->termsLine(), QStringLiteral("Terms version 2026-10"));
+        EXPECT_EQ(about->termsLine(), QStringLiteral("Terms version \u20662026-10\u2069"));
     }
     SignedIn noLegal(server::UserRole::owner, {}, std::nullopt);
     EXPECT_TRUE(noLegal.page<AboutController>()->termsLine().isEmpty());

@@ -127,7 +127,8 @@ QString AboutController::termsLine() const
 {
     const auto s = sessionOf(c_);
     if (!s || !s->legal) return {};
-    return texts::termsVersionPrefix.pick(english()) + s->legal->version;
+    // Isolated: a version like "2026-10" would otherwise turn around in Arabic.
+    return texts::termsVersionPrefix.pick(english()) + frame::bidiIsolate(s->legal->version);
 }
 
 // ---- licences ----
