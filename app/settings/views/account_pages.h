@@ -44,7 +44,7 @@ protected:
     frame::ProviderContainer* c_ = nullptr;
 };
 
-class AboutController : public AccountPageBase {
+class AboutController : public korvane::settingsviews::AccountPageBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -62,7 +62,7 @@ public:
     QString termsLine() const;
 };
 
-class LicencesController : public AccountPageBase {
+class LicencesController : public korvane::settingsviews::AccountPageBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -85,7 +85,7 @@ private:
     QVariantList entries_;
 };
 
-class ContactController : public AccountPageBase {
+class ContactController : public korvane::settingsviews::AccountPageBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -100,7 +100,7 @@ public:
     Q_INVOKABLE void openChannel(const QString& key);
 };
 
-class DeleteAccountController : public AccountPageBase {
+class DeleteAccountController : public korvane::settingsviews::AccountPageBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -136,7 +136,7 @@ private:
     QString errorText_;
 };
 
-class DataExportController : public AccountPageBase {
+class DataExportController : public korvane::settingsviews::AccountPageBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)

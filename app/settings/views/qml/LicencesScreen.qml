@@ -39,14 +39,14 @@ Item {
         clip: true
         model: ctl.entries
         spacing: 12
-        header: Item { width: list.width; height: 12 }
-        footer: Item { width: list.width; height: 12 }
+        header: Item { width: ListView.view ? ListView.view.width : 0; height: 12 }
+        footer: Item { width: ListView.view ? ListView.view.width : 0; height: 12 }
         T.ScrollBar.vertical: T.ScrollBar {}
         delegate: AppCard {
             id: licence
             required property var modelData
             x: 16
-            width: list.width - 32
+            width: (ListView.view ? ListView.view.width : 32) - 32
             ColumnLayout {
                 width: parent.width
                 spacing: 8

@@ -9,6 +9,7 @@ SettingsTile {
     property var app
     objectName: "settings-whatsapp"
     WhatsAppTileController { id: ctl; app: tile.app }
+    readonly property string warningLabel: ctl.warningLabel
     iconName: "whatsapp"
     title: ctl.title
     subtitle: ctl.subtitle
@@ -21,7 +22,8 @@ SettingsTile {
             implicitWidth: 20
             implicitHeight: 20
             color: Theme.colors.danger
-            Accessible.name: ctl.warningLabel
+            // The row's own text, read from inside the loaded component.
+            Accessible.name: tile.warningLabel // qmllint disable unqualified
         }
     }
 }
