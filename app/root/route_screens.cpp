@@ -69,6 +69,11 @@ QUrl screenUrl(const QString& screen)
         // Settings: gym profile and staff.
 
         // Settings: WhatsApp and account pages.
+        {QStringLiteral("WhatsAppSettingsScreen"), settingsQml("WhatsAppSettingsScreen.qml")},
+        {QStringLiteral("AboutScreen"), settingsQml("AboutScreen.qml")},
+        {QStringLiteral("LicencesScreen"), settingsQml("LicencesScreen.qml")},
+        {QStringLiteral("ContactScreen"), settingsQml("ContactScreen.qml")},
+        {QStringLiteral("DeleteAccountScreen"), settingsQml("DeleteAccountScreen.qml")},
 
         // Settings: help, legal and updates.
 

@@ -583,6 +583,9 @@ TEST_F(SessionTest, SupportButtonOpensTheChatOrSaysWhereToWrite)
     QStringList snacks;
     QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
                      [&](const QString& t) { snacks << t; });
+    // The chat's failure comes with a "Copy number" action.
+    QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::actionMessageRequested,
+                     [&](const frame::SnackAction& a) { snacks << a.text; });
 
     sessionviews::SupportButtonController button;
     button.setContainer(container.get());
@@ -629,6 +632,8 @@ TEST_F(SessionTest, SupportButtonOpensThroughTheAppsOneOpener)
     QStringList snacks;
     QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::messageRequested,
                      [&](const QString& t) { snacks << t; });
+    QObject::connect(&container->read(frame::messengerKeyProvider), &frame::AppMessenger::actionMessageRequested,
+                     [&](const frame::SnackAction& a) { snacks << a.text; });
     test::PublishedService<AnsweringLauncher> launcher(platform::kUrlLauncherService);
 
     sessionviews::SupportButtonController button;

@@ -138,6 +138,8 @@ DevConfig loadConfig(const std::string& path)
         }
     }
     if (const auto w = ini.find("whatsapp"); w != ini.end()) c.whatsapp = w->second;
+    c.whatsappConnectAfterSeconds = std::stoi(get("whatsapp_link", "connect_after_seconds", "20"));
+    c.exportsPerHour = std::stoi(get("export", "per_hour", "10"));
     for (const auto& [section, values] : ini) {
         if (section.rfind("notification.", 0) != 0) continue;
         SeedNotification n;

@@ -59,6 +59,10 @@ struct DevConfig {
     std::vector<SeedRecord> seeds;
     // [whatsapp]: the gym's link state at the first start (status, daily_cap, sent_today).
     std::map<std::string, std::string> whatsapp;
+    // [whatsapp_link] connect_after_seconds: a started link reads connected after this.
+    int whatsappConnectAfterSeconds = 20;
+    // [export] per_hour: export links a gym gets per hour before 429.
+    int exportsPerHour = 10;
     std::vector<SeedNotification> notifications;
 };
 

@@ -609,6 +609,7 @@ void DevServer::routes()
     notificationRoutes(base);
     reportRoutes(base);
     cardRoutes(base);
+    accountRoutes(base);
 }
 
 }  // namespace korvane::devserver

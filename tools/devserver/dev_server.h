@@ -5,6 +5,7 @@
 #include "dev_config.h"
 #include "dev_sync.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,8 @@ private:
     void notificationRoutes(const std::string& base);
     void reportRoutes(const std::string& base);
     void cardRoutes(const std::string& base);
+    // The WhatsApp link, the data export and the deletion request (dev_account.cpp).
+    void accountRoutes(const std::string& base);
     void seed();
     // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
     // unread count; "payment_recorded" for the owners after staff sold something.
@@ -77,6 +80,9 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     std::function<void(const std::string&)> m_log;
     std::map<std::string, std::vector<long long>> m_failedLogins;
+    // dev_account.cpp: when the last WhatsApp link was started, and the export times.
+    std::optional<std::chrono::steady_clock::time_point> m_linkStartedAt;
+    std::vector<std::chrono::steady_clock::time_point> m_exportTimes;
 };
 
 }  // namespace korvane::devserver

@@ -309,6 +309,16 @@ QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::User
     s.mustChangePassword = mustChangePassword;
     s.support.whatsapp = QStringLiteral("+963944000100");
     s.support.phone = QStringLiteral("+963114000100");
+    // Settings: WhatsApp and account pages: a linked number, a support e-mail and the
+    // terms' version.
+    s.gym.whatsapp.number = QStringLiteral("+963944000000");
+    s.gym.whatsapp.provider = server::WhatsAppProvider::evolution;
+    s.gym.whatsapp.status = server::WhatsAppStatus::connected;
+    s.gym.whatsapp.linkedAt = QDateTime(QDate(2026, 11, 2), QTime(9, 30), QTimeZone::utc());
+    s.gym.whatsapp.dailyCap = 50;
+    s.gym.whatsapp.sentToday = 12;
+    s.support.email = QStringLiteral("support@korvane.app");
+    s.legal = server::LegalInfo{.privacyUrl = {}, .termsUrl = {}, .version = QStringLiteral("2026-10")};
     co_await session::SessionRepository(container.read(frame::appDatabaseProvider)).save(s);
     co_await container.read(server::secureTokenStoreProvider).write(QStringLiteral("sample-token"));
 }

@@ -165,6 +165,8 @@ QList<Scene> screenScenes()
         // Settings: gym profile and staff.
 
         // Settings: WhatsApp and account pages.
+        {"settings-whatsapp-unlink-prompt", "/settings/whatsapp", "whatsapp-action"},
+        {"settings-delete-account-offline", "/settings/delete-account", "delete-account-send"},
 
         // Settings: help, legal and updates.
 

@@ -9,6 +9,8 @@
 #include "app/settings/core/external_links.h"
 #include "app/settings/core/update_providers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace korvane::sessionviews {
@@ -245,8 +247,21 @@ void SupportButtonController::openChat(const QString& message)
                          : QUrl(QString::fromLatin1(platform::kDefaultWhatsAppChat));
     const bool opened = open(supportWhatsAppUri(chat.toString(), *number, message));
     if (!opened && c_) {
+        // The number to write to, with a way to take it along (as stored).
+        const bool en = isEnglish(language());
+        QPointer<frame::AppMessenger> messenger(&c_->read(frame::messengerKeyProvider));
+        const QString stored = *number;
+        const QString copied = texts::numberCopied.pick(en);
         c_->read(frame::messengerKeyProvider)
-            .show(texts::whatsAppFailedPrefix.pick(isEnglish(language())) + frame::bidiIsolate(*number));
+            .showAction({.title = {},
+                         .text = texts::whatsAppFailedPrefix.pick(en) + frame::bidiIsolate(stored),
+                         .actionLabel = texts::copyNumber.pick(en),
+                         .onAction =
+                             [messenger, stored, copied] {
+                                 if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(stored);
+                                 if (messenger) messenger->show(copied);
+                             },
+                         .durationMs = 4000});
     }
 }
 

@@ -50,6 +50,8 @@ inline constexpr AppText forgotMessageNumberPrefix{" رقم الدخول: ", " S
 inline constexpr AppText contactOnWhatsApp{"تواصل معنا عبر واتساب", "Contact us on WhatsApp"};
 inline constexpr AppText callUsPrefix{"اتصل بنا: ", "Call us: "};
 inline constexpr AppText whatsAppFailedPrefix{"تعذّر فتح واتساب. راسلنا على ", "Couldn't open WhatsApp. Message us on "};
+inline constexpr AppText copyNumber{"نسخ الرقم", "Copy number"};
+inline constexpr AppText numberCopied{"نُسخ الرقم", "Number copied"};
 inline constexpr AppText appOpenFailed{"تعذّر فتح التطبيق المطلوب على هذا الجهاز.",
                                        "Couldn't open that app on this device."};
 
