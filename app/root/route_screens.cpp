@@ -63,6 +63,7 @@ QUrl screenUrl(const QString& screen)
         // Member cards.
 
         // Card settings.
+        {QStringLiteral("CardSettingsScreen"), cardsQml("CardSettingsScreen.qml")},
 
         // Settings: list and preferences.
 
