@@ -270,6 +270,14 @@ TEST_F(CardSettingsScreen, TwoQuickSwitchesReachTheServerInOrderAndBothStay)
     press("card-settings-auto-send");
     EXPECT_TRUE(rowShowsOn("card-settings-show-phone"));
     EXPECT_TRUE(rowShowsOn("card-settings-auto-send"));
+    // The preview draws the sample member with the pending values at once.
+    const auto previewSettings = [&] {
+        return find("card-settings-preview")->property("face").value<cards::CardFace>().bindings.settings;
+    };
+    EXPECT_TRUE(previewSettings().showPhone);
+    EXPECT_TRUE(previewSettings().autoSendOnJoin);
+    EXPECT_EQ(find("card-settings-preview")->property("face").value<cards::CardFace>().bindings.memberName,
+              QStringLiteral("Ziad Karam"));
     ASSERT_TRUE(spinUntil([&] { return saved() && patches() == 2; }));
     const auto sent = api->to(QStringLiteral("PATCH"), QStringLiteral("/gym"));
     EXPECT_TRUE(sent[0].body["settings"]["card"]["show_phone"].toBool());
@@ -279,6 +287,7 @@ TEST_F(CardSettingsScreen, TwoQuickSwitchesReachTheServerInOrderAndBothStay)
     test::spinFor(50);
     EXPECT_TRUE(rowShowsOn("card-settings-show-phone"));
     EXPECT_TRUE(rowShowsOn("card-settings-auto-send"));
+    EXPECT_TRUE(previewSettings().showPhone);
     const server::CardSettings kept = onServer();
     EXPECT_TRUE(kept.showPhone);
     EXPECT_TRUE(kept.autoSendOnJoin);

@@ -2,7 +2,6 @@
 
 #include "app/cards/core/card_painter.h"
 #include "app/cards/core/card_providers.h"
-#include "app/cards/core/member_card_view.h"
 #include "app/cards/data/card_logo_cache.h"
 #include "app/cards/data/card_service.h"
 #include "app/cards/views/card_image_picker.h"
@@ -103,10 +102,7 @@ CardBindings sampleCardBindings(const CardSettingsGym& gym, const server::CardSe
 
 CardSettingsPage::CardSettingsPage(QObject* parent) : QObject(parent), state_(new CardSettingsState(this))
 {
-    connect(state_, &CardSettingsState::changed, this, [this] {
-        emit changed();
-        drawPreview();
-    });
+    connect(state_, &CardSettingsState::changed, this, [this] { emit changed(); });
 }
 
 bool CardSettingsPage::english() const
@@ -144,12 +140,8 @@ void CardSettingsPage::setApp(QObject* app)
             if (rows == rows_) return;
             rows_ = rows;
             emit changed();
-            drawPreview();
         });
-    connect(&c->read(frame::localeProvider), &frame::Notifier::changed, this, [this] {
-        emit changed();
-        drawPreview();
-    });
+    connect(&c->read(frame::localeProvider), &frame::Notifier::changed, this, [this] { emit changed(); });
     connect(&c->read(frame::sessionProvider), &frame::Notifier::changed, this, [this] { readGym(); });
     readGym();
     loadLogo();
@@ -169,7 +161,6 @@ void CardSettingsPage::readGym()
     const bool newLogo = gym.logoUrl != gym_.logoUrl;
     gym_ = std::move(gym);
     emit changed();
-    drawPreview();
     if (newLogo) loadLogo();
 }
 
@@ -195,15 +186,6 @@ void CardSettingsPage::setLogo(std::optional<QImage> logo)
     logo_ = std::move(logo);
     logoSource_ = logoDataUrl(logo_);
     emit changed();
-    drawPreview();
-}
-
-void CardSettingsPage::setPreviewView(QQuickItem* view)
-{
-    if (preview_ == view) return;
-    preview_ = view;
-    emit appChanged();
-    drawPreview();
 }
 
 CardTemplate CardSettingsPage::previewTemplate() const
@@ -216,27 +198,12 @@ CardBindings CardSettingsPage::sampleBindings() const
     return sampleCardBindings(gym_, state_->shown(), english());
 }
 
-void CardSettingsPage::drawPreview()
+QVariant CardSettingsPage::previewFace() const
 {
-    auto* view = qobject_cast<MemberCardView*>(preview_.data());
-    if (!view) return;
     const CardTemplate t = previewTemplate();
-    CardImages images;
-    if (container_) images = container_->read(cardImagesProvider, t).images;
-    view->setCard(t, sampleBindings(), CardFormat::story, logo_, std::move(images));
-    view->setAccessibleLabel(previewLabel());
-}
-
-void CardSettingsPage::drawTemplate(QQuickItem* view, const QString& templateId) const
-{
-    auto* card = qobject_cast<MemberCardView*>(view);
-    if (!card) return;
-    CardTemplate t = ticketCardTemplate();
-    for (const CardTemplateChoice& r : rows_)
-        if (r.id == templateId) t = CardTemplate::fromDefinition(r.definition, r.id);
-    CardImages images;
-    if (container_) images = container_->read(cardImagesProvider, t).images;
-    card->setCard(t, sampleBindings(), CardFormat::story, logo_, std::move(images));
+    CardFace face{.cardTemplate = t, .bindings = sampleBindings(), .logo = logo_, .images = {}};
+    if (container_) face.images = container_->read(cardImagesProvider, t).images;
+    return QVariant::fromValue(face);
 }
 
 QVariantMap CardSettingsPage::texts() const
@@ -263,22 +230,32 @@ QVariantMap CardSettingsPage::texts() const
 
 QVariantList CardSettingsPage::templates() const
 {
+    const CardBindings bindings = sampleBindings();
     QVariantList out;
     if (rows_.isEmpty()) {
         // No stored templates: the built-in ticket, chosen, with nothing to choose.
         const CardTemplate& t = ticketCardTemplate();
-        out.append(QVariantMap{{QStringLiteral("id"), t.id()},
-                               {QStringLiteral("name"), t.definition().value(QStringLiteral("name")).toString()},
-                               {QStringLiteral("selected"), true},
-                               {QStringLiteral("choosable"), false}});
+        out.append(QVariantMap{
+            {QStringLiteral("id"), t.id()},
+            {QStringLiteral("name"), t.definition().value(QStringLiteral("name")).toString()},
+            {QStringLiteral("selected"), true},
+            {QStringLiteral("choosable"), false},
+            {QStringLiteral("face"),
+             QVariant::fromValue(CardFace{.cardTemplate = t, .bindings = bindings, .logo = {}, .images = {}})}});
         return out;
     }
     const std::optional<CardTemplateChoice> selected = selectedTemplateRow(rows_, state_->shown().templateId);
     for (const CardTemplateChoice& r : rows_) {
-        out.append(QVariantMap{{QStringLiteral("id"), r.id},
-                               {QStringLiteral("name"), r.name},
-                               {QStringLiteral("selected"), selected && selected->id == r.id},
-                               {QStringLiteral("choosable"), true}});
+        out.append(
+            QVariantMap{{QStringLiteral("id"), r.id},
+                        {QStringLiteral("name"), r.name},
+                        {QStringLiteral("selected"), selected && selected->id == r.id},
+                        {QStringLiteral("choosable"), true},
+                        {QStringLiteral("face"),
+                         QVariant::fromValue(CardFace{.cardTemplate = CardTemplate::fromDefinition(r.definition, r.id),
+                                                      .bindings = bindings,
+                                                      .logo = {},
+                                                      .images = {}})}});
     }
     return out;
 }

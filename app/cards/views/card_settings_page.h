@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -15,6 +14,7 @@
 #ifndef Q_MOC_RUN
 #include "app/cards/core/card_template.h"
 #include "app/cards/data/card_settings_state.h"
+#include "app/cards/views/card_face.h"
 #endif
 #include "app/frame/provider.h"
 
@@ -57,8 +57,8 @@ class CardSettingsPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* app READ app WRITE setApp NOTIFY appChanged)
-    // The preview's card item; the page keeps it drawing the card shown.
-    Q_PROPERTY(QQuickItem* previewView READ previewView WRITE setPreviewView NOTIFY appChanged)
+    // The preview's card (a CardFace): the sample member on the template and settings shown.
+    Q_PROPERTY(QVariant previewFace READ previewFace NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QVariantList templates READ templates NOTIFY changed)
     Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
@@ -80,8 +80,6 @@ public:
 
     QObject* app() const { return app_; }
     void setApp(QObject* app);
-    QQuickItem* previewView() const { return preview_; }
-    void setPreviewView(QQuickItem* view);
 
     CardSettingsState& state() { return *state_; }
     const QList<CardTemplateChoice>& templateRows() const { return rows_; }
@@ -89,6 +87,7 @@ public:
     CardTemplate previewTemplate() const;
     CardBindings sampleBindings() const;
     const std::optional<QImage>& logoImage() const { return logo_; }
+    QVariant previewFace() const;
 
     QVariantMap texts() const;
     QVariantList templates() const;
@@ -119,8 +118,6 @@ public:
     Q_INVOKABLE void editColourText(const QString& text) { state_->setColourText(text); }
     // The field lost focus: a code that is not blank is read as if entered.
     Q_INVOKABLE void leaveColourField(const QString& text);
-    // Draws the template `templateId` (a stored row, or the built-in without rows) on a tile's card.
-    Q_INVOKABLE void drawTemplate(QQuickItem* view, const QString& templateId) const;
     // "Upload image": the file chooser, then the checked upload.
     Q_INVOKABLE void uploadLogo() { chooseAndUpload(); }
     QCoro::Task<> chooseAndUpload();
@@ -134,12 +131,10 @@ private:
     void readGym();
     void loadLogo();
     void setLogo(std::optional<QImage> logo);
-    void drawPreview();
 
     QPointer<QObject> app_;
     frame::ProviderContainer* container_ = nullptr;
     CardSettingsState* state_;
-    QPointer<QQuickItem> preview_;
     QList<CardTemplateChoice> rows_;
     CardSettingsGym gym_;
     std::optional<QImage> logo_;

@@ -11,7 +11,7 @@ Item {
     property var app
     property var entry: ({})
     property var args: ({})
-    CardSettingsPage { id: page; app: screen.app; previewView: preview }
+    CardSettingsPage { id: page; app: screen.app }
     property alias page: page
     readonly property var t: page.texts
 
@@ -62,28 +62,29 @@ Item {
                 implicitHeight: preview.height
                 // The card is artwork: it keeps its own direction.
                 property bool keepsDirection: true
-                Item {
+                MemberCardView {
                     id: preview
                     objectName: "card-settings-preview"
                     width: 200
-                    height: 356
+                    face: page.previewFace
+                    format: "story"
+                    cornerRadius: 10
+                    accessibleLabel: page.previewLabel
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: page.previewLabel
                 }
             }
             Header { title: screen.t.templates || "" }
-            Flow {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                spacing: 12
-                Repeater {
-                    model: page.templates
-                    delegate: AppButton {
-                        required property var modelData
-                        objectName: "card-template-" + modelData.id
-                        label: modelData.name
-                        filled: modelData.selected
-                        handler: function() { if (modelData.choosable) page.selectTemplate(modelData.id) }
-                    }
+            Repeater {
+                model: page.templates
+                delegate: CardTemplateTile {
+                    required property var modelData
+                    objectName: "card-template-" + modelData.id
+                    Layout.fillWidth: true
+                    title: modelData.name
+                    face: modelData.face
+                    selected: modelData.selected
+                    onClicked: if (modelData.choosable) page.selectTemplate(modelData.id)
                 }
             }
             Divider {}
