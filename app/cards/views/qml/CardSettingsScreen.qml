@@ -91,7 +91,7 @@ Item {
             Header { title: screen.t.identity || "" }
             CardBrandingForm {
                 Layout.fillWidth: true
-                page: page
+                page: screen.page
             }
             Divider {}
             CardSwitchRow {
