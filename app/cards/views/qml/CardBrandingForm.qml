@@ -35,6 +35,8 @@ ColumnLayout {
         Flow {
             Layout.fillWidth: true
             spacing: 8
+            // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
+            // qmllint disable unqualified
             Repeater {
                 model: root.page.presets
                 delegate: ColourSwatch {
@@ -46,6 +48,7 @@ ColumnLayout {
                     onPicked: root.page.pickColour(modelData.code)
                 }
             }
+            // qmllint enable unqualified
         }
         AppTextField {
             id: code
