@@ -2,8 +2,8 @@
 
 #include "app/cards/core/card_painter.h"
 #include "app/cards/core/card_providers.h"
-#include "app/cards/data/card_logo_cache.h"
 #include "app/cards/data/card_service.h"
+#include "app/cards/data/member_card.h"
 #include "app/cards/views/card_image_picker.h"
 #include "app/cards/views/card_settings_texts.h"
 #include "app/database/app_database.h"
@@ -122,10 +122,8 @@ void CardSettingsPage::setApp(QObject* app)
     container_ = c;
     state_->setContainer(*c);
     CardSettingsPorts ports = cardSettingsPortsOf(*c);
-    QPointer<CardSettingsPage> self(this);
-    ports.logoChanged = [self] {
-        if (self) self->loadLogo();
-    };
+    // The logo every card draws is fetched again; the page follows it below.
+    ports.logoChanged = [c] { c->read(gymLogoImageProvider).reload(); };
     state_->setPorts(std::move(ports));
 
     db::AppDatabase& database = c->read(frame::appDatabaseProvider);
@@ -143,8 +141,10 @@ void CardSettingsPage::setApp(QObject* app)
         });
     connect(&c->read(frame::localeProvider), &frame::Notifier::changed, this, [this] { emit changed(); });
     connect(&c->read(frame::sessionProvider), &frame::Notifier::changed, this, [this] { readGym(); });
+    GymLogoImage& logo = c->read(gymLogoImageProvider);
+    connect(&logo, &frame::Notifier::changed, this, [this, &logo] { setLogo(logo.image()); });
     readGym();
-    loadLogo();
+    setLogo(logo.image());
     emit appChanged();
     emit changed();
 }
@@ -158,27 +158,8 @@ void CardSettingsPage::readGym()
         gym = {.name = g.name, .phone = g.phone, .locale = g.locale, .logoUrl = g.logoUrl};
     }
     if (gym == gym_) return;
-    const bool newLogo = gym.logoUrl != gym_.logoUrl;
     gym_ = std::move(gym);
     emit changed();
-    if (newLogo) loadLogo();
-}
-
-void CardSettingsPage::loadLogo()
-{
-    if (!container_) return;
-    const int load = ++logoLoads_;
-    [](QPointer<CardSettingsPage> self, CardLogoCache* cache, std::optional<QString> url, int load) -> QCoro::Task<> {
-        std::optional<QImage> image;
-        try {
-            image = co_await cache->load(std::move(url));
-        } catch (...) {
-            // No logo: the monogram stands in.
-        }
-        // Only the newest load counts; an older answer may land after it.
-        if (!self || self->logoLoads_ != load) co_return;
-        self->setLogo(std::move(image));
-    }(this, &container_->read(cardLogoCacheProvider), gym_.logoUrl, load);
 }
 
 void CardSettingsPage::setLogo(std::optional<QImage> logo)

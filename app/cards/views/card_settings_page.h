@@ -129,7 +129,6 @@ signals:
 private:
     bool english() const;
     void readGym();
-    void loadLogo();
     void setLogo(std::optional<QImage> logo);
 
     QPointer<QObject> app_;
@@ -139,7 +138,6 @@ private:
     CardSettingsGym gym_;
     std::optional<QImage> logo_;
     QString logoSource_;
-    int logoLoads_ = 0;
     bool picking_ = false;
 };
 
