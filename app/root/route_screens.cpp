@@ -61,8 +61,10 @@ QUrl screenUrl(const QString& screen)
         // Expenses and the cash book.
 
         // Member cards.
+        {QStringLiteral("MemberCardScreen"), cardsQml("MemberCardScreen.qml")},
 
         // Card settings.
+        {QStringLiteral("CardSettingsScreen"), cardsQml("CardSettingsScreen.qml")},
 
         // Settings: list and preferences.
 

@@ -4,6 +4,7 @@
 #include "app/frame/frame_providers.h"
 #include "app/members/photos/photo_uploader.h"
 #include "app/members/views/add_phone_sheet.h"
+#include "app/members/views/member_detail.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/sync/engine/sync_bindings.h"
@@ -50,6 +51,9 @@ std::vector<ProviderOverride> appServiceBindings()
     bindings.push_back(overrideWith(membersviews::cardAfterPhoneSavedProvider, [](ProviderContainer& c) {
         return std::make_unique<membersviews::CardAfterPhoneSaved>(cards::cardAfterPhoneStep(c));
     }));
+    // The member page's card row comes from the card screens.
+    bindings.push_back(overrideWithValue(membersviews::memberCardTileProvider,
+                                         QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Cards/qml/MemberCardTile.qml"))));
     return bindings;
 }
 

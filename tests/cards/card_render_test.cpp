@@ -2,7 +2,7 @@
 // back by a QR reader, asset names from pulled data, and sharing the file.
 #include "app/cards/core/card_render.h"
 #include "app/cards/core/card_providers.h"
-#include "app/cards/core/member_card_view.h"
+#include "app/cards/views/member_card_view.h"
 #include "app/frame/views/theme.h"
 #include "subscriptions_views/fake_share.h"
 #include "support/async_test.h"

@@ -480,6 +480,21 @@ void CardPainter::paintQr(QPainter& p, const CardLayer& layer, const QString& va
     p.restore();
 }
 
+std::optional<CardQrMatrix> cardQrMatrix(const QString& value, const QString& ecc)
+{
+    const QByteArray data = value.toUtf8();
+    if (data.isEmpty()) return std::nullopt;
+    QRcode* code = QRcode_encodeData(static_cast<int>(data.size()),
+                                     reinterpret_cast<const unsigned char*>(data.constData()), 0, qrLevelOf(ecc));
+    if (!code) return std::nullopt;
+    CardQrMatrix m;
+    m.n = code->width;
+    m.dark.resize(qsizetype(m.n) * m.n);
+    for (qsizetype i = 0; i < m.dark.size(); ++i) m.dark[i] = static_cast<char>(code->data[i] & 1);
+    QRcode_free(code);
+    return m;
+}
+
 CardTextLayout CardPainter::layoutCardText(const CardLayer& layer, const QString& text, double widthLimit)
 {
     const double size = clampCardValue(layer.number(QStringLiteral("size"), 40), 1, CardLimits::maxFontSize);

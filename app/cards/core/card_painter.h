@@ -54,6 +54,14 @@ QSizeF cardLogoSize(const QSizeF& image, const CardLayer& layer);
 // The first user-perceived character of the trimmed gym name; empty when there is none.
 QString cardMonogramText(const QString& gymName);
 
+// The modules of a QR code at an error-correction level ("L", "M", "Q", "H"): n per side,
+// row by row, 1 for a dark module. None when the value is empty or does not fit.
+struct CardQrMatrix {
+    int n = 0;
+    QByteArray dark;
+};
+std::optional<CardQrMatrix> cardQrMatrix(const QString& value, const QString& ecc = QStringLiteral("M"));
+
 // A laid-out text of one text layer.
 struct CardTextLayout {
     std::unique_ptr<QTextLayout> layout;

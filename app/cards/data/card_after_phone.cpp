@@ -1,14 +1,26 @@
 #include "app/cards/data/card_after_phone.h"
 
+#include "app/cards/core/card_providers.h"
 #include "app/cards/data/card_service.h"
+#include "app/cards/data/member_card.h"
 #include "app/frame/frame_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 
 namespace korvane::cards {
 
 const frame::Provider<MemberCardShare> memberCardShareProvider{
-    "memberCardShareProvider", [](frame::ProviderContainer&) {
-        return std::make_unique<MemberCardShare>([](QString) -> QCoro::Task<bool> { co_return false; });
+    "memberCardShareProvider", [](frame::ProviderContainer& c) {
+        frame::ProviderContainer* pc = &c;
+        return std::make_unique<MemberCardShare>([pc](QString memberId) -> QCoro::Task<bool> {
+            // The card as stored now, through the app's share function (which may be replaced).
+            const std::optional<MemberCardData> card =
+                co_await loadMemberCard(pc->read(frame::appDatabaseProvider), memberId);
+            if (!card) co_return false;
+            const ShareMemberCard share = pc->read(shareMemberCardProvider).share;
+            if (!share) co_return false;
+            co_await share(memberCardShareRequest(*pc, *card, CardFormat::story, false));
+            co_return true;
+        });
     }};
 
 QCoro::Task<std::optional<QString>> sendCardAfterPhoneSaved(frame::ProviderContainer& c, QString memberId,

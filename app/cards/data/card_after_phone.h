@@ -13,7 +13,7 @@
 namespace korvane::cards {
 
 // Opens the share sheet with the member's portrait card and the share text; true once it
-// has been opened. The card screens bind the real one; until then nothing is shared.
+// has been opened, false when the member is gone. A failed share throws.
 using MemberCardShare = std::function<QCoro::Task<bool>(QString memberId)>;
 extern const frame::Provider<MemberCardShare> memberCardShareProvider;
 

@@ -42,9 +42,6 @@ constexpr AppText deleted{"حُذف العضو.", "Member deleted."};
 constexpr AppText subscriptionTitle{"الاشتراك", "Subscription"};
 constexpr AppText recentVisits{"آخر الزيارات", "Recent visits"};
 constexpr const AppText& exception = texts::exception;
-constexpr AppText cardTitle{"بطاقة العضوية", "Membership card"};
-constexpr AppText cardComing{"إرسال البطاقات ومشاركتها قادم في إصدار لاحق.",
-                             "Sending and sharing cards comes in a later version."};
 constexpr AppText editStartText{"تعديل البداية", "Edit start date"};
 }  // namespace
 
@@ -179,6 +176,15 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
 }
 
 MemberDetailController::MemberDetailController(QObject* parent) : QObject(parent) {}
+
+const frame::Provider<QUrl> memberCardTileProvider{QStringLiteral("memberCardTileProvider"),
+                                                   [](frame::ProviderContainer&) { return std::make_unique<QUrl>(); }};
+
+QUrl MemberDetailController::cardTile() const
+{
+    frame::ProviderContainer* c = frame::AppScope::containerFor(app_);
+    return c ? c->read(memberCardTileProvider) : QUrl();
+}
 
 void MemberDetailController::setApp(QObject* app)
 {
@@ -320,8 +326,6 @@ QVariantMap MemberDetailController::texts() const
             {"exception", exception.pick(en)},
             {"imported", importedText.pick(en)},
             {"dormant", texts::dormant.pick(en)},
-            {"cardTitle", cardTitle.pick(en)},
-            {"cardComing", cardComing.pick(en)},
             {"editStart", editStartText.pick(en)}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One member's page: what it shows of the member's detail, and the owner's delete.
 #include "app/frame/gym_context.h"
+#include "app/frame/provider.h"
 #include "app/members/data/members_repository.h"
 #include "app/subscriptions/data/plans_repository.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 
 namespace korvane::membersviews {
@@ -35,6 +37,10 @@ MemberDetailView memberDetailView(const members::MemberDetail& d, const frame::G
 QString extendHintText(const members::MemberDetail& d, const PlansById& plans, const frame::GymContext& ctx,
                        bool english);
 
+// The membership card row of the member page, a file of the card screens' module (built
+// after this one); empty until the app binds it, and then the page shows no card row.
+extern const frame::Provider<QUrl> memberCardTileProvider;
+
 class MemberDetailController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,6 +51,7 @@ class MemberDetailController : public QObject {
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
     Q_PROPERTY(bool owner READ owner NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QUrl cardTile READ cardTile NOTIFY changed)
 public:
     explicit MemberDetailController(QObject* parent = nullptr);
     QObject* app() const { return app_; }
@@ -59,6 +66,7 @@ public:
     QVariantMap view() const;
     bool owner() const { return owner_; }
     QVariantMap texts() const;
+    QUrl cardTile() const;
 
     // The delete sheet confirmed: the soft delete, then the page closes.
     Q_INVOKABLE void confirmDelete();

@@ -157,6 +157,7 @@ QList<Scene> screenScenes()
         // Member cards.
 
         // Card settings.
+        {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},
 
         // Expenses and the cash book.
 

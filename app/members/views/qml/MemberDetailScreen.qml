@@ -157,10 +157,9 @@ Item {
             }
             MemberCardTile {
                 Layout.fillWidth: true
+                app: screen.app
                 memberId: detail.memberId
-                title: screen.t.cardTitle || ""
-                status: screen.t.cardComing || ""
-                onClicked: if (screen.app) screen.app.router.pushNamed("memberCard", { id: detail.memberId })
+                source_: detail.cardTile
             }
             AppText { text: screen.t.recentVisits || ""; textStyle: Theme.text.label }
             AppText { visible: (screen.v.noVisits || "") !== ""; text: screen.v.noVisits || ""; color: Theme.colors.textSecondary }

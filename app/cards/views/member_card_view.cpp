@@ -1,6 +1,7 @@
-#include "app/cards/core/member_card_view.h"
+#include "app/cards/views/member_card_view.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace korvane::cards {
 
@@ -31,9 +32,47 @@ void MemberCardView::setAccessibleLabel(const QString& label)
     emit accessibleLabelChanged();
 }
 
+void MemberCardView::setFace(const QVariant& face)
+{
+    face_ = face;
+    showFace();
+}
+
+void MemberCardView::setFormatName(const QString& name)
+{
+    const CardFormat format = name == QLatin1String("square") ? CardFormat::square : CardFormat::story;
+    if (format == format_) return;
+    format_ = format;
+    showFace();
+}
+
+void MemberCardView::setCornerRadius(double radius)
+{
+    if (radius == cornerRadius_) return;
+    cornerRadius_ = radius;
+    update();
+    emit faceChanged();
+}
+
+void MemberCardView::showFace()
+{
+    if (face_.canConvert<CardFace>()) {
+        const CardFace f = face_.value<CardFace>();
+        const CardFormat format = f.cardTemplate.offers(format_) ? format_ : CardFormat::story;
+        setCard(f.cardTemplate, f.bindings, format, f.logo, f.images);
+    }
+    emit faceChanged();
+}
+
 void MemberCardView::paint(QPainter* painter)
 {
-    painter_.paintLayers(*painter, QSizeF(width(), width() / aspectRatio()));
+    const QSizeF size(width(), width() / aspectRatio());
+    if (cornerRadius_ > 0) {
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius_, cornerRadius_);
+        painter->setClipPath(corners, Qt::IntersectClip);
+    }
+    painter_.paintLayers(*painter, size);
 }
 
 void MemberCardView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
