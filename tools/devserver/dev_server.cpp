@@ -609,6 +609,7 @@ void DevServer::routes()
     notificationRoutes(base);
     reportRoutes(base);
     cardRoutes(base);
+    gymRoutes(base);
 }
 
 }  // namespace korvane::devserver

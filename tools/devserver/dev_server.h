@@ -58,6 +58,7 @@ private:
     void notificationRoutes(const std::string& base);
     void reportRoutes(const std::string& base);
     void cardRoutes(const std::string& base);
+    void gymRoutes(const std::string& base);
     void seed();
     // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
     // unread count; "payment_recorded" for the owners after staff sold something.
