@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Settings

@@ -26,7 +26,8 @@ ColumnLayout {
         enabled: root.tapHandler !== null
         leftPadding: 16
         rightPadding: 16
-        onClicked: if (root.tapHandler) root.tapHandler() // qmllint disable use-proper-function
+        // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
+        onClicked: if (root.tapHandler) root.tapHandler() // qmllint disable type
         background: Rectangle {
             radius: 10
             color: Theme.colors.fill
