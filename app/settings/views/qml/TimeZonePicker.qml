@@ -19,6 +19,8 @@ BottomSheet {
         search.text = ""
         open()
         search.field.forceActiveFocus()
+        // The current zone in sight, marked.
+        list.positionViewAtIndex(Math.max(0, zones.zones.indexOf(current)), ListView.Center)
     }
 
     // Its parts refer to each other by id, which creates it at once instead of deferred.
@@ -66,8 +68,7 @@ BottomSheet {
         property string zone
         property bool selected: false
         implicitHeight: 44
-        hoverEnabled: true
-        Rectangle { anchors.fill: parent; radius: 8; color: Theme.colors.text; opacity: row.containsMouse ? 0.06 : 0 }
+        Rectangle { anchors.fill: parent; radius: 8; color: Theme.colors.text; opacity: row.selected ? 0.08 : 0 }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
@@ -80,7 +81,6 @@ BottomSheet {
                 text: row.zone
                 singleLine: true
                 elide: Text.ElideRight
-                horizontalAlignment: Theme.arabic ? Text.AlignRight : Text.AlignLeft
                 color: row.selected ? Theme.colors.primary : Theme.colors.text
             }
             AppIcon {
