@@ -616,6 +616,7 @@ TEST(TimeZonePicker, SearchesWithSpacesAsUnderscoresAndListsOnlyNamesWithASlash)
     EXPECT_FALSE(all.contains(QStringLiteral("UTC")));
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const QString& z) { return z.contains(QLatin1Char('/')); }));
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(all.value(picker.currentIndex()), QStringLiteral("Asia/Damascus"));
     const struct {
         const char* query;
         const char* found;

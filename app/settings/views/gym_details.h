@@ -124,10 +124,13 @@ class TimeZonePickerState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QStringList zones READ zones NOTIFY changed)
     Q_PROPERTY(QString current READ current NOTIFY changed)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
 public:
     explicit TimeZonePickerState(QObject* parent = nullptr);
     QStringList zones() const { return shown_; }
     QString current() const { return current_; }
+    // The current zone's row in the list shown, -1 when the search hides it.
+    int currentIndex() const { return int(shown_.indexOf(current_)); }
 
     Q_INVOKABLE void open(const QString& current);
     Q_INVOKABLE void search(const QString& query);

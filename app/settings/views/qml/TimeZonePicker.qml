@@ -20,7 +20,7 @@ BottomSheet {
         open()
         search.field.forceActiveFocus()
         // The current zone in sight, marked.
-        list.positionViewAtIndex(Math.max(0, zones.zones.indexOf(current)), ListView.Center)
+        list.positionViewAtIndex(Math.max(0, zones.currentIndex), ListView.Center)
     }
 
     // Its parts refer to each other by id, which creates it at once instead of deferred.
