@@ -128,6 +128,13 @@ CurrencyInfo currencyInfoOf(const QString& code)
     return {2, upper, upper};
 }
 
+QStringList currencyTableCodes()
+{
+    QStringList codes = currencyTable().keys();
+    codes.sort();
+    return codes;
+}
+
 int currencyDecimals(const QString& code)
 {
     return currencyInfoOf(code).decimals;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <optional>
@@ -25,6 +26,8 @@ struct CurrencyInfo {
 // The table entry of the upper-cased code; 2 decimals and the code as both symbols
 // for a code outside the table.
 CurrencyInfo currencyInfoOf(const QString& code);
+// The codes of the currency table, sorted.
+QStringList currencyTableCodes();
 int currencyDecimals(const QString& code);
 QString currencySymbolFor(const CurrencyInfo& info, const QString& languageCode);
 

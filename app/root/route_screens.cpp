@@ -69,6 +69,8 @@ QUrl screenUrl(const QString& screen)
         // Settings: list and preferences.
 
         // Settings: gym profile and staff.
+        {QStringLiteral("GymDetailsScreen"), settingsQml("GymDetailsScreen.qml")},
+        {QStringLiteral("StaffScreen"), settingsQml("StaffScreen.qml")},
 
         // Settings: WhatsApp and account pages.
         {QStringLiteral("WhatsAppSettingsScreen"), settingsQml("WhatsAppSettingsScreen.qml")},

@@ -1,4 +1,5 @@
-// Member cards: sending, card messages, card settings and the gym logo.
+// Member cards: sending, card messages and the gym logo (card settings travel in
+// PATCH /gym, dev_gym.cpp).
 #include "dev_http.h"
 #include "dev_server.h"
 #include "dev_sqlite.h"
@@ -134,28 +135,6 @@ void DevServer::cardRoutes(const std::string& base)
             while (q.step()) list.push_back(cardMessageOf(q));
         }
         sendData(res, list);
-    });
-
-    // Settings are merged key by key; an object given for a key (say "card") replaces it whole.
-    http.Patch(base + "/gym", [this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto caller = ownerCaller(req, res);
-        if (!caller) return;
-        const auto body = parseBody(req, res);
-        if (!body) return;
-        json gym = gymOf(caller->userId);
-        if (body->contains("settings")) {
-            const json& changes = (*body)["settings"];
-            if (!changes.is_object())
-                return sendError(res, 422, "validation_failed", t(req, kInvalidValue),
-                                 {{"settings", {t(req, kInvalidValue)}}});
-            json settings = gym["settings"];
-            for (const auto& [key, value] : changes.items()) settings[key] = value;
-            Stmt update(m_db, "UPDATE gyms SET settings = ? WHERE id = ?");
-            update.bind(1, settings.dump()).bind(2, gym["id"].get<long long>());
-            update.step();
-        }
-        sendData(res, gymOf(caller->userId));
     });
 
     http.Post(base + "/gym/logo", [this](const httplib::Request& req, httplib::Response& res) {

@@ -610,6 +610,7 @@ void DevServer::routes()
     reportRoutes(base);
     cardRoutes(base);
     accountRoutes(base);
+    gymRoutes(base);
 }
 
 }  // namespace korvane::devserver

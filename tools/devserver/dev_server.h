@@ -61,6 +61,8 @@ private:
     void cardRoutes(const std::string& base);
     // The WhatsApp link, the data export and the deletion request (dev_account.cpp).
     void accountRoutes(const std::string& base);
+    // The gym's profile and settings patch and its staff (dev_gym.cpp).
+    void gymRoutes(const std::string& base);
     void seed();
     // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
     // unread count; "payment_recorded" for the owners after staff sold something.

@@ -164,6 +164,25 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
         if (n.read) row.readAt = std::optional<db::DateTime>(now);
         b.insert(database.userNotifications(), row);
     }
+
+    // Settings: gym profile and staff. The gym's accounts as the staff page last saved
+    // them: a receptionist, a check-in kiosk and a switched-off account.
+    const struct {
+        qint64 id;
+        const char* name;
+        const char* phone;
+        db::UserRole role;
+        bool active;
+    } staff[] = {{31, "Rana Saleh", "+963944555666", db::UserRole::staff, true},
+                 {32, "Adam Nasser", "+963933444555", db::UserRole::checkin, true},
+                 {33, "Zaid Karam", "+963955111222", db::UserRole::staff, false}};
+    for (const auto& u : staff) {
+        db::UsersCompanion row =
+            db::UsersCompanion::insert(QString::fromLatin1(u.name), QString::fromLatin1(u.phone), u.role);
+        row.id = u.id;
+        row.isActive = u.active;
+        b.insert(database.users(), row);
+    }
 }
 
 // Accounts and reports.

@@ -164,6 +164,11 @@ QList<Scene> screenScenes()
         // Settings: list and preferences.
 
         // Settings: gym profile and staff.
+        {"gym-profile-offline-save", "/settings/gym", "gym-save"},
+        {"gym-timezone-picker", "/settings/gym", "timezone-button"},
+        {"staff-list", "/settings/staff", ""},
+        {"staff-add-sheet", "/settings/staff", "staff-add"},
+        {"staff-reset-sheet", "/settings/staff", "staff-tile-31"},
 
         // Settings: WhatsApp and account pages.
         {"settings-whatsapp-unlink-prompt", "/settings/whatsapp", "whatsapp-action"},

@@ -70,7 +70,8 @@ Column {
             visible: text !== ""
             anchors.left: parent.left
             anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
+            // On the text's baseline: centred, the style's taller line would lift it.
+            anchors.baseline: parent.baseline
             textStyle: Theme.text.body
             color: Theme.colors.textSecondary
             wrapMode: Text.NoWrap
@@ -80,7 +81,7 @@ Column {
             visible: text !== ""
             anchors.right: parent.right
             anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.baseline: parent.baseline
             textStyle: Theme.text.body
             color: Theme.colors.textSecondary
             wrapMode: Text.NoWrap
