@@ -276,6 +276,17 @@ TEST_F(ExpenseForm, ThePickerRange)
     }
 }
 
+TEST_F(ExpenseForm, TheNoteTakesAtMost400Characters)
+{
+    make();
+    form->openNew();
+    fill(QStringLiteral("10"), QStringLiteral("other"), QString(401, QLatin1Char('n')));
+    EXPECT_EQ(form->noteText().size(), 400);
+    await(form->save());
+    ASSERT_EQ(expenses().size(), 1);
+    EXPECT_EQ(expenses()[0].note, QString(400, QLatin1Char('n')));
+}
+
 TEST_F(ExpenseForm, APickedDayIsStoredAtNoonInTheGymsZone)
 {
     make("SYP", "Asia/Tokyo");

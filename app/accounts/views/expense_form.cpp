@@ -210,7 +210,7 @@ void ExpenseFormController::setAmountText(const QString& text)
 
 void ExpenseFormController::setNoteText(const QString& text)
 {
-    noteText_ = text;
+    noteText_ = text.left(kExpenseNoteMaxLength);
 }
 
 void ExpenseFormController::chooseCategory(const QString& name)

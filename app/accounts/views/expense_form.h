@@ -43,6 +43,9 @@ struct ExpenseFormPorts {
 // currency and context, the device clock and the window's snack bar.
 ExpenseFormPorts expenseFormPortsOf(frame::ProviderContainer& c);
 
+// The longest note the form takes.
+inline constexpr int kExpenseNoteMaxLength = 400;
+
 // The same month and day one year back; 29 February rolls over to 1 March.
 QDate sameDayAYearBack(const QDate& today);
 // The form's date picker: a year back to today, opening on the chosen day (an older
@@ -70,6 +73,7 @@ class ExpenseFormController : public QObject {
     // The amount field takes the focus on opening a new expense only.
     Q_PROPERTY(bool focusAmount READ focusAmount NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(int noteMaxLength READ noteMaxLength CONSTANT)
 public:
     explicit ExpenseFormController(QObject* parent = nullptr);
 
@@ -97,6 +101,7 @@ public:
     QString currency() const;
     bool saving() const { return saving_; }
     bool focusAmount() const { return !editing(); }
+    int noteMaxLength() const { return kExpenseNoteMaxLength; }
     QVariantMap texts() const;
 
     // The save; never throws: a failed write shows its message and leaves the form as it was.

@@ -82,7 +82,7 @@ BottomSheet {
                 label: sheet.t.note || ""
                 hint: sheet.t.noteHint || ""
                 enabled: !form.saving
-                field.maximumLength: 400
+                field.maximumLength: form.noteMaxLength
                 field.onTextEdited: form.setNoteText(noteField.text)
                 field.onAccepted: noteField.field.focus = false
             }
