@@ -79,7 +79,7 @@ TEST(MembersViewsCalendarDialog, OpensWithItsMonthGrid)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData(
-        "import QtQuick\nimport Korvane.Members\nWindow { width: 400; height: 600\n"
+        "import QtQuick\nimport Korvane.Frame\nWindow { width: 400; height: 600\n"
         "  property alias dialog: d\n  CalendarDatePicker { id: d } }",
         QUrl(QStringLiteral("qrc:/calendar-test.qml")));
     std::unique_ptr<QObject> root(component.create());

@@ -109,6 +109,12 @@ constexpr Symbol kSymbols[] = {
     {"done-all", "done_all", false, false},
     {"filter", "filter_list", false, false},
     {"event-busy", "event_busy", false, false},
+    // Expense categories.
+    {"home-work", "home_work", false, false},
+    {"badge", "badge", false, false},
+    {"build", "build", false, false},
+    {"shopping-bag", "shopping_bag", false, false},
+    {"more-horiz", "more_horiz", false, false},
 };
 
 const Symbol* findSymbol(const QString& name)

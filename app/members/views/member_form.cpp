@@ -8,6 +8,7 @@
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/photos/photo_picker.h"
+#include "app/members/views/calendar_pick.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/members/views/members_texts.h"
 #include "app/server/api_error.h"
@@ -254,6 +255,13 @@ void MemberFormController::setBirthDate(const QString& isoDate)
 {
     birthDate_ = isoDate.isEmpty() ? std::nullopt : std::optional<QString>(isoDate);
     emit changed();
+}
+
+void MemberFormController::openBirthDatePicker(QObject* pickerModel) const
+{
+    if (auto* model = qobject_cast<CalendarPickerModel*>(pickerModel)) {
+        model->open(birthDatePick(QDate::currentDate(), birthDate_));
+    }
 }
 
 void MemberFormController::pickPhotoNow()

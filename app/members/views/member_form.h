@@ -95,6 +95,8 @@ public:
     Q_INVOKABLE void setPhone(const QString& text);
     Q_INVOKABLE void setNotes(const QString& text) { notes_ = text; }
     Q_INVOKABLE void setBirthDate(const QString& isoDate);
+    // Opens the date picker (a CalendarPickerModel) on the birth-date range.
+    Q_INVOKABLE void openBirthDatePicker(QObject* pickerModel) const;
     Q_INVOKABLE void chooseGender(int index);
     Q_INVOKABLE void screenClosed() { shown_ = false; }
     // The photo sheet: a picked picture becomes the form's photo; nothing is written

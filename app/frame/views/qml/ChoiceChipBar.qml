@@ -35,7 +35,7 @@ ListView {
             AppIcon {
                 visible: !!chip.modelData.icon
                 name: chip.modelData.icon || ""
-                width: 18; height: 18
+                width: 16; height: 16
                 anchors.verticalCenter: parent.verticalCenter
                 color: chip.fg
             }

@@ -241,7 +241,7 @@ Item {
         }
     }
     function openDatePicker() {
-        datePicker.model.openBirthDate(form.birthDate)
+        form.openBirthDatePicker(datePicker.model)
         datePicker.open()
     }
     CalendarDatePicker {

@@ -2,11 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
-import Korvane.Members
 
 // The date picker sheet: a month grid in the reading direction (the week's first day
 // at the start side), month arrows pointing outwards, and a year list behind the
-// title. The model makes every cell and text.
+// title; or, in the typing mode, one date field. The model makes every cell and text.
 BottomSheet {
     id: dialog
     property alias model: picker
@@ -22,14 +21,36 @@ BottomSheet {
     // Its parts refer to each other by id, which creates it at once instead of deferred.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 8
-        AppText {
-            visible: picker.helpText !== ""
+        RowLayout {
             Layout.fillWidth: true
-            text: picker.helpText
-            textStyle: Theme.text.caption
-            color: Theme.colors.textSecondary
+            spacing: 4
+            AppText {
+                Layout.fillWidth: true
+                text: picker.helpText
+                textStyle: Theme.text.caption
+                color: Theme.colors.textSecondary
+            }
+            IconButton {
+                objectName: "calendar-entry-mode"
+                iconName: picker.inputMode ? "calendar" : "edit"
+                tooltip: (picker.inputMode ? dialog.t.showCalendar : dialog.t.typeDate) || ""
+                handler: function() { picker.toggleEntryMode() }
+            }
+        }
+        AppTextField {
+            id: typedDate
+            objectName: "calendar-typed-date"
+            visible: picker.inputMode
+            Layout.fillWidth: true
+            ltr: true
+            label: dialog.t.dateField || ""
+            hint: dialog.t.dateHint || ""
+            errorText: picker.inputError
+            onVisibleChanged: if (visible) { text = picker.selectedText; field.forceActiveFocus() }
+            field.onAccepted: picker.typeDate(text)
         }
         RowLayout {
+            visible: !picker.inputMode
             Layout.fillWidth: true
             spacing: 4
             CalendarMonthArrow {
@@ -68,6 +89,7 @@ BottomSheet {
             }
         }
         Item {
+            visible: !picker.inputMode
             Layout.fillWidth: true
             // Six weeks and the heads: the sheet keeps its height from month to month.
             implicitHeight: 24 + 6 * 44 + 4
@@ -192,7 +214,11 @@ BottomSheet {
                 Layout.preferredWidth: 1
                 expand: true
                 label: dialog.t.ok || ""
-                handler: function() { dialog.picked(picker.selectedIso()); dialog.close() }
+                handler: function() {
+                    if (picker.inputMode && !picker.typeDate(typedDate.text)) return
+                    dialog.picked(picker.selectedIso())
+                    dialog.close()
+                }
             }
         }
     }
