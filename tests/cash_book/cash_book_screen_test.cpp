@@ -6,6 +6,7 @@
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/preferences_store.h"
+#include "app/frame/views/calendar_pick.h"
 #include "app/server/api_error.h"
 #include "app/server/server_providers.h"
 #include "support/async_test.h"
@@ -139,6 +140,14 @@ TEST_F(CashBookScreenTest, NextDayStopsAtTodayAndPreviousWalksPastThreeYearsBack
     const CashBookDayPick pick = book.dayPick();
     EXPECT_EQ(pick,
               (CashBookDayPick{.first = QDate(2023, 1, 1), .initial = QDate(2026, 3, 13), .last = QDate(2026, 3, 14)}));
+    frame::CalendarPickerModel picker;
+    book.openDayPicker(&picker);
+    EXPECT_EQ(picker.helpText(), QStringLiteral("Pick a date"));
+    EXPECT_EQ(picker.selected(), QDate(2026, 3, 13));
+    EXPECT_TRUE(picker.selectable(QDate(2023, 1, 1)));
+    EXPECT_FALSE(picker.selectable(QDate(2022, 12, 31)));
+    EXPECT_TRUE(picker.selectable(QDate(2026, 3, 14)));
+    EXPECT_FALSE(picker.selectable(QDate(2026, 3, 15)));
     book.dayPicked(QStringLiteral("2023-01-01"));
     EXPECT_EQ(day(), QDate(2023, 1, 1));
     book.previousDay();

@@ -5,6 +5,7 @@
 #include "app/accounts/views/report_views.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/views/app_scope.h"
+#include "app/frame/views/calendar_pick.h"
 
 namespace korvane::accounts {
 
@@ -142,6 +143,16 @@ CashBookDayPick CashBookController::dayPick() const
 {
     if (!c_) return {};
     return cashBookDayPick(gymToday(*c_), c_->read(cashBookDayProvider).state());
+}
+
+void CashBookController::openDayPicker(QObject* pickerModel) const
+{
+    auto* model = qobject_cast<frame::CalendarPickerModel*>(pickerModel);
+    if (!c_ || !model) return;
+    const CashBookDayPick pick = dayPick();
+    const auto midnight = [](const QDate& d) { return QDateTime(d, QTime(0, 0)); };
+    model->open(frame::pickCalendarDate(midnight(pick.first), midnight(pick.initial), midnight(pick.last),
+                                        cashtx::pickDate.pick(english())));
 }
 
 void CashBookController::dayPicked(const QString& isoDate)

@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void refresh();
     // The day picker's range for the selected day.
     CashBookDayPick dayPick() const;
+    // Opens the date picker's model on the day picker's range, with its help text.
+    Q_INVOKABLE void openDayPicker(QObject* pickerModel) const;
     // A day picked in the picker ("yyyy-MM-dd"); one after today is refused.
     Q_INVOKABLE void dayPicked(const QString& isoDate);
 

@@ -141,5 +141,12 @@ Item {
     }
 
     function openDayPicker() {
+        book.openDayPicker(dayPicker.model)
+        dayPicker.open()
+    }
+    CalendarDatePicker {
+        id: dayPicker
+        app: screen.app
+        onPicked: function(isoDate) { book.dayPicked(isoDate) }
     }
 }
