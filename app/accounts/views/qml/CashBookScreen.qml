@@ -12,6 +12,7 @@ Item {
     property var args: ({})
     property alias controller: book
     readonly property var t: book.texts
+    readonly property var header: book.header
     CashBookController { id: book; app: screen.app }
 
     AppBar {
@@ -60,14 +61,14 @@ Item {
                     objectName: "cash-book-day"
                     filled: false
                     iconName: "calendar"
-                    label: book.header.day || ""
+                    label: screen.header.day || ""
                     handler: function() { screen.openDayPicker() }
                 }
                 Item { Layout.fillWidth: true; implicitHeight: dayButton.implicitHeight }
                 IconButton {
                     objectName: "cash-book-next-day"
                     iconName: "chevron"
-                    enabled: book.header.nextEnabled === true
+                    enabled: screen.header.nextEnabled === true
                     opacity: enabled ? 1 : 0.38
                     tooltip: screen.t.nextDay || ""
                     handler: function() { book.nextDay() }

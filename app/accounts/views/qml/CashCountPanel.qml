@@ -26,6 +26,7 @@ BorderedPanel {
         id: line
         property var line: ({})
         property var textStyle: Theme.text.body
+        readonly property color valueColor: line.line.color === "danger" ? Theme.colors.danger : Theme.colors.text
         Layout.fillWidth: true
         Layout.topMargin: 4; Layout.bottomMargin: 4
         spacing: 12
@@ -38,7 +39,7 @@ BorderedPanel {
         AppText {
             text: line.line.value || ""
             textStyle: line.textStyle
-            color: root.tone(line.line.color || "", Theme.colors.text)
+            color: line.valueColor
             singleLine: true
         }
     }
