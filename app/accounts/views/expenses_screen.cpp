@@ -134,12 +134,14 @@ QVariantMap ExpensesController::empty() const
 QVariantList ExpensesController::filters() const
 {
     const bool en = english();
-    QVariantList out{
-        QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("label"), cashtx::allCategories.pick(en)}}};
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QString()},
+                                 {QStringLiteral("label"), cashtx::allCategories.pick(en)},
+                                 {QStringLiteral("objectName"), QStringLiteral("expense-filter-all")}}};
     for (db::ExpenseCategory k : kExpenseCategories) {
         out.append(QVariantMap{{QStringLiteral("value"), db::enumName(k)},
                                {QStringLiteral("label"), accountsviews::expenseCategoryLabel(k, en)},
-                               {QStringLiteral("icon"), accountsviews::expenseCategoryIcon(k)}});
+                               {QStringLiteral("icon"), accountsviews::expenseCategoryIcon(k)},
+                               {QStringLiteral("objectName"), QStringLiteral("expense-filter-") + db::enumName(k)}});
     }
     return out;
 }

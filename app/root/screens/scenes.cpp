@@ -159,6 +159,8 @@ QList<Scene> screenScenes()
         // Card settings.
 
         // Expenses and the cash book.
+        {"expense-actions-sheet", "/accounts/expenses", "expense-sample-e1"},
+        {"expense-delete-sheet", "/accounts/expenses", "expense-sample-e1|expense-delete"},
 
         // Settings: list and preferences.
 

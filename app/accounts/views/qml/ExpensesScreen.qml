@@ -94,6 +94,8 @@ Item {
                 }
             }
             Item { Layout.preferredHeight: 8; visible: expenses.mode === "rows" }
+            // Qt 6.4's qmllint reports this file's ids as unqualified inside the delegate.
+            // qmllint disable unqualified
             Repeater {
                 model: expenses.rows
                 delegate: ColumnLayout {
@@ -119,6 +121,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
             EmptyStateNote {
                 objectName: "expenses-empty"
                 visible: expenses.mode === "empty"
