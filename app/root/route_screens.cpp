@@ -59,6 +59,8 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("CustomPricesScreen"), accountsQml("CustomPricesScreen.qml")},
 
         // Expenses and the cash book.
+        {QStringLiteral("ExpensesScreen"), accountsQml("ExpensesScreen.qml")},
+        {QStringLiteral("CashBookScreen"), accountsQml("CashBookScreen.qml")},
 
         // Member cards.
         {QStringLiteral("MemberCardScreen"), cardsQml("MemberCardScreen.qml")},

@@ -297,6 +297,72 @@ QCoro::Task<> seedSampleReports(frame::ProviderContainer& container)
     }
 }
 
+// Expenses and the cash book.
+// Four of today's expenses (one not synced yet, one in dollars) and a saved copy of
+// today's cash book with two staff members and an expense.
+QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
+{
+    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
+    const QTimeZone zone = container.read(frame::gymContextProvider).value().location();
+    const QDate today = container.read(accounts::cashBookDayProvider).state();
+    const auto at = [&](int hour) {
+        return db::DateTime::fromQDateTime(QDateTime(today, QTime(hour, 0), zone).toUTC());
+    };
+    const db::DateTime now = db::DateTime::nowUtc();
+    const struct {
+        const char* id;
+        qint64 amount;
+        db::ExpenseCategory category;
+        const char* currency;
+        const char* note;
+        int hour;
+        bool synced;
+    } expenses[] = {
+        {"sample-e1", 1500000, db::ExpenseCategory::rent, "SYP", "September rent", 9, true},
+        {"sample-e2", 85000, db::ExpenseCategory::maintenance, "SYP", "Treadmill belt", 11, false},
+        {"sample-e3", 4500, db::ExpenseCategory::purchases, "USD", "", 12, true},
+        {"sample-e4", 600000, db::ExpenseCategory::salaries, "SYP", "", 8, true},
+    };
+    std::function<void(db::Batch&)> rows = [&](db::Batch& b) {
+        for (const auto& e : expenses) {
+            db::ExpensesCompanion row =
+                db::ExpensesCompanion::insert(QString::fromLatin1(e.id), e.amount, e.category, at(e.hour), 1);
+            row.createdAt = std::optional<db::DateTime>(now);
+            row.updatedAt = std::optional<db::DateTime>(now);
+            if (e.synced) row.syncedAt = std::optional<db::DateTime>(now);
+            row.currency = std::optional<QString>(QString::fromLatin1(e.currency));
+            if (*e.note) row.note = std::optional<QString>(QString::fromUtf8(e.note));
+            b.insert(database.expenses(), row);
+        }
+    };
+    co_await database.batch(rows);
+
+    server::CashBook book;
+    book.date = accounts::dateKey(today);
+    book.currency = QStringLiteral("SYP");
+    const auto entry = [&](int hour, server::CashBookType type, qint64 amount, qint64 by, const char* ref) {
+        server::CashBookEntry e;
+        e.time = QDateTime(today, QTime(hour, 15), zone).toUTC();
+        e.type = type;
+        e.amount = amount;
+        e.performedBy = by;
+        if (*ref) e.ref = QString::fromLatin1(ref);
+        return e;
+    };
+    book.entries = {entry(8, server::CashBookType::subscription, 250000, 1, "pay-42a1b2c3d4e5"),
+                    entry(9, server::CashBookType::dailyEntry, 30000, 2, ""),
+                    entry(10, server::CashBookType::expense, -100000, 1, "sample-e2"),
+                    entry(11, server::CashBookType::reversal, -30000, 2, "pay-41"),
+                    entry(12, server::CashBookType::dailyEntry, 30000, 1, "")};
+    book.total = 180000;
+    book.income = 310000;
+    book.expenses = 100000;
+    book.byUser = {{QStringLiteral("1"), 180000}, {QStringLiteral("2"), 0}};
+    const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600);
+    co_await accounts::writeReportCache(database, QStringLiteral("cash-book:%1:SYP").arg(book.date), book.toJson(),
+                                        saved);
+}
+
 }  // namespace
 
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
@@ -308,6 +374,8 @@ QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
     co_await database.batch(rows);
     // Accounts and reports.
     co_await seedSampleReports(container);
+    // Expenses and the cash book.
+    co_await seedSampleExpensesAndCashBook(container);
 }
 
 QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword)

@@ -167,6 +167,7 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     if (!item) return nullptr;
     if (QObject* o = item->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
     for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) return child;  // a view's delegates have no QObject parent
         if (QObject* o = findNamed(child, name)) return o;
     }
     return nullptr;
@@ -275,10 +276,11 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
         for (const QChar ch : profile.typed) QTest::keyClick(r->view.get(), ch.toLatin1());
         QTest::keyClick(r->view.get(), Qt::Key_Return);
     }
-    if (!profile.clicked.isEmpty()) {
+    // "a|b" clicks a, then b once it shows (a sheet opened by the first click).
+    for (const QString& clicked : profile.clicked.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         spin(400);
         // A screen still loading has its buttons hidden or disabled: wait for the target.
-        const auto target = [&] { return qobject_cast<QQuickItem*>(findNamed(top, profile.clicked)); };
+        const auto target = [&] { return qobject_cast<QQuickItem*>(findNamed(top, clicked)); };
         for (int waited = 0; waited < 3000; waited += 50) {
             const QQuickItem* item = target();
             if (item && item->isVisible() && item->isEnabled()) break;
@@ -290,7 +292,7 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
             QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
         } else {
-            r->problems << QStringLiteral("no %1").arg(profile.clicked);
+            r->problems << QStringLiteral("no %1").arg(clicked);
         }
     }
     settle(*r, profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);

@@ -160,6 +160,8 @@ QList<Scene> screenScenes()
         {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},
 
         // Expenses and the cash book.
+        {"expense-actions-sheet", "/accounts/expenses", "expense-sample-e1"},
+        {"expense-delete-sheet", "/accounts/expenses", "expense-sample-e1|expense-delete"},
 
         // Settings: list and preferences.
 

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic as T
 import Korvane.Frame
 
 // A scrolling row of choice chips. `options` is a list of {value, label}, with an
-// optional leading `icon` name; tapping any chip, the selected one too, emits
-// `chosen(value)`.
+// optional leading `icon` name and an optional `objectName`; tapping any chip, the
+// selected one too, emits `chosen(value)`.
 ListView {
     id: root
     property var options: []
@@ -18,6 +18,7 @@ ListView {
     delegate: T.AbstractButton {
         id: chip
         required property var modelData
+        objectName: chip.modelData.objectName || ""
         readonly property bool isSelected: chip.modelData.value === root.selected
         readonly property color fg: isSelected ? Theme.colors.text : Theme.colors.textSecondary
         height: 36
