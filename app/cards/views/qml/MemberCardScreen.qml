@@ -59,11 +59,11 @@ Item {
             x: (parent.width - width) / 2
             y: 16
             spacing: 12
-            ChoiceChipBar {
+            CardFormatChoice {
                 objectName: "member-card-formats"
                 visible: card.formatChoice
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: contentWidth
+                spacing: 8
                 options: [{ value: "story", label: screen.t.portrait || "" }, { value: "square", label: screen.t.square || "" }]
                 selected: card.format
                 onChosen: function(value) { card.setFormat(value) }

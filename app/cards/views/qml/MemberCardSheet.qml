@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
 
@@ -14,7 +15,7 @@ T.Popup {
     property string hint
     property string closeLabel
     objectName: "member-card-sheet"
-    parent: T.Overlay.overlay
+    parent: C.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
