@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // One row of the template choice: a small story card of the template, its name, and
 // whether it is the chosen one. `face` is a card face made in C++ (no logo, no images).

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // One member's membership card: both formats, sending it on WhatsApp, sharing or saving
 // the image, and the QR code for the reader. The state gives every text and decision.

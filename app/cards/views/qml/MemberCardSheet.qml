@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic as T
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // The member's QR code over the whole window, for the reader at the door to scan from
 // the screen. Its side follows the space the sheet has on every layout.

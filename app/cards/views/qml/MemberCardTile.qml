@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // The member page's row of the membership card: a small card, where its sending
 // stands, and the way to the card's page. Nothing while there is no card to show.
