@@ -5,42 +5,38 @@ import Korvane.Frame
 // The card's two formats side by side, one of them chosen; no check mark.
 Row {
     id: choice
-    // [{value, label}]
-    property var options: []
+    property string storyLabel
+    property string squareLabel
     property string selected
     signal chosen(string value)
-    spacing: 0
-    Repeater {
-        model: choice.options
-        // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
-        // qmllint disable unqualified
-        delegate: T.AbstractButton {
-            id: segment
-            required property var modelData
-            required property int index
-            readonly property bool isSelected: segment.modelData.value === choice.selected
-            objectName: "member-card-format-" + segment.modelData.value
-            height: 36
-            leftPadding: 16; rightPadding: 16
-            Accessible.role: Accessible.RadioButton
-            Accessible.name: segment.modelData.label
-            Accessible.checkable: true
-            Accessible.checked: segment.isSelected
-            onClicked: choice.chosen(segment.modelData.value)
-            background: Rectangle {
-                radius: 18
-                color: segment.isSelected ? Theme.colors.fill : "transparent"
-                border.width: 1
-                border.color: Theme.colors.border
-            }
-            contentItem: AppText {
-                text: segment.modelData.label
-                textStyle: Theme.text.label
-                color: segment.isSelected ? Theme.colors.text : Theme.colors.textSecondary
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+    spacing: 8
+
+    component Segment: T.AbstractButton {
+        id: segment
+        property string value
+        readonly property bool isSelected: value === choice.selected // qmllint disable unqualified
+        height: 36
+        leftPadding: 16; rightPadding: 16
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: segment.text
+        Accessible.checkable: true
+        Accessible.checked: segment.isSelected
+        onClicked: choice.chosen(segment.value) // qmllint disable unqualified
+        background: Rectangle {
+            radius: 18
+            color: segment.isSelected ? Theme.colors.fill : "transparent"
+            border.width: 1
+            border.color: Theme.colors.border
         }
-    // qmllint enable unqualified
+        contentItem: AppText {
+            text: segment.text
+            textStyle: Theme.text.label
+            color: segment.isSelected ? Theme.colors.text : Theme.colors.textSecondary
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
     }
+
+    Segment { objectName: "member-card-format-story"; value: "story"; text: choice.storyLabel }
+    Segment { objectName: "member-card-format-square"; value: "square"; text: choice.squareLabel }
 }

@@ -64,8 +64,8 @@ Item {
                 objectName: "member-card-formats"
                 visible: card.formatChoice
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 8
-                options: [{ value: "story", label: screen.t.portrait || "" }, { value: "square", label: screen.t.square || "" }]
+                storyLabel: screen.t.portrait || ""
+                squareLabel: screen.t.square || ""
                 selected: card.format
                 onChosen: function(value) { card.setFormat(value) }
             }
