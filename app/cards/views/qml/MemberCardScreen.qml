@@ -83,19 +83,20 @@ Item {
                 Accessible.name: accessibleLabel
                 TapHandler { onTapped: qrSheet.open() }
             }
-            RowLayout {
+            Row {
                 objectName: "member-card-status"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: column.width
                 spacing: 6
                 AppIcon {
                     name: screen.status.icon || "send"
                     color: CardColors.role(screen.status.role)
-                    Layout.preferredWidth: 18; Layout.preferredHeight: 18
+                    width: 18; height: 18
+                    anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
+                    id: statusText
                     objectName: "member-card-status-text"
-                    Layout.maximumWidth: column.width - 24
+                    width: Math.min(implicitWidth, column.width - 24)
                     wrapMode: Text.WordWrap
                     text: screen.status.text || ""
                     color: CardColors.role(screen.status.role)
