@@ -2,7 +2,10 @@
 // the user chose stays as it was.
 #include "app/members/photos/photo_picker.h"
 
+#include "members_photos/noted_dialog.h"
+#include "platform/plugins/api/services.h"
 #include "support/async_test.h"
+#include "support/published_service.h"
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
@@ -75,6 +78,20 @@ TEST(MembersPhotosPicker, ShrinksToFitWithoutEnlargingAndLeavesThePickedFile)
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(chooser->asked, QList<PictureSource>(4, PictureSource::gallery));
+}
+
+TEST(MembersPhotosPicker, TheDialogSpeaksTheDesksLanguage)
+{
+    test::PublishedService<test::NotedDialog> dialog{platform::kFileSelectorService};
+    bool english = false;
+    FileDialogPictureChooser chooser([&english] { return english; });
+    EXPECT_EQ(test::await(chooser.choosePicture(PictureSource::gallery)), std::nullopt);
+    english = true;
+    test::await(chooser.choosePicture(PictureSource::gallery));
+    EXPECT_EQ(dialog->titles, (QStringList{QStringLiteral("صورة العضو"), QStringLiteral("Member photo")}));
+    ASSERT_EQ(dialog->filters.size(), 2);
+    EXPECT_TRUE(dialog->filters[0].startsWith(QStringLiteral("الصور (*.jpg"))) << dialog->filters[0].toStdString();
+    EXPECT_TRUE(dialog->filters[1].startsWith(QStringLiteral("Images (*.jpg"))) << dialog->filters[1].toStdString();
 }
 
 TEST(MembersPhotosPicker, NothingPickedGivesNoneAndAnUnreadableFileFails)

@@ -1,6 +1,8 @@
 #include "app/members/photos/photo_picker.h"
 
 #include "app/database/known_folders.h"
+#include "app/frame/app_localizations.h"
+#include "app/frame/frame_providers.h"
 #include "platform/plugins/api/file_selector.h"
 #include "platform/plugins/api/services.h"
 
@@ -14,14 +16,23 @@
 
 namespace korvane::members::photos {
 
+namespace {
+constexpr frame::AppText photoDialogTitle{"صورة العضو", "Member photo"};
+constexpr frame::AppText photoDialogImages{"الصور", "Images"};
+}  // namespace
+
+FileDialogPictureChooser::FileDialogPictureChooser(std::function<bool()> english) : english_(std::move(english)) {}
+
 QCoro::Task<std::optional<QString>> FileDialogPictureChooser::choosePicture(PictureSource)
 {
     auto* selector = platform::service<platform::FileSelector>(QString::fromLatin1(platform::kFileSelectorService));
     if (!selector) {
         throw std::runtime_error("no file selector on this computer");
     }
-    const QString title = QStringLiteral("Member photo");
-    const QStringList filters{QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.gif *.webp)")};
+    const bool english = english_ && english_();
+    const QString title = photoDialogTitle.pick(english);
+    const QStringList filters{photoDialogImages.pick(english)
+                              + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.gif *.webp)")};
     co_return co_await selector->openFile(title, filters);
 }
 
@@ -78,8 +89,10 @@ QCoro::Task<std::optional<QString>> PhotoPicker::pickToFile(PictureSource source
 }
 
 const frame::Provider<PhotoPicker> photoPickerProvider{
-    "photoPickerProvider", [](frame::ProviderContainer&) {
-        return std::make_unique<PhotoPicker>(std::make_shared<FileDialogPictureChooser>());
+    "photoPickerProvider", [](frame::ProviderContainer& c) {
+        frame::ProviderContainer* pc = &c;
+        return std::make_unique<PhotoPicker>(std::make_shared<FileDialogPictureChooser>(
+            [pc] { return pc->read(frame::localeProvider).state() == QLatin1String("en"); }));
     }};
 
 }  // namespace korvane::members::photos

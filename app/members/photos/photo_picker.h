@@ -23,10 +23,15 @@ public:
     virtual QCoro::Task<std::optional<QString>> choosePicture(PictureSource source) = 0;
 };
 
-// On this desktop: the host's file-open dialog, limited to pictures.
+// On this desktop: the host's file-open dialog, limited to pictures, titled in the
+// desk's language (`english`; Arabic without it).
 class FileDialogPictureChooser : public PictureChooser {
 public:
+    explicit FileDialogPictureChooser(std::function<bool()> english = {});
     QCoro::Task<std::optional<QString>> choosePicture(PictureSource source) override;
+
+private:
+    std::function<bool()> english_;
 };
 
 // "members" inside the documents folder.

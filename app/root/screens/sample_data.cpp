@@ -183,6 +183,23 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
         row.isActive = u.active;
         b.insert(database.users(), row);
     }
+
+    // Member cards.
+    // A member whose card went out two hours ago, and the classic template as the
+    // gym's default, so that the card page offers both formats.
+    db::MembersCompanion carded = db::MembersCompanion::insert(QStringLiteral("sample-card"), QStringLiteral("1061"),
+                                                               QStringLiteral("Ziad Karam"), now);
+    carded.gender = db::Gender::m;
+    carded.phone = QStringLiteral("+963944777888");
+    carded.cardStatus = db::CardStatus::sent;
+    carded.cardSentAt = std::optional<db::DateTime>(now.addMicros(-2 * 3600'000'000LL));
+    b.insert(database.members(), carded);
+    db::CardTemplatesCompanion classic;
+    classic.id = QStringLiteral("classic-dark");
+    classic.name = QStringLiteral("Classic");
+    classic.definition = QStringLiteral("{}");
+    classic.isDefault = true;
+    b.insert(database.cardTemplates(), classic);
 }
 
 // Accounts and reports.

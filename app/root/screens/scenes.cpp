@@ -155,6 +155,10 @@ QList<Scene> screenScenes()
         {"accounts-revenue-table", "/accounts", "revenue-toggle"},
 
         // Member cards.
+        {"member-card-story", "/cards/sample-card", ""},
+        {"member-card-square", "/cards/sample-card", "member-card-format-square"},
+        {"member-card-qr-sheet", "/cards/sample-card", "member-card-show-qr"},
+        {"member-card-tile", "/members/sample-card", ""},
 
         // Card settings.
         {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // One member's membership card: both formats, sending it on WhatsApp, sharing or saving
 // the image, and the QR code for the reader. The state gives every text and decision.
@@ -59,12 +60,12 @@ Item {
             x: (parent.width - width) / 2
             y: 16
             spacing: 12
-            ChoiceChipBar {
+            CardFormatChoice {
                 objectName: "member-card-formats"
                 visible: card.formatChoice
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: contentWidth
-                options: [{ value: "story", label: screen.t.portrait || "" }, { value: "square", label: screen.t.square || "" }]
+                storyLabel: screen.t.portrait || ""
+                squareLabel: screen.t.square || ""
                 selected: card.format
                 onChosen: function(value) { card.setFormat(value) }
             }
@@ -82,19 +83,20 @@ Item {
                 Accessible.name: accessibleLabel
                 TapHandler { onTapped: qrSheet.open() }
             }
-            RowLayout {
+            Row {
                 objectName: "member-card-status"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: column.width
                 spacing: 6
                 AppIcon {
                     name: screen.status.icon || "send"
                     color: CardColors.role(screen.status.role)
-                    Layout.preferredWidth: 18; Layout.preferredHeight: 18
+                    width: 18; height: 18
+                    anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
+                    id: statusText
                     objectName: "member-card-status-text"
-                    Layout.maximumWidth: column.width - 24
+                    width: Math.min(implicitWidth, column.width - 24)
                     wrapMode: Text.WordWrap
                     text: screen.status.text || ""
                     color: CardColors.role(screen.status.role)

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Controls as C
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // The member's QR code over the whole window, for the reader at the door to scan from
 // the screen. Its side follows the space the sheet has on every layout.
@@ -14,7 +16,7 @@ T.Popup {
     property string hint
     property string closeLabel
     objectName: "member-card-sheet"
-    parent: T.Overlay.overlay
+    parent: C.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0

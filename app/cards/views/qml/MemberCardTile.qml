@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Korvane.Frame
+import Korvane.Cards
 
 // The member page's row of the membership card: a small card, where its sending
 // stands, and the way to the card's page. Nothing while there is no card to show.
@@ -17,9 +18,10 @@ T.AbstractButton {
         memberId: tile.memberId
     }
     readonly property var status: card.status
+    readonly property var t: card.texts
     visible: card.body === "card"
     implicitHeight: visible ? Math.max(64, row.implicitHeight + 16) : 0
-    Accessible.name: (card.texts.title || "") + ", " + (tile.status.text || "")
+    Accessible.name: (tile.t.title || "") + ", " + (tile.status.text || "")
     onClicked: if (tile.app) tile.app.router.pushNamed("memberCard", { id: tile.memberId })
     background: Rectangle {
         radius: 12
@@ -41,7 +43,7 @@ T.AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            AppText { Layout.fillWidth: true; text: card.texts.title || ""; textStyle: Theme.text.label }
+            AppText { Layout.fillWidth: true; text: tile.t.title || ""; textStyle: Theme.text.label }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6

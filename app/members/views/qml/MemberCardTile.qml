@@ -7,10 +7,10 @@ Loader {
     id: tile
     property var app
     property string memberId
-    property url source_
+    property string source_
     objectName: "member-card-tile-slot"
     function load() {
-        if (tile.source_.toString() === "" || tile.memberId === "") {
+        if (tile.source_ === "" || tile.memberId === "") {
             tile.source = ""
             return
         }
