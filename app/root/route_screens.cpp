@@ -65,6 +65,9 @@ QUrl screenUrl(const QString& screen)
         // Card settings.
 
         // Settings: list and preferences.
+        {QStringLiteral("SettingsScreen"), settingsQml("SettingsScreen.qml")},
+        {QStringLiteral("RemindersScreen"), settingsQml("RemindersScreen.qml")},
+        {QStringLiteral("NotificationPreferencesScreen"), settingsQml("NotificationPreferencesScreen.qml")},
 
         // Settings: gym profile and staff.
 

@@ -161,6 +161,8 @@ QList<Scene> screenScenes()
         // Expenses and the cash book.
 
         // Settings: list and preferences.
+        {"settings-reminders-day-added", "/settings/reminders", "reminder-day-5"},
+        {"settings-list-end", "/settings", "settings-sign-out-note"},
 
         // Settings: gym profile and staff.
 
