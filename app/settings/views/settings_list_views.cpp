@@ -12,6 +12,7 @@
 #include "app/sync/notifications/notifications.h"
 #include "app/sync/notifications/push_messages.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 namespace korvane::settingsviews {
@@ -491,6 +492,12 @@ void NotificationPreferencesController::attached()
 {
     auto& permission = c_->read(sync::pushPermissionProvider);
     connect(&permission, &frame::Notifier::changed, this, &SettingsViewBase::changed);
+    // Back in front: the permission may have changed in the system settings meanwhile.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) refreshPermission();
+        });
+    }
     permission.refresh();
 }
 

@@ -54,7 +54,7 @@ private:
     QPointer<QObject> app_;
 };
 
-class SettingsListController : public SettingsViewBase {
+class SettingsListController : public korvane::settingsviews::SettingsViewBase {
     Q_OBJECT
     QML_ELEMENT
     // Only a real change of the rows makes the view lay them out again.
@@ -98,7 +98,7 @@ private:
 };
 
 // The gym's digit style: the owner changes it for every device; others only see it.
-class DigitStyleController : public SettingsViewBase {
+class DigitStyleController : public korvane::settingsviews::SettingsViewBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString style READ style NOTIFY changed)
@@ -127,7 +127,7 @@ private:
 };
 
 // Whether staff may change a price at payment.
-class PriceOverrideController : public SettingsViewBase {
+class PriceOverrideController : public korvane::settingsviews::SettingsViewBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool value READ value NOTIFY changed)
@@ -149,7 +149,7 @@ private:
 };
 
 // The reminder days page: the chosen days are the page's own until saved or left.
-class RemindersController : public SettingsViewBase {
+class RemindersController : public korvane::settingsviews::SettingsViewBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
@@ -189,7 +189,7 @@ private:
 };
 
 // The gym's notification categories and this device's push permission.
-class NotificationPreferencesController : public SettingsViewBase {
+class NotificationPreferencesController : public korvane::settingsviews::SettingsViewBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool ready READ ready NOTIFY changed)

@@ -14,12 +14,6 @@ Item {
     property alias preferences: ctl
     readonly property var t: ctl.texts
 
-    // Back in front: the permission may have changed in the system settings.
-    Connections {
-        target: Qt.application
-        function onStateChanged() { if (Qt.application.state === Qt.ApplicationActive) ctl.refreshPermission() }
-    }
-
     AppBar {
         id: bar
         anchors.top: parent.top

@@ -56,6 +56,8 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 spacing: 8
+                // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
+                // qmllint disable unqualified
                 Repeater {
                     model: ctl.chips
                     delegate: T.AbstractButton {
@@ -95,6 +97,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
             AppText {
                 objectName: "reminders-hint"
                 visible: ctl.ready

@@ -13,12 +13,13 @@ RowLayout {
     signal chosen(string value)
     spacing: 0
     implicitHeight: 40
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
+    // qmllint disable unqualified
     Repeater {
         model: root.options
         delegate: T.AbstractButton {
             id: segment
             required property var modelData
-            required property int index
             readonly property bool isSelected: segment.modelData.value === root.selected
             objectName: "segment-" + segment.modelData.value
             Layout.fillWidth: true
@@ -45,4 +46,5 @@ RowLayout {
             }
         }
     }
+    // qmllint enable unqualified
 }

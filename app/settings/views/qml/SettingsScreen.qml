@@ -13,6 +13,7 @@ Item {
     property var args: ({})
     SettingsListController { id: ctl; app: screen.app }
     property alias settingsList: ctl
+    readonly property var t: ctl.texts
 
     // One row of the list, laid out by its kind; the rows that open pages and sign out
     // hand those up to the screen.
@@ -59,7 +60,9 @@ Item {
             active: holder.kind === "priceOverride"
             visible: active
             Layout.fillWidth: true
+            // qmllint disable unqualified
             sourceComponent: PriceOverrideSetting { app: holder.app }
+            // qmllint enable unqualified
         }
         SettingsSection {
             visible: holder.kind === "theme" || holder.kind === "language"
@@ -86,7 +89,9 @@ Item {
             Layout.margins: 16
             Layout.topMargin: 8
             Layout.bottomMargin: 8
+            // qmllint disable unqualified
             sourceComponent: DigitStyleSetting { app: holder.app }
+            // qmllint enable unqualified
         }
         ExpiredSoundSetting {
             visible: holder.kind === "expiredSound"
@@ -130,7 +135,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        title: ctl.texts.title || ""
+        title: screen.t.title || ""
     }
 
     Flickable {
