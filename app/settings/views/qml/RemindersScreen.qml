@@ -50,48 +50,62 @@ Item {
                 wrapMode: Text.WordWrap
                 text: screen.t.intro || ""
             }
-            Flow {
+            // Equal chips in as many columns as fit: the same places in either language.
+            GridLayout {
+                id: chipGrid
                 visible: ctl.ready
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                spacing: 8
+                columns: Math.max(1, Math.floor((chipGrid.width + 8) / 168))
+                columnSpacing: 8
+                rowSpacing: 8
                 // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
                 // qmllint disable unqualified
                 Repeater {
                     model: ctl.chips
-                    delegate: T.AbstractButton {
-                        id: chip
+                    // A chip inside a holder: a search by object name reaches it there.
+                    delegate: Item {
+                        id: cell
                         required property var modelData
-                        objectName: "reminder-day-" + chip.modelData.day
-                        height: 36
-                        leftPadding: 12; rightPadding: 12
-                        enabled: chip.modelData.enabled
-                        Accessible.name: chip.modelData.label
-                        Accessible.checked: chip.modelData.selected
-                        onClicked: ctl.toggle(chip.modelData.day)
-                        background: Rectangle {
-                            radius: 8
-                            color: chip.modelData.selected ? Theme.colors.fill : "transparent"
-                            border.width: 1
-                            border.color: chip.modelData.selected ? Theme.colors.text : Theme.colors.border
-                            opacity: chip.enabled ? 1 : 0.5
-                        }
-                        contentItem: Row {
-                            spacing: 6
-                            AppIcon {
-                                visible: chip.modelData.selected
-                                name: "check"
-                                width: 18; height: 18
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: Theme.colors.text
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 36
+                        T.AbstractButton {
+                            id: chip
+                            anchors.fill: parent
+                            objectName: "reminder-day-" + cell.modelData.day
+                            enabled: cell.modelData.enabled
+                            Accessible.name: cell.modelData.label
+                            Accessible.checked: cell.modelData.selected
+                            onClicked: ctl.toggle(cell.modelData.day)
+                            background: Rectangle {
+                                radius: 8
+                                color: cell.modelData.selected ? Theme.colors.fill : "transparent"
+                                border.width: 1
+                                border.color: cell.modelData.selected ? Theme.colors.text : Theme.colors.border
+                                opacity: chip.enabled ? 1 : 0.5
                             }
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: chip.modelData.label
-                                textStyle: chip.modelData.selected ? Theme.text.label : Theme.text.body
-                                color: chip.enabled ? Theme.colors.text : Theme.colors.textDisabled
-                                singleLine: true
+                            // The check and the label centred in the chip.
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    AppIcon {
+                                        visible: cell.modelData.selected
+                                        name: "check"
+                                        width: 18; height: 18
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: Theme.colors.text
+                                    }
+                                    AppText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: cell.modelData.label
+                                        textStyle: cell.modelData.selected ? Theme.text.label : Theme.text.body
+                                        color: chip.enabled ? Theme.colors.text : Theme.colors.textDisabled
+                                        singleLine: true
+                                    }
+                                }
                             }
                         }
                     }
