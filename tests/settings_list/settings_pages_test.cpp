@@ -374,7 +374,7 @@ TEST_F(SettingsPages, TheListShowsTheSignedInOwnerAndTheGym)
     settingsviews::SettingsListController list;
     list.setApp(scope.get());
     EXPECT_EQ(list.headerName(), QStringLiteral("Owner"));
-    EXPECT_EQ(list.headerLine(), QStringLiteral("Test Gym · Owner"));
+    EXPECT_EQ(list.headerLine(), QStringLiteral("\u2066Test Gym\u2069 · Owner"));
     EXPECT_EQ(list.rows().size(), 32);
     EXPECT_EQ(rowNumbered(list.rows(), 3).value("subtitle").toString(), QStringLiteral("Test Gym"));
     EXPECT_EQ(rowNumbered(list.rows(), 12).value("subtitle").toString(), QString());

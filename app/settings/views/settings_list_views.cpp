@@ -1,6 +1,7 @@
 #include "app/settings/views/settings_list_views.h"
 
 #include "app/frame/frame_providers.h"
+#include "app/frame/gym_context.h"
 #include "app/frame/views/app_scope.h"
 #include "app/members/views/checkin_rules.h"
 #include "app/server/api_error.h"
@@ -196,7 +197,8 @@ QString SettingsListController::headerLine() const
     if (!r) return {};
     const std::optional<server::Gym> gym = sessionGym();
     const QString label = settings::roleLabel(*r, english());
-    return gym && !gym->name.isEmpty() ? gym->name + QStringLiteral(" · ") + label : label;
+    // The name kept whole in its own direction: a Latin name must not turn an Arabic line.
+    return gym && !gym->name.isEmpty() ? frame::bidiIsolate(gym->name) + QStringLiteral(" · ") + label : label;
 }
 
 QString SettingsListController::themeMode() const
