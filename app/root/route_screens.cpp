@@ -69,6 +69,9 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("CardSettingsScreen"), cardsQml("CardSettingsScreen.qml")},
 
         // Settings: list and preferences.
+        {QStringLiteral("SettingsScreen"), settingsQml("SettingsScreen.qml")},
+        {QStringLiteral("RemindersScreen"), settingsQml("RemindersScreen.qml")},
+        {QStringLiteral("NotificationPreferencesScreen"), settingsQml("NotificationPreferencesScreen.qml")},
 
         // Settings: gym profile and staff.
         {QStringLiteral("GymDetailsScreen"), settingsQml("GymDetailsScreen.qml")},

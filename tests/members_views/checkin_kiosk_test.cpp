@@ -128,6 +128,10 @@ TEST(MembersViewsCheckinKiosk, SettingsButtonLeadsTheCheckinRoleToSettingsAndSig
     QQuickItem* signOut = nullptr;
     ASSERT_TRUE(test::spinUntil([&] { return (signOut = desk.button(QStringLiteral("Sign out"))) != nullptr; }, 3000));
     EXPECT_TRUE(signOut->isEnabled());
+    // It ends the settings list: scrolled to the end, as the user would, it is in view.
+    QQuickItem* list = desk.named("settings-list");
+    ASSERT_TRUE(list);
+    list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toReal() - list->height()));
     const QRectF at = signOut->mapRectToScene(QRectF(0, 0, signOut->width(), signOut->height()));
     EXPECT_TRUE(QRectF(0, 0, desk.view->width(), desk.view->height()).contains(at));
 }

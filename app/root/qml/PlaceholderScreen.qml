@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Korvane.Frame
 import Korvane.Root
-import Korvane.Server
 
 // A screen not built yet: its title and its route.
 Item {
@@ -39,14 +38,5 @@ Item {
             textStyle: Theme.text.caption
             color: Theme.colors.textMuted
         }
-        // Until the settings list arrives, its Sign out row lives here.
-        AppButton {
-            visible: screen.entry.screen === "SettingsScreen"
-            filled: false
-            iconName: "logout"
-            label: FrameTexts.signOut
-            handler: function() { signOutSheet.ask() }
-        }
     }
-    SignOutSheet { id: signOutSheet; app: screen.app }
 }

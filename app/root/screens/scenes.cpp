@@ -168,6 +168,8 @@ QList<Scene> screenScenes()
         {"expense-delete-sheet", "/accounts/expenses", "expense-sample-e1|expense-delete"},
 
         // Settings: list and preferences.
+        {"settings-reminders-day-added", "/settings/reminders", "reminder-day-5"},
+        {"settings-list-end", "/settings", "settings-sign-out-note"},
 
         // Settings: gym profile and staff.
         {"gym-profile-offline-save", "/settings/gym", "gym-save"},

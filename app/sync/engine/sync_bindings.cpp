@@ -41,6 +41,17 @@ const frame::Provider<SyncEngine> syncEngineInstanceProvider{
 const frame::Provider<OnlineNotifier> onlineProvider{
     "onlineProvider", [](frame::ProviderContainer&) { return std::make_unique<OnlineNotifier>(); }};
 
+const frame::Provider<frame::Computed<bool>> offlineProvider{
+    "offlineProvider", [](frame::ProviderContainer& c) {
+        OnlineNotifier* online = &c.read(onlineProvider);
+        LastSyncErrorNotifier* lastError = &c.read(lastSyncErrorProvider);
+        return std::make_unique<frame::Computed<bool>>(
+            [online, lastError] {
+                return offlineOf(online->state(), lastError->state() == server::ApiErrorCode::network);
+            },
+            std::initializer_list<frame::Notifier*>{online, lastError});
+    }};
+
 void watchReconnection(frame::ProviderContainer& c, QObject* context)
 {
     OnlineNotifier* online = &c.read(onlineProvider);

@@ -24,6 +24,10 @@ extern const frame::Provider<SyncEngine> syncEngineInstanceProvider;
 class OnlineNotifier : public frame::StateNotifier<std::optional<bool>> {};
 extern const frame::Provider<OnlineNotifier> onlineProvider;
 
+// Offline unless online and the last pass did not fail for want of a connection: a pass
+// that failed with network keeps the app offline until a pass ends without that error.
+extern const frame::Provider<frame::Computed<bool>> offlineProvider;
+
 // Syncs now when the connection comes back: a known false followed by true. Listens
 // while `context` lives.
 void watchReconnection(frame::ProviderContainer& c, QObject* context);

@@ -34,8 +34,7 @@ void SyncStatusBarController::setContainer(frame::ProviderContainer* c)
     if (!c_) return;
     const auto relay = [this] { refresh(); };
     connect(&c_->read(sync::syncingProvider), &frame::Notifier::changed, this, relay);
-    connect(&c_->read(sync::onlineProvider), &frame::Notifier::changed, this, relay);
-    connect(&c_->read(sync::lastSyncErrorProvider), &frame::Notifier::changed, this, relay);
+    connect(&c_->read(sync::offlineProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::lastSyncAtProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::pendingOpCountProvider), &frame::Notifier::changed, this, relay);
     connect(&c_->read(sync::storageFailingProvider), &frame::Notifier::changed, this, relay);
@@ -50,8 +49,7 @@ void SyncStatusBarController::refresh()
     if (!c_) return;
     sync::SyncBarInput in;
     in.syncing = c_->read(sync::syncingProvider).state();
-    in.offline = sync::offlineOf(c_->read(sync::onlineProvider).state(),
-                                 c_->read(sync::lastSyncErrorProvider).state() == server::ApiErrorCode::network);
+    in.offline = c_->read(sync::offlineProvider).value();
     in.lastSyncAt = c_->read(sync::lastSyncAtProvider).state();
     in.now = QDateTime::currentDateTimeUtc();
     in.pending = c_->read(sync::pendingOpCountProvider).state();

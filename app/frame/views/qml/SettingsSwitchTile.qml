@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Korvane.Frame
 
-// A settings row with a switch; `toggled(bool)` carries the new value.
+// A settings row with a switch; `toggled(bool)` carries the new value. The switch always
+// shows `value`: a tap only asks for the change, which shows once `value` follows.
 Item {
     id: root
     property string iconName
@@ -28,7 +29,11 @@ Item {
         AppSwitch {
             checked: root.value
             enabled: !root.disabled
-            onToggled: root.toggled(checked)
+            onToggled: {
+                const wanted = checked
+                checked = Qt.binding(function() { return root.value })
+                root.toggled(wanted)
+            }
         }
     }
 }
