@@ -58,6 +58,10 @@ private:
     void notificationRoutes(const std::string& base);
     void reportRoutes(const std::string& base);
     void cardRoutes(const std::string& base);
+    // Legal texts and app versions (dev_updates.cpp): /me's "legal", the pages of the
+    // legal addresses, and the demo's switch of the version headers at run time.
+    void updateRoutes(const std::string& base);
+    nlohmann::json legalOf() const;
     void seed();
     // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
     // unread count; "payment_recorded" for the owners after staff sold something.
