@@ -209,7 +209,11 @@ TEST_F(HelpApp, ARaisedMinimumHoldsEveryRouteOnTheUpdatePageWhileTheSyncKeepsPus
     setServerVersions("1.0.0", "0.9.0");
     recordMember(QStringLiteral("blocked-2"));
     ASSERT_TRUE(reaches("/checkin", 15000)) << qPrintable(location());
-    EXPECT_EQ(pendingOps(), 0);
+    EXPECT_TRUE(korvane::test::spinUntil([&] { return pendingOps() == 0; }));
+    // The shell runs the sync from here on, also once the update page is gone.
+    korvane::test::spinFor(800);
+    EXPECT_FALSE(findUnder<settings::UpdateRequiredController>(view->contentItem()));
+    EXPECT_TRUE(app->container->read(frame::syncSchedulerProvider).isStarted());
     auto* banner = findUnder<settings::UpdateBannerController>(view->contentItem());
     ASSERT_TRUE(banner);
     EXPECT_TRUE(korvane::test::spinUntil([&] { return banner->shown(); }));

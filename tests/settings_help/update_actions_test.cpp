@@ -5,6 +5,7 @@
 #include "app/settings/core/external_links.h"
 #include "app/settings/data/help_updates.h"
 #include "app/settings/views/help_views.h"
+#include "app/sync/views/sync_views.h"
 #include "support/async_test.h"
 #include "support/fake_timer_service.h"
 
@@ -204,4 +205,38 @@ TEST_F(UpdateViews, TheUpdatePageExplainsInTheGymDigitsAndShowsTheNotesItHas)
     banner.setContainer(container.get());
     EXPECT_EQ(container->read(frame::updateStatusProvider).state(), frame::AppUpdateStatus::required);
     EXPECT_FALSE(banner.shown());
+}
+
+// The update page brings its own sync scope and shows before the shell's scope goes:
+// the scope that leaves last-but-one must not stop the sync of the page that stays.
+TEST(UpdatePageSync, TheScopeThatArrivesKeepsTheSyncWhenTheShellsScopeGoes)
+{
+    int syncs = 0;
+    frame::ProviderContainer c({
+        frame::overrideWith(frame::timerServiceProvider,
+                            [](frame::ProviderContainer&) {
+                                return std::unique_ptr<frame::TimerService>(std::make_unique<test::FakeTimerService>());
+                            }),
+        frame::overrideWith(frame::scheduledSyncProvider,
+                            [&syncs](frame::ProviderContainer&) {
+                                return std::make_unique<frame::SyncCallback>([&syncs] { ++syncs; });
+                            }),
+    });
+    frame::SyncScheduler& scheduler = c.read(frame::syncSchedulerProvider);
+    auto shell = std::make_unique<syncviews::SyncLifecycleController>();
+    shell->setContainer(&c);
+    shell->setShown(true);
+    ASSERT_TRUE(scheduler.isStarted());
+
+    auto page = std::make_unique<syncviews::SyncLifecycleController>();
+    page->setContainer(&c);
+    page->setShown(true);
+    shell.reset();
+    EXPECT_TRUE(scheduler.isStarted());
+    scheduler.syncSoon();
+    EXPECT_TRUE(scheduler.hasPendingDebounce());
+
+    // The last scope to go stops it.
+    page.reset();
+    EXPECT_FALSE(scheduler.isStarted());
 }
