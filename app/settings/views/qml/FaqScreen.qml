@@ -53,7 +53,7 @@ Item {
                             Layout.preferredHeight: 20
                             name: "chevron"
                             color: Theme.colors.textSecondary
-                            rotation: row.open ? 90 : 0
+                            rotation: row.open ? (Theme.arabic ? -90 : 90) : 0
                         }
                     }
                 }
