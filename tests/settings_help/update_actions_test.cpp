@@ -240,3 +240,33 @@ TEST(UpdatePageSync, TheScopeThatArrivesKeepsTheSyncWhenTheShellsScopeGoes)
     page.reset();
     EXPECT_FALSE(scheduler.isStarted());
 }
+
+TEST_F(UpdateViews, WhatsNewListsTheNineReleasesNewestFirstInTheGymDigits)
+{
+    start(QStringLiteral("ar"), QStringLiteral("eastern"));
+    settings::HelpPageController page;
+    page.setContainer(container.get());
+    page.setPage(QStringLiteral("whats-new"));
+    EXPECT_EQ(page.title(), QString::fromUtf8("ما الجديد"));
+    const QVariantList releases = page.items();
+    ASSERT_EQ(releases.size(), 9);
+    const QVariantMap newest = releases.first().toMap();
+    // Digits converted, points kept.
+    EXPECT_EQ(newest.value("version").toString(), QString::fromUtf8("الإصدار ٠.٩.٠"));
+    EXPECT_EQ(newest.value("notes").toStringList().size(), 2);
+    EXPECT_EQ(releases.last().toMap().value("version").toString(), QString::fromUtf8("الإصدار ٠.١.٠"));
+    // 0.2.0 and 0.1.0 came out the same day: both show it.
+    const QString day = releases.at(7).toMap().value("date").toString();
+    EXPECT_FALSE(day.isEmpty());
+    EXPECT_TRUE(day.contains(QChar(0x0662)));  // ٢ of 25 and 2026
+    EXPECT_EQ(releases.at(8).toMap().value("date").toString(), day);
+
+    // A new language re-reads every text.
+    int changes = 0;
+    QObject::connect(&page, &settings::HelpPageController::changed, [&] { ++changes; });
+    test::await(container->read(frame::localeProvider).setLocale(QStringLiteral("en")));
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(page.items().first().toMap().value("version").toString(), QString::fromUtf8("Version ٠.٩.٠"));
+    EXPECT_EQ(page.items().first().toMap().value("notes").toStringList().first(),
+              "korvane for Windows on the front-desk PC, with a side menu on wide screens.");
+}

@@ -15,8 +15,6 @@ namespace korvane::settings {
 
 namespace {
 
-namespace ht = helptexts;
-
 // A release's "YYYY-MM-DD" as that day at noon on this device, in the gym's date
 // format; empty when the text is not a date.
 QString releaseDateText(const frame::GymContext& ctx, const char* date)
@@ -79,15 +77,15 @@ void HelpPageController::setPage(const QString& page)
 QString HelpPageController::title() const
 {
     const bool en = english();
-    if (page_ == QLatin1String("faq")) return ht::faqTitle.pick(en);
-    if (page_ == QLatin1String("guide")) return ht::guideTitle.pick(en);
-    if (page_ == QLatin1String("whats-new")) return ht::whatsNewTitle.pick(en);
+    if (page_ == QLatin1String("faq")) return helptexts::faqTitle.pick(en);
+    if (page_ == QLatin1String("guide")) return helptexts::guideTitle.pick(en);
+    if (page_ == QLatin1String("whats-new")) return helptexts::whatsNewTitle.pick(en);
     return {};
 }
 
 QString HelpPageController::intro() const
 {
-    return page_ == QLatin1String("guide") ? ht::guideIntro.pick(english()) : QString();
+    return page_ == QLatin1String("guide") ? helptexts::guideIntro.pick(english()) : QString();
 }
 
 QVariantList HelpPageController::items() const
@@ -95,23 +93,23 @@ QVariantList HelpPageController::items() const
     const bool en = english();
     QVariantList out;
     if (page_ == QLatin1String("faq")) {
-        for (const auto& q : ht::faq) {
+        for (const auto& q : helptexts::faq) {
             out.append(QVariantMap{{"question", q.question.pick(en)}, {"answer", q.answer.pick(en)}});
         }
     } else if (page_ == QLatin1String("guide")) {
-        for (const auto& t : ht::guide) {
+        for (const auto& t : helptexts::guide) {
             out.append(QVariantMap{
                 {"icon", QString::fromLatin1(t.icon)}, {"title", t.title.pick(en)}, {"text", t.text.pick(en)}});
         }
     } else if (page_ == QLatin1String("whats-new") && c_) {
         const frame::GymContext ctx = c_->read(frame::gymContextProvider).value();
-        for (const auto& r : ht::releaseHistory) {
+        for (const auto& r : helptexts::releaseHistory) {
             QStringList notes;
             for (const auto& n : r.notes) notes << n.pick(en);
-            out.append(
-                QVariantMap{{"version", ctx.localizeDigits(ht::versionPrefix.pick(en) + QLatin1String(r.version))},
-                            {"date", releaseDateText(ctx, r.date)},
-                            {"notes", notes}});
+            out.append(QVariantMap{
+                {"version", ctx.localizeDigits(helptexts::versionPrefix.pick(en) + QLatin1String(r.version))},
+                {"date", releaseDateText(ctx, r.date)},
+                {"notes", notes}});
         }
     }
     return out;
@@ -134,12 +132,12 @@ void TermsController::watch(frame::ProviderContainer& c)
 
 QString TermsController::title() const
 {
-    return (privacy() ? ht::privacyTitle : ht::termsTitle).pick(english());
+    return (privacy() ? helptexts::privacyTitle : helptexts::termsTitle).pick(english());
 }
 
 QString TermsController::summary() const
 {
-    return ht::offlineSummary.pick(english());
+    return helptexts::offlineSummary.pick(english());
 }
 
 QStringList TermsController::paragraphs() const
@@ -147,9 +145,9 @@ QStringList TermsController::paragraphs() const
     const bool en = english();
     QStringList out;
     if (privacy()) {
-        for (const auto& p : ht::privacyParagraphs) out << p.pick(en);
+        for (const auto& p : helptexts::privacyParagraphs) out << p.pick(en);
     } else {
-        for (const auto& p : ht::termsParagraphs) out << p.pick(en);
+        for (const auto& p : helptexts::termsParagraphs) out << p.pick(en);
     }
     return out;
 }
@@ -162,7 +160,7 @@ QString TermsController::versionLine() const
     // Both pages name the terms version: the server sends one version for both texts.
     return c_->read(frame::gymContextProvider)
         .value()
-        .localizeDigits(ht::termsVersionPrefix.pick(english()) + legal->version);
+        .localizeDigits(helptexts::termsVersionPrefix.pick(english()) + legal->version);
 }
 
 QString TermsController::fullAddress() const
@@ -180,7 +178,7 @@ bool TermsController::hasFullVersion() const
 
 QString TermsController::fullVersionLabel() const
 {
-    return ht::fullVersion.pick(english());
+    return helptexts::fullVersion.pick(english());
 }
 
 void TermsController::openFullVersion()
@@ -213,17 +211,17 @@ QString UpdateBannerController::text() const
     if (!info) return {};
     return c_->read(frame::gymContextProvider)
         .value()
-        .localizeDigits(ht::updateAvailablePrefix.pick(english()) + info->latestVersion);
+        .localizeDigits(helptexts::updateAvailablePrefix.pick(english()) + info->latestVersion);
 }
 
 QString UpdateBannerController::downloadLabel() const
 {
-    return ht::downloadUpdate.pick(english());
+    return helptexts::downloadUpdate.pick(english());
 }
 
 QString UpdateBannerController::closeLabel() const
 {
-    return ht::closeBanner.pick(english());
+    return helptexts::closeBanner.pick(english());
 }
 
 void UpdateBannerController::download()
@@ -246,14 +244,14 @@ void UpdateRequiredController::watch(frame::ProviderContainer& c)
 
 QString UpdateRequiredController::title() const
 {
-    return ht::updateRequiredTitle.pick(english());
+    return helptexts::updateRequiredTitle.pick(english());
 }
 
 QString UpdateRequiredController::explanation() const
 {
     if (!c_) return {};
     const auto& info = c_->read(updateInfoProvider).state();
-    QString text = ht::updateRequiredExplanation.pick(english());
+    QString text = helptexts::updateRequiredExplanation.pick(english());
     text.replace(QLatin1String("{running}"), c_->read(frame::platformInfoProvider).appVersion);
     text.replace(QLatin1String("{min}"), info ? info->minSupportedVersion : QString());
     return c_->read(frame::gymContextProvider).value().localizeDigits(text);
@@ -268,12 +266,12 @@ QString UpdateRequiredController::notes() const
 
 QString UpdateRequiredController::downloadLabel() const
 {
-    return ht::downloadUpdate.pick(english());
+    return helptexts::downloadUpdate.pick(english());
 }
 
 QString UpdateRequiredController::dataSaved() const
 {
-    return ht::dataSavedHere.pick(english());
+    return helptexts::dataSavedHere.pick(english());
 }
 
 bool UpdateRequiredController::hasSession() const
