@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: slot
     property var app
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.implicitHeight
     clip: true
     Loader {
         id: loader

@@ -39,7 +39,7 @@ protected:
 };
 
 // One of the three read-only help pages: "faq", "guide" or "whats-new".
-class HelpPageController : public HelpControllerBase {
+class HelpPageController : public korvane::settings::HelpControllerBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString page READ page WRITE setPage NOTIFY changed)
@@ -60,7 +60,7 @@ private:
 };
 
 // The offline summary of the terms of use or the privacy policy.
-class TermsController : public HelpControllerBase {
+class TermsController : public korvane::settings::HelpControllerBase {
     Q_OBJECT
     QML_ELEMENT
     // "terms" or "privacy"
@@ -95,7 +95,7 @@ private:
 };
 
 // The strip above the pages while a newer version is available.
-class UpdateBannerController : public HelpControllerBase {
+class UpdateBannerController : public korvane::settings::HelpControllerBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
@@ -117,7 +117,7 @@ protected:
 };
 
 // The page that blocks the app while its version is no longer supported.
-class UpdateRequiredController : public HelpControllerBase {
+class UpdateRequiredController : public korvane::settings::HelpControllerBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)

@@ -30,7 +30,7 @@ Item {
                     id: toggle
                     objectName: "faq-question-" + row.index
                     Layout.fillWidth: true
-                    implicitHeight: question.implicitHeight + 32
+                    implicitHeight: contentItem.implicitHeight + 32
                     leftPadding: 24
                     rightPadding: 24
                     Accessible.name: row.modelData.question
@@ -42,7 +42,6 @@ Item {
                     contentItem: RowLayout {
                         spacing: 12
                         AppText {
-                            id: question
                             Layout.fillWidth: true
                             text: row.modelData.question
                             textStyle: Theme.text.subtitle
