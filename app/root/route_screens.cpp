@@ -85,6 +85,12 @@ QUrl screenUrl(const QString& screen)
         {QStringLiteral("DeleteAccountScreen"), settingsQml("DeleteAccountScreen.qml")},
 
         // Settings: help, legal and updates.
+        {QStringLiteral("FaqScreen"), settingsQml("FaqScreen.qml")},
+        {QStringLiteral("GuideScreen"), settingsQml("GuideScreen.qml")},
+        {QStringLiteral("WhatsNewScreen"), settingsQml("WhatsNewScreen.qml")},
+        {QStringLiteral("TermsScreen"), settingsQml("TermsScreen.qml")},
+        {QStringLiteral("UpdateRequiredScreen"), settingsQml("UpdateRequiredScreen.qml")},
+        {QStringLiteral("UpdateBanner"), settingsQml("UpdateBanner.qml")},
 
     };
     return built.value(screen, rootQml("PlaceholderScreen.qml"));

@@ -7,6 +7,7 @@
 #include "app/members/views/member_detail.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
+#include "app/settings/core/update_providers.h"
 #include "app/sync/engine/sync_bindings.h"
 #include "app/sync/notifications/notifications.h"
 #include "app/sync/notifications/push_messages.h"
@@ -35,6 +36,11 @@ std::vector<ProviderOverride> appServiceBindings()
             connectivity->listen(n, [n](bool on) { n->setState(on); });
             return online;
         }));
+    }
+    // The update status follows what the server said of newer versions: the guard holds
+    // every route on the update page while it is required, the banner offers the rest.
+    for (auto& b : settings::updateBindings()) {
+        bindings.push_back(std::move(b));
     }
     for (auto& b : sync::syncBindings()) {
         bindings.push_back(std::move(b));

@@ -100,6 +100,9 @@ DevConfig loadConfig(const std::string& path)
     c.supportWhatsapp = get("support", "whatsapp");
     c.supportPhone = get("support", "phone");
     c.supportEmail = get("support", "email");
+    c.legalVersion = get("legal", "version");
+    c.legalTermsUrl = get("legal", "terms_url");
+    c.legalPrivacyUrl = get("legal", "privacy_url");
     c.gym.name = get("gym", "name", "Demo Gym");
     c.gym.slug = get("gym", "slug", "demo-gym");
     c.gym.phone = get("gym", "phone");

@@ -54,6 +54,11 @@ struct DevConfig {
     std::string supportWhatsapp;
     std::string supportPhone;
     std::string supportEmail;
+    // [legal]: /me's "legal" (null without a version). An address starting with "/"
+    // is on this server, which answers it with a short page.
+    std::string legalVersion;
+    std::string legalTermsUrl;
+    std::string legalPrivacyUrl;
     DemoGym gym;
     std::vector<DemoUser> users;
     std::vector<SeedRecord> seeds;

@@ -254,6 +254,8 @@ void DevServer::routes()
     });
 
     http.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+        // The versions can change at run time (dev_updates.cpp).
+        std::lock_guard lock(m_mutex);
         if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
             res.set_header("x-app-latest", m_config.appLatest);
             res.set_header("x-app-min", m_config.appMin);
@@ -362,7 +364,7 @@ void DevServer::routes()
                    {{"whatsapp", orNull(m_config.supportWhatsapp)},
                     {"phone", orNull(m_config.supportPhone)},
                     {"email", orNull(m_config.supportEmail)}}},
-                  {"legal", nullptr},
+                  {"legal", legalOf()},
                   {"notifications_unread", unreadNotifications(caller->userId)},
                   {"app_update", nullptr}};
         if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
@@ -611,6 +613,7 @@ void DevServer::routes()
     cardRoutes(base);
     accountRoutes(base);
     gymRoutes(base);
+    updateRoutes(base);
 }
 
 }  // namespace korvane::devserver

@@ -63,6 +63,10 @@ private:
     void accountRoutes(const std::string& base);
     // The gym's profile and settings patch and its staff (dev_gym.cpp).
     void gymRoutes(const std::string& base);
+    // Legal texts and app versions (dev_updates.cpp): /me's "legal", the pages of the
+    // legal addresses, and the demo's switch of the version headers at run time.
+    void updateRoutes(const std::string& base);
+    nlohmann::json legalOf() const;
     void seed();
     // Notifications (dev_notifications.cpp): the configured ones, added once; a user's
     // unread count; "payment_recorded" for the owners after staff sold something.

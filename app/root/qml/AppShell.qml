@@ -44,7 +44,7 @@ Item {
             Layout.fillHeight: true
             spacing: 0
             SyncStatusBar { Layout.fillWidth: true; app: shell.app }
-            UpdateBannerSlot { Layout.fillWidth: true }
+            UpdateBannerSlot { Layout.fillWidth: true; app: shell.app }
             Item {
                 id: content
                 Layout.fillWidth: true

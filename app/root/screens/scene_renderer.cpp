@@ -7,6 +7,7 @@
 #include "app/root/screens/sample_data.h"
 #include "app/root/service_bindings.h"
 #include "app/server/server_providers.h"
+#include "app/settings/core/update_providers.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
 
@@ -250,8 +251,18 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
     QCoro::waitFor(seedSampleData(*container));
     QCoro::waitFor(container->read(sessionProvider).future());
     container->read(bootstrapDoneProvider).setState(profile.bootstrapDone);
-    if (profile.updateRequired) {
-        container->read(updateStatusProvider).setState(AppUpdateStatus::required);
+    if (profile.updateRequired || profile.updateAvailable) {
+        // What the server said of newer versions, as the banner and the update page show it.
+        const QString latest = profile.updateRequired ? QStringLiteral("1.0.0") : QStringLiteral("0.9.4");
+        const QString min = profile.updateRequired ? QStringLiteral("1.0.0") : QStringLiteral("0.9.0");
+        QCoro::waitFor(container->read(settings::updateInfoProvider)
+                           .save({latest,
+                                  min,
+                                  QString(),
+                                  {{QStringLiteral("ar"), QStringLiteral("حضور أسرع وإصلاحات في المزامنة.")},
+                                   {QStringLiteral("en"), QStringLiteral("Faster check-in and sync fixes.")}}}));
+        container->read(updateStatusProvider)
+            .setState(profile.updateRequired ? AppUpdateStatus::required : AppUpdateStatus::available);
     }
 
     r->view = std::make_unique<QQuickView>();

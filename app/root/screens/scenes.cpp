@@ -183,6 +183,7 @@ QList<Scene> screenScenes()
         {"settings-delete-account-offline", "/settings/delete-account", "delete-account-send"},
 
         // Settings: help, legal and updates.
+        {"faq-open", "/settings/faq", "faq-question-1"},
 
     };
     for (const auto& [name, location, clicked] : subscriptionScenes) {
@@ -194,6 +195,14 @@ QList<Scene> screenScenes()
                        {wideSize, deskLandscapeSize},
                        {SceneTheme::dark}});
     }
+    // The update banner over the members list (settings: help, legal and updates).
+    Profile updateOffered;
+    updateOffered.updateAvailable = true;
+    scenes.append({QStringLiteral("update-banner"),
+                   QStringLiteral("/members"),
+                   updateOffered,
+                   {wideSize, narrowSize},
+                   {SceneTheme::dark}});
     // The message when the database cannot be used.
     Profile failing;
     failing.bootstrapDone = false;

@@ -20,6 +20,7 @@ struct Profile {
     bool bootstrapDone = true;
     bool onboardingSeen = true;
     bool updateRequired = false;
+    bool updateAvailable = false;  // a newer version offered: the update banner shows
     bool databaseFails = false;
     int signOutCount = -1;  // >= 0: the sign-out sheet open with that many unsent operations
     QString typed;          // typed into the window then Enter (the barcode reader's keys)

@@ -11,7 +11,16 @@ namespace korvane::syncviews {
 
 namespace {
 constexpr int kTickMs = 60000;
-}
+
+// How many lifecycle scopes of a container want the scheduler running. A page that
+// takes the shell's place (the update page) starts its scope before the shell's goes:
+// the scope leaving must not stop the sync for the one arriving.
+struct SyncScopeDemand {
+    int scopes = 0;
+};
+const frame::Provider<SyncScopeDemand> syncScopeDemandProvider{
+    "syncScopeDemandProvider", [](frame::ProviderContainer&) { return std::make_unique<SyncScopeDemand>(); }};
+}  // namespace
 
 SyncStatusBarController::SyncStatusBarController(QObject* parent) : QObject(parent)
 {
@@ -122,7 +131,8 @@ SyncLifecycleController::SyncLifecycleController(QObject* parent) : QObject(pare
 
 SyncLifecycleController::~SyncLifecycleController()
 {
-    if (c_) c_->read(frame::syncSchedulerProvider).stop();
+    if (!c_ || !wanting_) return;
+    if (--c_->read(syncScopeDemandProvider).scopes == 0) c_->read(frame::syncSchedulerProvider).stop();
 }
 
 void SyncLifecycleController::setApp(QObject* app)
@@ -163,7 +173,13 @@ void SyncLifecycleController::apply()
 {
     if (!c_) return;
     frame::SyncScheduler& scheduler = c_->read(frame::syncSchedulerProvider);
-    if (shown_ && foreground_)
+    const bool wanting = shown_ && foreground_;
+    int& scopes = c_->read(syncScopeDemandProvider).scopes;
+    if (wanting != wanting_) {
+        wanting_ = wanting;
+        scopes += wanting ? 1 : -1;
+    }
+    if (scopes > 0)
         scheduler.start();
     else
         scheduler.stop();

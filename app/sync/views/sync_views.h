@@ -95,6 +95,8 @@ private:
     frame::ProviderContainer* c_ = nullptr;
     bool shown_ = false;
     bool foreground_ = true;
+    // Counted among the scopes that keep the scheduler running.
+    bool wanting_ = false;
 };
 
 }  // namespace korvane::syncviews
