@@ -164,6 +164,8 @@ QList<Scene> screenScenes()
         {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},
 
         // Expenses and the cash book.
+        {"expense-form-new", "/accounts/expenses", "expenses-add"},
+        {"expense-form-edit", "/accounts/expenses", "expense-sample-e1|expense-edit"},
         {"expense-actions-sheet", "/accounts/expenses", "expense-sample-e1"},
         {"expense-delete-sheet", "/accounts/expenses", "expense-sample-e1|expense-delete"},
 

@@ -33,8 +33,7 @@ QCoro::Task<std::optional<QUrl>> requestExportLink(server::ApiClient& api)
 
 bool exportOffline(frame::ProviderContainer& c)
 {
-    return sync::offlineOf(c.read(sync::onlineProvider).state(),
-                           c.read(sync::lastSyncErrorProvider).state() == server::ApiErrorCode::network);
+    return c.read(sync::offlineProvider).value();
 }
 
 QUrl whatsAppChatUri(const QUrl& chatBase, const QString& number)

@@ -197,6 +197,7 @@ class NotificationPreferencesController : public korvane::settingsviews::Setting
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     // "" until known, then "granted", "unavailable" or "denied".
     Q_PROPERTY(QString permission READ permission NOTIFY changed)
+    Q_PROPERTY(bool permissionGranted READ permissionGranted NOTIFY changed)
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
     Q_PROPERTY(bool askedOnce READ askedOnce NOTIFY changed)
     Q_PROPERTY(QString permissionText READ permissionText NOTIFY changed)
@@ -208,6 +209,7 @@ public:
     QVariantList toggles() const;
     bool saving() const { return saving_; }
     QString permission() const;
+    bool permissionGranted() const { return permission() == QLatin1String("granted"); }
     bool asking() const { return asking_; }
     bool askedOnce() const { return askedOnce_; }
     QString permissionText() const;

@@ -18,6 +18,8 @@ ListView {
     delegate: T.AbstractButton {
         id: chip
         required property var modelData
+        // Read by the layout checks: the view makes its chips in a different order per direction.
+        required property int index
         objectName: chip.modelData.objectName || ""
         readonly property bool isSelected: chip.modelData.value === root.selected
         readonly property color fg: isSelected ? Theme.colors.text : Theme.colors.textSecondary

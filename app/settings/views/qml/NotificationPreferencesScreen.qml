@@ -77,9 +77,9 @@ Item {
                     Layout.fillWidth: true
                     spacing: 12
                     AppIcon {
-                        name: ctl.permission === "granted" ? "notifications" : "block"
+                        name: ctl.permissionGranted ? "notifications" : "block"
                         implicitWidth: 24; implicitHeight: 24
-                        color: ctl.permission === "granted" ? Theme.colors.success : Theme.colors.warning
+                        color: ctl.permissionGranted ? Theme.colors.success : Theme.colors.warning
                     }
                     AppText {
                         Layout.fillWidth: true

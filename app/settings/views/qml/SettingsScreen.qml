@@ -40,21 +40,30 @@ Item {
             title: holder.modelData.title
         }
         SettingsTile {
-            visible: holder.kind === "page" || holder.kind === "whatsapp"
-            objectName: holder.kind === "page" || holder.kind === "whatsapp" ? holder.modelData.key : ""
+            visible: holder.kind === "page"
+            objectName: holder.kind === "page" ? holder.modelData.key : ""
             Layout.fillWidth: true
             iconName: holder.modelData.icon
             title: holder.modelData.title
             subtitle: holder.modelData.subtitle
             handler: function() { holder.opened(holder.modelData.route) }
         }
-        SettingsTile {
-            visible: holder.kind === "dataExport"
-            objectName: holder.kind === "dataExport" ? holder.modelData.key : ""
+        // The link's own row (status and relink warning) and the export, each with its controller.
+        Loader {
+            active: holder.kind === "whatsapp"
+            visible: active
             Layout.fillWidth: true
-            iconName: holder.modelData.icon
-            title: holder.modelData.title
-            subtitle: holder.modelData.subtitle
+            // qmllint disable unqualified
+            sourceComponent: WhatsAppStatusTile { app: holder.app }
+            // qmllint enable unqualified
+        }
+        Loader {
+            active: holder.kind === "dataExport"
+            visible: active
+            Layout.fillWidth: true
+            // qmllint disable unqualified
+            sourceComponent: DataExportTile { app: holder.app }
+            // qmllint enable unqualified
         }
         Loader {
             active: holder.kind === "priceOverride"
