@@ -16,10 +16,12 @@
 #include "support/forwarding_store.h"
 
 #include <gtest/gtest.h>
+
 #include <qcoro/qcorotimer.h>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <vector>
 
 #include <thread>
 
@@ -204,7 +206,10 @@ TEST_F(SettingsPages, RemindersAreSentLargestFirstAndAnEmptyListIsAllowed)
         EXPECT_TRUE(form.saving());
         waitForPatch(++patches, [&] { return !form.saving(); });
         EXPECT_EQ(recorder->gymPatches().last(), QByteArray(c.body));
-        EXPECT_EQ(gymSettings().reminderDaysBefore, c.stored);
+        // As vectors: comparing two empty QLists hands memcmp a null pointer.
+        const QList<qint64> stored = gymSettings().reminderDaysBefore;
+        EXPECT_EQ(std::vector<qint64>(stored.cbegin(), stored.cend()),
+                  std::vector<qint64>(c.stored.cbegin(), c.stored.cend()));
         EXPECT_EQ(done.count(), 1);
         EXPECT_EQ(snacks.last(), QStringLiteral("Saved"));
         EXPECT_EQ(rowNumbered(list.rows(), 7).value("subtitle").toString(), c.row);

@@ -495,8 +495,9 @@ void NotificationPreferencesController::attached()
     auto& permission = c_->read(sync::pushPermissionProvider);
     connect(&permission, &frame::Notifier::changed, this, &SettingsViewBase::changed);
     // Back in front: the permission may have changed in the system settings meanwhile.
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    // A checked cast: tests run the controller under a plain core application too.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) refreshPermission();
         });
     }
