@@ -193,7 +193,8 @@ TEST_F(HelpApp, ARaisedMinimumHoldsEveryRouteOnTheUpdatePageWhileTheSyncKeepsPus
     }
     auto* page = findUnder<settings::UpdateRequiredController>(view->contentItem());
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->hasSession());
+    // The version headers of the sign-in answer can block the app before the session is stored.
+    EXPECT_TRUE(korvane::test::spinUntil([&] { return page->hasSession(); }, 10000));
     EXPECT_EQ(page->explanation(),
               QString::fromUtf8("نسختك 0.9.3 أقدم من أقدم نسخة مدعومة (1.0.0). حمّل التحديث ثم افتح التطبيق من جديد."));
     // The devserver's /me has no download address: the installer on the web host.
