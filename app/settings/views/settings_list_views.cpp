@@ -88,6 +88,25 @@ void SettingsViewBase::showSnack(const QString& text) const
     if (c_) c_->read(frame::messengerKeyProvider).show(text);
 }
 
+QCoro::Task<> SettingsViewBase::savePatch(bool& flag,
+                                          std::function<QCoro::Task<server::Gym>(settings::GymSettingsPatches&)> patch)
+{
+    QPointer<SettingsViewBase> self(this);
+    settings::GymSettingsPatches& patches = c_->read(settings::gymSettingsPatchesProvider);
+    flag = true;
+    emit changed();
+    std::exception_ptr error;
+    try {
+        co_await patch(patches);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    flag = false;
+    if (error) showSnack(saveFailureText(error, english()));
+    emit changed();
+}
+
 // ---- The list ----------------------------------------------------------------------------
 
 namespace {
@@ -308,20 +327,7 @@ void DigitStyleController::choose(const QString& style)
 QCoro::Task<> DigitStyleController::save(server::Digits digits)
 {
     if (!c_ || busy_) co_return;
-    QPointer<DigitStyleController> self(this);
-    settings::GymSettingsPatches& patches = c_->read(settings::gymSettingsPatchesProvider);
-    busy_ = true;
-    emit changed();
-    std::exception_ptr error;
-    try {
-        co_await patches.updateDigitStyle(digits);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
-    busy_ = false;
-    if (error) showSnack(saveFailureText(error, english()));
-    emit changed();
+    co_await savePatch(busy_, [digits](settings::GymSettingsPatches& p) { return p.updateDigitStyle(digits); });
 }
 
 // ---- Price override ----------------------------------------------------------------------
@@ -351,21 +357,8 @@ void PriceOverrideController::toggle(bool on)
 QCoro::Task<> PriceOverrideController::save(bool on)
 {
     if (!c_ || busy_) co_return;
-    QPointer<PriceOverrideController> self(this);
-    settings::GymSettingsPatches& patches = c_->read(settings::gymSettingsPatchesProvider);
-    busy_ = true;
-    emit changed();
-    std::exception_ptr error;
-    try {
-        co_await patches.updateStaffCanOverridePrice(on);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
-    busy_ = false;
-    if (error) showSnack(saveFailureText(error, english()));
-    // The switch shows the session's value again, the old one after a failure.
-    emit changed();
+    // Afterwards the switch shows the session's value again, the old one after a failure.
+    co_await savePatch(busy_, [on](settings::GymSettingsPatches& p) { return p.updateStaffCanOverridePrice(on); });
 }
 
 // ---- Reminders ---------------------------------------------------------------------------
@@ -584,20 +577,8 @@ void NotificationPreferencesController::setToggle(const QString& field, bool val
 QCoro::Task<> NotificationPreferencesController::saveToggles(server::NotificationSettings chosen)
 {
     if (!c_ || saving_) co_return;
-    QPointer<NotificationPreferencesController> self(this);
-    settings::GymSettingsPatches& patches = c_->read(settings::gymSettingsPatchesProvider);
-    saving_ = true;
-    emit changed();
-    std::exception_ptr error;
-    try {
-        co_await patches.updateNotificationSettings(chosen);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
-    saving_ = false;
-    if (error) showSnack(saveFailureText(error, english()));
-    emit changed();
+    co_await savePatch(saving_,
+                       [chosen](settings::GymSettingsPatches& p) { return p.updateNotificationSettings(chosen); });
 }
 
 void NotificationPreferencesController::allowNotifications()

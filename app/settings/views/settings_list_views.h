@@ -13,12 +13,19 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
+#include <functional>
 #include <optional>
 
 #ifndef Q_MOC_RUN
 #include "app/server/models.h"
 #endif
+
+namespace korvane::settings {
+class GymSettingsPatches;
+}
 
 namespace korvane::settingsviews {
 
@@ -48,6 +55,9 @@ protected:
     std::optional<server::Gym> sessionGym() const;
     std::optional<frame::UserRole> role() const;
     void showSnack(const QString& text) const;
+    // One gym-settings save: `flag` is set while it runs and cleared on every outcome (it
+    // is touched only while this controller lives); a failure shows its text in a snack.
+    QCoro::Task<> savePatch(bool& flag, std::function<QCoro::Task<server::Gym>(settings::GymSettingsPatches&)> patch);
     frame::ProviderContainer* c_ = nullptr;
 
 private:
