@@ -369,8 +369,8 @@ TEST_F(MemberCardTest, ANotLinkedSkipOffersTheWhatsAppSettingsToTheOwnerOnly)
         QStringLiteral("members"));
     container->read(lastCardMessageProvider, QStringLiteral("m-2")).setData(std::nullopt);
     const QString failed = QStringLiteral("Sending failed. Check the phone number, then try again.");
-    ASSERT_TRUE(spinUntil([&] { return card->failedHint() == failed; }));
-    EXPECT_EQ(statusText(*card), failed);
+    // The hint and the line follow the same change; wait for both.
+    ASSERT_TRUE(spinUntil([&] { return card->failedHint() == failed && statusText(*card) == failed; }));
 }
 
 TEST_F(MemberCardTest, APageClosedDuringASendConfirmsNothingButStillReportsAFailure)
