@@ -34,12 +34,29 @@ inline bool absent(const QJsonObject& o, const char* key)
     throw FormatError(QStringLiteral("\"%1\": expected %2").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
+// The integer part of a JSON number; nothing when it is not finite or lies outside the
+// signed 64-bit range, where the cast would be undefined. Callers treat nothing as a
+// value of the wrong type.
+inline std::optional<qint64> integerPart(double d)
+{
+    if (!std::isfinite(d)) return std::nullopt;
+    const double whole = std::trunc(d);
+    // -2^63 is exact as a double; 2^63 is the first value past the range.
+    if (whole < -9223372036854775808.0 || whole >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+inline std::optional<qint64> integerPart(const QJsonValue& v)
+{
+    return v.isDouble() ? integerPart(v.toDouble()) : std::nullopt;
+}
+
 inline qint64 toInteger(const QJsonValue& v, const char* key)
 {
     if (!v.isDouble()) fail(key, "a number");
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) fail(key, "a finite number");
-    return static_cast<qint64>(std::trunc(d));
+    const std::optional<qint64> n = integerPart(v.toDouble());
+    if (!n) fail(key, "a number within range");
+    return *n;
 }
 
 inline qint64 reqInt(const QJsonObject& o, const char* key)

@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 using namespace korvane::server;
 
@@ -185,6 +187,36 @@ TEST(ModelDefaults, ReminderListsAndNumbers)
     a.reminderDaysBefore = {2, 1};
     b.reminderDaysBefore = {1, 2};
     EXPECT_NE(a, b);
+}
+
+// Numbers keep their integer part across the whole signed 64-bit range; anything an
+// integer cannot hold is refused like a value of the wrong type.
+TEST(ModelNumbers, IntegersKeepTheWholeRangeAndRefuseTheRest)
+{
+    struct Case {
+        const char* id;
+        std::optional<qint64> expected;
+    };
+    const QList<Case> cases{
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"9100000000000000000", Q_INT64_C(9100000000000000000)},
+        {"9223372036854774784", Q_INT64_C(9223372036854774784)},  // the last double below 2^63
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775807", std::nullopt},  // reads as 2^63
+        {"1e19", std::nullopt},
+        {"-1e300", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QJsonObject o =
+            obj((std::string(R"({"name":"a","phone":"p","role":"owner","id":)") + c.id + "}").c_str());
+        if (c.expected) {
+            EXPECT_EQ(User::fromJson(o).id, *c.expected);
+        } else {
+            EXPECT_THROW(User::fromJson(o), FormatError);
+        }
+    }
 }
 
 TEST(ModelDefaults, MeResponseOptionalBlocks)

@@ -4,6 +4,7 @@
 #include "app/database/sync_state.h"
 #include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
+#include "app/server/json_reading.h"
 #include "app/server/server_providers.h"
 #include "app/server/session/session_providers.h"
 #include "app/server/session/session_repository.h"
@@ -226,6 +227,12 @@ TEST(SessionJson, ReadsTheStoredForm)
         QJsonObject broken = s.toJson();
         broken.insert(QLatin1String(bad), QStringLiteral("yes"));
         EXPECT_THROW(Session::fromJson(broken), std::exception) << bad;
+    }
+    // A count no integer can hold fails like a text would.
+    for (const double huge : {1e300, -1e19, 9223372036854775808.0}) {
+        QJsonObject broken = s.toJson();
+        broken.insert(QStringLiteral("notifications_unread"), huge);
+        EXPECT_THROW(Session::fromJson(broken), server::FormatError) << huge;
     }
 }
 

@@ -88,6 +88,20 @@ TEST_F(SyncPull, EveryTableMapsItsFields)
          "SELECT subscription_id AS c0, frozen_at AS c1, resumed_at AS c2, days AS c3, reason AS c4, performed_by AS c5 "
          "FROM subscription_freezes",
          {"s1", "2026-03-05T00:00:00.000Z", "2026-03-07T00:00:00.000Z", "NULL", "travel", "7"}},
+        // A count past the signed 64-bit range is a value of the wrong kind: null, as for a text.
+        {"subscription_freezes",
+         R"({"id":"f2","subscription_id":"s1","frozen_at":"2026-03-05T00:00:00Z","days":1e300,"performed_by":7})",
+         "SELECT days AS c0, performed_by AS c1 FROM subscription_freezes",
+         {"NULL", "7"}},
+        // The whole signed range stays (the last double below 2^63 and -2^63 itself).
+        {"checkins",
+         R"({"id":"c3","member_id":"m1","checked_in_at":"2026-03-01T08:00:00Z","performed_by":9223372036854774784})",
+         "SELECT performed_by AS c0 FROM checkins",
+         {"9223372036854774784"}},
+        {"checkins",
+         R"({"id":"c4","member_id":"m1","checked_in_at":"2026-03-01T08:00:00Z","performed_by":-9223372036854775808})",
+         "SELECT performed_by AS c0 FROM checkins",
+         {"-9223372036854775808"}},
         {"payments",
          R"({"id":"p1","member_id":"m1","subscription_id":"s1","amount":90,"method":"card","paid_at":"2026-03-01T00:00:00Z",
              "performed_by":7,"reverses_payment_id":"p0","reversal_reason":"wrong"})",
@@ -249,6 +263,8 @@ TEST_F(SyncPull, APageThatBreaksTheRulesRollsBackAndTheCursorStays)
             "starts_at":"2026-01-01T00:00:00Z","ends_at":"2026-02-01T00:00:00Z"})")}}}},
         {"date that does not parse", QJsonObject{{"checkins", QJsonArray{obj(R"({"id":"c1","member_id":"m1",
             "checked_in_at":"yesterday"})")}}}},
+        {"number at 2^63", QJsonObject{{"checkins", QJsonArray{obj(R"({"id":"c1","member_id":"m1",
+            "checked_in_at":"2026-03-01T08:00:00Z","performed_by":9223372036854775808})")}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

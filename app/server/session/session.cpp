@@ -62,9 +62,7 @@ Session Session::fromJson(const QJsonObject& o)
 
     const QJsonValue unread = o.value(QStringLiteral("notifications_unread"));
     if (!unread.isUndefined() && !unread.isNull()) {
-        if (!unread.isDouble())
-            throw server::FormatError(QStringLiteral("\"notifications_unread\": expected a number"));
-        s.notificationsUnread = static_cast<qint64>(std::trunc(unread.toDouble()));
+        s.notificationsUnread = server::json::toInteger(unread, "notifications_unread");
     }
     return s;
 }

@@ -1,6 +1,7 @@
 #include "app/sync/engine/pull_pass.h"
 
 #include "app/database/sync_state.h"
+#include "app/server/json_reading.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -108,8 +109,9 @@ public:
 private:
     qint64 truncated(double d, const char* key) const
     {
-        if (!std::isfinite(d) || std::fabs(d) > 9.0e18) bad(table_, key, "a finite number");
-        return static_cast<qint64>(std::trunc(d));
+        const std::optional<qint64> n = server::json::integerPart(d);
+        if (!n) bad(table_, key, "a number within range");
+        return *n;
     }
 
     QString table_;
@@ -121,7 +123,7 @@ private:
 QString idText(const QJsonValue& v)
 {
     if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(static_cast<qint64>(std::trunc(v.toDouble())));
+    if (const std::optional<qint64> n = server::json::integerPart(v)) return QString::number(*n);
     return {};
 }
 
@@ -211,8 +213,8 @@ void freezes(RowWriter& w)
     w.set("subscription_id", SqlValue(w.reqText("subscription_id")));
     w.set("frozen_at", SqlValue(w.reqDate("frozen_at")));
     w.date("resumed_at", "resumed_at");
-    w.set("days",
-          w.v("days").isDouble() ? SqlValue(static_cast<qint64>(std::trunc(w.v("days").toDouble()))) : wire::null());
+    const std::optional<qint64> days = server::json::integerPart(w.v("days"));
+    w.set("days", days ? SqlValue(*days) : wire::null());
     w.text("reason", "reason");
     w.integer("performed_by", "performed_by", 0);
     w.date("updated_at", "updated_at");
@@ -334,8 +336,9 @@ QCoro::Task<QSet<QString>> pendingRowIds(db::DbExecutor& db)
             const QJsonValue v = p.value(QLatin1String(key));
             if (v.isString()) ids.insert(v.toString());
         }
-        if (type == QStringLiteral("plan.delete") && p.value(QLatin1String("id")).isDouble()) {
-            ids.insert(QString::number(static_cast<qint64>(p.value(QLatin1String("id")).toDouble())));
+        if (type == QStringLiteral("plan.delete")) {
+            if (const std::optional<qint64> id = server::json::integerPart(p.value(QLatin1String("id"))))
+                ids.insert(QString::number(*id));
         }
         const QJsonValue payment = p.value(QLatin1String("payment")).toObject().value(QLatin1String("id"));
         if (payment.isString()) ids.insert(payment.toString());
