@@ -1,6 +1,10 @@
 #include "app/members/data/members_filter.h"
 
+#include "app/members/data/match_finder.h"
+#include "support/async_test.h"
+
 #include <gtest/gtest.h>
+#include <QThreadPool>
 
 using namespace korvane;
 using namespace korvane::members;
@@ -103,3 +107,83 @@ TEST(MembersFilterRules, DigitsOnly)
 }
 
 }  // namespace
+
+namespace korvane::members {
+namespace {
+
+QList<MemberListItem> namesList(std::initializer_list<const char*> names)
+{
+    QList<MemberListItem> out;
+    for (const char* n : names) {
+        MemberListItem i;
+        i.member.id = QString::fromUtf8(n).toLower();
+        i.member.name = QString::fromUtf8(n);
+        out.append(i);
+    }
+    return out;
+}
+
+// The search and the suggestions keep the first few matches in list order; the member
+// being edited is passed over and leaves its place to the next one.
+TEST(MembersFilterRules, FirstMatchesStopAtTheLimitInListOrder)
+{
+    const QList<MemberListItem> items = namesList({"Rami", "Omar", "Rana", "Rasha", "Ramez"});
+    struct Case {
+        const char* query;
+        qsizetype limit;
+        const char* skip;
+        QList<qsizetype> expected;
+    };
+    const Case cases[] = {
+        {"ra", 2, "", {0, 2}}, {"ra", 30, "", {0, 2, 3, 4}}, {"ra", 2, "rami", {2, 3}}, {"ra", 0, "", {}},
+        {"zz", 30, "", {}},    {"  ", 3, "", {0, 1, 2}},     {"ram", 30, "ramez", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(firstMatches(items, QString::fromUtf8(c.query), c.limit, QString::fromUtf8(c.skip)), c.expected);
+    }
+}
+
+// A long list is searched on the pool. Keystrokes faster than the search: only the
+// newest text's matches arrive; a finder gone before its search ends delivers nothing.
+TEST(MembersFilterRules, FinderDeliversOnlyTheNewestAndNothingOnceGone)
+{
+    const QList<MemberListItem> items = namesList({"Rami", "Omar", "Rana", "Rasha", "Ramez"});
+    QList<QPair<QString, QList<qsizetype>>> delivered;
+    auto finder =
+        std::make_unique<MatchFinder>(30, [&](const QList<MemberListItem>& searched, const QList<qsizetype>& hits) {
+            delivered.append({searched.at(hits.value(0)).member.id, hits});
+        });
+    finder->setInlineLimit(0);
+    finder->find(items, QStringLiteral("r"));
+    finder->find(items, QStringLiteral("ra"));
+    finder->find(items, QStringLiteral("ras"));
+    EXPECT_TRUE(delivered.isEmpty());  // nothing on the keystroke itself
+    ASSERT_TRUE(test::spinUntil([&] { return !finder->searching(); }));
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered[0].second, (QList<qsizetype>{3}));
+    EXPECT_GE(finder->dropped(), 1);
+
+    // A cleared search drops the one still running.
+    finder->find(items, QStringLiteral("omar"));
+    finder->cancel();
+    ASSERT_TRUE(test::spinUntil([&] { return !finder->searching(); }));
+    EXPECT_EQ(delivered.size(), 1);
+
+    finder->find(items, QStringLiteral("rami"));
+    finder.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    test::spinFor(20);
+    EXPECT_EQ(delivered.size(), 1);
+
+    // Short lists are searched on the keystroke itself.
+    MatchFinder inline_(30, [&](const QList<MemberListItem>&, const QList<qsizetype>& hits) {
+        delivered.append({QString(), hits});
+    });
+    inline_.find(items, QStringLiteral("omar"));
+    ASSERT_EQ(delivered.size(), 2);
+    EXPECT_EQ(delivered[1].second, (QList<qsizetype>{1}));
+}
+
+}  // namespace
+}  // namespace korvane::members

@@ -62,10 +62,10 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     if (q.normalized.isEmpty()) {
         return true;
     }
-    const QString& name = item.normalizedName.isEmpty() && !item.member.name.isEmpty()
-                              ? frame::normalizeArabicText(item.member.name)
-                              : item.normalizedName;
-    if (name.contains(q.normalized)) {
+    // The keys made at load time are read in place: this runs for every member per keystroke.
+    const bool keyed = !item.normalizedName.isEmpty() || item.member.name.isEmpty();
+    if (keyed ? item.normalizedName.contains(q.normalized)
+              : frame::normalizeArabicText(item.member.name).contains(q.normalized)) {
         return true;
     }
     if (item.member.membershipNumber.startsWith(q.normalized)) {
@@ -76,9 +76,10 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     }
     const QStringView wanted =
         q.digits.startsWith(QLatin1Char('0')) ? QStringView(q.digits).mid(1) : QStringView(q.digits);
-    const QString phoneDigits =
-        item.phoneDigits.isEmpty() && item.member.phone ? digitsOnly(*item.member.phone) : item.phoneDigits;
-    return phoneDigits.contains(wanted);
+    if (!item.phoneDigits.isEmpty() || !item.member.phone) {
+        return item.phoneDigits.contains(wanted);
+    }
+    return digitsOnly(*item.member.phone).contains(wanted);
 }
 
 bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const PreparedQuery& query)
@@ -123,6 +124,21 @@ QList<MemberListItem> filterMembers(const QList<MemberListItem>& items, const Me
     for (const MemberListItem& item : items) {
         if (memberPasses(item, filter, q)) {
             out.append(item);
+        }
+    }
+    return out;
+}
+
+QList<qsizetype> firstMatches(const QList<MemberListItem>& items, const QString& query, qsizetype limit,
+                              const QString& skipId)
+{
+    const MembersFilter filter = MembersFilter{}.withQuery(query);
+    const PreparedQuery q = PreparedQuery::of(query);
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < items.size() && out.size() < limit; ++i) {
+        const MemberListItem& item = items.at(i);
+        if (memberPasses(item, filter, q) && (skipId.isEmpty() || item.member.id != skipId)) {
+            out.append(i);
         }
     }
     return out;

@@ -67,4 +67,9 @@ bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const
 // The items that pass, in their order.
 QList<MemberListItem> filterMembers(const QList<MemberListItem>& items, const MembersFilter& filter);
 
+// Where the first `limit` items that pass the query stand in `items`, in list order; the
+// member `skipId` never counts. Stops at the limit, and copies no item.
+QList<qsizetype> firstMatches(const QList<MemberListItem>& items, const QString& query, qsizetype limit,
+                              const QString& skipId = {});
+
 }  // namespace korvane::members
