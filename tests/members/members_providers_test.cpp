@@ -160,6 +160,41 @@ TEST(MembersProviders, CallsOutliveARebuildOfTheirHolder)
     c.reset();
 }
 
+// The app's one members list: loaded on its first read, again after each write, and the
+// same object for the container's life. A reload that starts while the repository is made
+// again (new reminder days) finishes, and the next one reads with the new repository.
+TEST(MembersProviders, TheMembersListFollowsWritesAcrossARepositoryRebuild)
+{
+    QTemporaryDir dir;
+    auto c = std::make_unique<frame::ProviderContainer>(std::vector<frame::ProviderOverride>{frame::overrideWithObject(
+        frame::appDatabaseProvider, db::AppDatabase::open(dir.filePath(QStringLiteral("plovest.sqlite"))))});
+    auto& session = c->read(members::deskSessionProvider);
+    session.setState(members::DeskSession{.userId = 9,
+                                          .role = QStringLiteral("staff"),
+                                          .timeZone = QStringLiteral("UTC"),
+                                          .currency = QStringLiteral("USD"),
+                                          .reminderDaysBefore = {}});
+    auto& repo = c->read(members::membersRepositoryProvider);
+    members::MembersListQuery& list = c->read(members::membersListProvider);
+    ASSERT_TRUE(test::spinUntil([&] { return list.hasValue(); }));
+    EXPECT_TRUE(list.value().isEmpty());
+    for (const char* name : {"Sara", "Omar", "Lina"}) {
+        members::MemberEditInput in;
+        in.name = QString::fromLatin1(name);
+        await(repo.repository().create(in));
+        members::DeskSession next = *session.state();
+        next.reminderDaysBefore.append(qint64(next.reminderDaysBefore.size() + 3));
+        session.setState(next);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return list.hasValue() && list.value().size() == 3; }));
+    EXPECT_EQ(&c->read(members::membersListProvider), &list);
+    EXPECT_EQ(repo.repository().expiringWindowDays(), 5);
+    db::AppDatabase& database = c->read(frame::appDatabaseProvider);
+    test::spinFor(50);
+    await(database.close());
+    c.reset();
+}
+
 // The server clock moves after nearly every sync: the services read it at call time and
 // are not made again for it.
 TEST(MembersProviders, TheServerClockIsReadAtCallTime)

@@ -185,6 +185,7 @@ struct Desk {
     int successes = 0, refusals = 0;
     QString message;
     QList<members::MemberListItem> roster;  // what the name search loads
+    members::MembersListState members;
     CheckinController screen;
 
     Desk() { open(); }
@@ -217,7 +218,7 @@ struct Desk {
         p.showMessage = [this](const QString& m) { message = m; };
         p.success = [this] { ++successes; };
         p.refusal = [this] { ++refusals; };
-        p.loadMembers = [this]() -> QCoro::Task<QList<members::MemberListItem>> { co_return roster; };
+        p.membersList = [this] { return &members; };
         screen.setPorts(std::move(p));
     }
     void scan(const QString& text)
@@ -414,6 +415,7 @@ TEST(MembersViewsCheckinScreen, NameSearchMatchesFollowTheQueryAndClearAfterAChe
         desk.roster.append(item);
     }
     desk.answer = [](const QString&) { return outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::active)); };
+    desk.members.setData(desk.roster);
     desk.screen.setMode(int(CheckinMode::name));
     desk.screen.setNameQuery(QStringLiteral("sa"));
     ASSERT_TRUE(test::spinUntil([&] { return desk.screen.matchModel().rowCount() > 0; }));
@@ -436,6 +438,31 @@ TEST(MembersViewsCheckinScreen, NameSearchMatchesFollowTheQueryAndClearAfterAChe
     EXPECT_EQ(desk.calls[0].first, QStringLiteral("ram"));
     EXPECT_TRUE(matchIds(desk.screen).isEmpty());
     EXPECT_TRUE(desk.screen.nameQuery().isEmpty());
+}
+
+// A long list is searched on the pool: the matches of the newest text arrive after the
+// keystroke, and none reach a screen closed meanwhile.
+TEST(MembersViewsCheckinScreen, NameSearchOnThePoolShowsTheNewestTextOnly)
+{
+    Desk desk;
+    for (const char* name : {"Sara Ali", "Samir", "Rami"}) {
+        members::MemberListItem item;
+        item.member.id = QString::fromLatin1(name).left(3).toLower();
+        item.member.name = QString::fromLatin1(name);
+        desk.roster.append(item);
+    }
+    desk.members.setData(desk.roster);
+    desk.screen.setInlineSearchLimit(0);
+    desk.screen.setMode(int(CheckinMode::name));
+    for (const char* typed : {"s", "sa", "sam"}) desk.screen.setNameQuery(QString::fromLatin1(typed));
+    EXPECT_TRUE(matchIds(desk.screen).isEmpty());
+    ASSERT_TRUE(test::spinUntil([&] { return !desk.screen.searching(); }));
+    EXPECT_EQ(matchIds(desk.screen), (QStringList{"sam"}));
+
+    desk.screen.setNameQuery(QStringLiteral("ram"));
+    desk.screen.screenClosed();
+    ASSERT_TRUE(test::spinUntil([&] { return !desk.screen.searching(); }));
+    EXPECT_EQ(matchIds(desk.screen), (QStringList{"sam"}));
 }
 
 TEST(MembersViewsCheckinScreen, AllowExceptionTurnsUpcomingIntoAllowed)

@@ -18,6 +18,7 @@ struct Form {
     std::optional<members::MemberDetail> stored;
     bool failWrite = false;
     QList<members::MemberListItem> list;
+    members::MembersListState members;
     QString message;
     MemberFormController form;
 
@@ -47,10 +48,7 @@ struct Form {
         p.language = [] { return QStringLiteral("en"); };
         p.country = [] { return QStringLiteral("SY"); };
         p.showMessage = [this](const QString& m) { message = m; };
-        p.loadMembers = [this]() -> QCoro::Task<QList<members::MemberListItem>> {
-            QList<members::MemberListItem> copy = list;
-            co_return copy;
-        };
+        p.membersList = [this] { return &members; };
         p.gymContext = [] {
             return frame::GymContext(QStringLiteral("en"), frame::DigitSetting::western, QStringLiteral("UTC"));
         };
@@ -161,7 +159,7 @@ TEST(MembersViewsForm, NameSuggestionsShowUpToSixAndOpenTheSheetWithoutKeeping)
         item.member.membershipNumber = QString::number(100 + i);
         f.list.append(item);
     }
-    test::await(f.form.loadMembers());
+    f.members.setData(f.list);
     f.form.setName(QStringLiteral("R"));
     EXPECT_TRUE(f.form.suggestions().isEmpty());  // one letter is not enough
     f.form.setName(QStringLiteral("Rami"));

@@ -107,9 +107,59 @@ void DropInServiceHolder::rebuild()
     emit changed();
 }
 
+namespace {
+// Reads the holder only when the load starts (after its pacing wait): the repository
+// current then, kept alive by the load itself.
+QCoro::Task<QList<MemberListItem>> loadListOf(QPointer<MembersRepositoryHolder> holder)
+{
+    if (!holder) {
+        throw frame::ProviderError("members repository disposed");
+    }
+    const std::shared_ptr<MembersRepository> repository = holder->shared();
+    co_return co_await repository->loadList();
+}
+}  // namespace
+
+MembersListQuery::MembersListQuery(frame::ProviderContainer& c)
+{
+    QPointer<MembersRepositoryHolder> holder(&c.read(membersRepositoryProvider));
+    QPointer<sync::SyncingNotifier> syncing(&c.read(sync::syncingProvider));
+    std::function<QCoro::Task<QList<MemberListItem>>()> loader = [holder] { return loadListOf(holder); };
+    QPointer<MembersListQuery> self(this);
+    reloadOnChange<QList<MemberListItem>>(
+        c.read(frame::appDatabaseProvider),
+        {QStringLiteral("members"), QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes")},
+        pacedLoader(std::move(loader), std::function<bool()>([syncing] { return syncing && syncing->state(); })),
+        [self](const QList<MemberListItem>& items) {
+            if (self) self->deliver(items);
+        },
+        [self](std::exception_ptr error) {
+            if (self) self->fail(std::move(error));
+        },
+        this);
+}
+
+void MembersListQuery::deliver(const QList<MemberListItem>& items)
+{
+    // The list it replaces can be tens of megabytes: whoever holds it last frees it on the pool.
+    QList<MemberListItem> old = hasValue() ? value() : QList<MemberListItem>();
+    setData(items);
+    if (!old.isEmpty()) releaseOnPool(std::move(old));
+}
+
+void MembersListQuery::fail(std::exception_ptr error)
+{
+    QList<MemberListItem> old = hasValue() ? value() : QList<MemberListItem>();
+    setError(std::move(error));
+    if (!old.isEmpty()) releaseOnPool(std::move(old));
+}
+
 const frame::Provider<MembersRepositoryHolder> membersRepositoryProvider{
     QStringLiteral("membersRepositoryProvider"),
     [](frame::ProviderContainer& c) { return std::make_unique<MembersRepositoryHolder>(c); }};
+const frame::Provider<MembersListQuery> membersListProvider{
+    QStringLiteral("membersListProvider"),
+    [](frame::ProviderContainer& c) { return std::make_unique<MembersListQuery>(c); }};
 const frame::Provider<CheckinServiceHolder> checkinServiceProvider{
     QStringLiteral("checkinServiceProvider"),
     [](frame::ProviderContainer& c) { return std::make_unique<CheckinServiceHolder>(c); }};

@@ -115,7 +115,25 @@ std::function<QCoro::Task<T>()> pacedLoader(std::function<QCoro::Task<T>()> load
     return [loader = std::move(loader), pace]() { return pacedLoad<T>(loader, pace); };
 }
 
+// The loaded members list; the value stays while a reload runs and until its result.
+using MembersListState = frame::AsyncState<QList<MemberListItem>>;
+
+// The one members list of the app, read by the members list screen, the check-in name
+// search and the member form's suggestions: loaded on the first read, then again after
+// every committed write to members, subscriptions or subscription_freezes, whoever made
+// it (the desk, a pull, the photo queue), with the reloads spaced out as `reloadPauseMs`
+// says. Each load uses the repository current when it starts.
+class MembersListQuery : public MembersListState {
+public:
+    explicit MembersListQuery(frame::ProviderContainer& c);
+
+private:
+    void deliver(const QList<MemberListItem>& items);
+    void fail(std::exception_ptr error);
+};
+
 extern const frame::Provider<MembersRepositoryHolder> membersRepositoryProvider;
+extern const frame::Provider<MembersListQuery> membersListProvider;
 extern const frame::Provider<CheckinServiceHolder> checkinServiceProvider;
 extern const frame::Provider<DropInServiceHolder> dropInServiceProvider;
 

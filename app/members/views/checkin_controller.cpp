@@ -21,7 +21,7 @@ CheckinPorts checkinPortsOf(frame::ProviderContainer& c)
     p.allowUpcoming = [pc](CheckinOutcome outcome) {
         return pc->read(members::checkinServiceProvider).service().allowUpcoming(std::move(outcome));
     };
-    p.loadMembers = [pc]() { return pc->read(members::membersRepositoryProvider).repository().loadList(); };
+    p.membersList = [pc]() -> members::MembersListState* { return &pc->read(members::membersListProvider); };
     p.timers = &c.read(frame::timerServiceProvider);
     p.readerMode = &c.read(readerModeProvider);
     p.expiredSound = &c.read(checkinExpiredSoundProvider);
@@ -70,7 +70,11 @@ void MemberMatchModel::reset(QList<QVariantMap> rows)
 
 // ---- controller ----------------------------------------------------------------------
 
-CheckinController::CheckinController(QObject* parent) : QObject(parent) {}
+CheckinController::CheckinController(QObject* parent)
+    : QObject(parent), finder_(kNameMatchLimit, [this](const QList<members::MemberListItem>& items,
+                                                       const QList<qsizetype>& hits) { showMatches(items, hits); })
+{
+}
 
 CheckinController::~CheckinController()
 {
@@ -96,6 +100,11 @@ void CheckinController::setPorts(CheckinPorts ports)
 {
     ports_ = std::move(ports);
     hasPorts_ = true;
+    if (membersList_) {
+        disconnect(membersList_, nullptr, this, nullptr);
+        membersList_ = nullptr;
+        if (mode_ == CheckinMode::name || !nameQuery_.isEmpty()) watchMembers();
+    }
     if (ports_.readerMode) connect(ports_.readerMode, &frame::Notifier::changed, this, &CheckinController::changed);
     emit changed();
     retakeReaderFocus();
@@ -225,7 +234,7 @@ QCoro::Task<> CheckinController::submit(QString code, db::CheckinMethod method)
     promptHidden_ = false;
     promptPending_ = resultPanelView(*outcome_, ports_.gymContext(), english(), true, false).phonePromptPending;
     nameQuery_.clear();
-    matches_.reset({});
+    clearMatches();
     emit changed();
 
     if (outcome_->result == CheckinResult::allowed) {
@@ -306,7 +315,7 @@ void CheckinController::setMode(int mode)
     if (mode < 0 || mode > 2 || CheckinMode(mode) == mode_) return;
     mode_ = CheckinMode(mode);
     emit changed();
-    if (mode_ == CheckinMode::name) loadMembers();
+    if (mode_ == CheckinMode::name) watchMembers();
     retakeReaderFocus();
 }
 
@@ -410,23 +419,27 @@ void CheckinController::setNameQuery(const QString& text)
 {
     if (nameQuery_ == text) return;
     nameQuery_ = text;
+    watchMembers();
     refreshMatches();
     emit changed();
-    if (!membersLoaded_) loadMembers();
 }
 
-QCoro::Task<> CheckinController::loadMembers()
+void CheckinController::watchMembers()
 {
-    if (!ports_.loadMembers) co_return;
-    QPointer<CheckinController> self(this);
-    QList<members::MemberListItem> items;
-    try {
-        items = co_await ports_.loadMembers();
-    } catch (...) {
-        co_return;  // the search shows nothing; the list screen reports such failures
-    }
-    if (!self || !shown_) co_return;
-    members_ = std::move(items);
+    if (membersList_ || !ports_.membersList) return;
+    membersList_ = ports_.membersList();
+    if (!membersList_) return;
+    // Every new list (a write at the desk, a pull, the photo queue) searches again.
+    connect(membersList_, &frame::Notifier::changed, this, &CheckinController::takeMembers);
+    takeMembers();
+}
+
+void CheckinController::takeMembers()
+{
+    // A failed load keeps the last list; the list screen reports such failures.
+    if (!shown_ || !membersList_ || !membersList_->hasValue()) return;
+    QList<members::MemberListItem> old = std::exchange(members_, membersList_->value());
+    if (!old.isEmpty()) members::releaseOnPool(std::move(old));
     membersLoaded_ = true;
     refreshMatches();
     emit changed();
@@ -435,24 +448,38 @@ QCoro::Task<> CheckinController::loadMembers()
 void CheckinController::refreshMatches()
 {
     const QString query = nameQuery_.trimmed();
+    if (query.isEmpty() || !ports_.gymContext) {
+        clearMatches();
+        return;
+    }
+    finder_.find(members_, query);
+}
+
+void CheckinController::clearMatches()
+{
+    finder_.cancel();
+    matches_.reset({});
+}
+
+void CheckinController::showMatches(const QList<members::MemberListItem>& items, const QList<qsizetype>& hits)
+{
+    if (!shown_ || !ports_.gymContext) return;
+    const frame::GymContext ctx = ports_.gymContext();
+    const bool en = english();
     QList<QVariantMap> rows;
-    if (!query.isEmpty() && ports_.gymContext) {
-        members::MembersFilter filter;
-        filter.query = query;
-        const auto hits = members::filterMembers(members_, filter);
-        const frame::GymContext ctx = ports_.gymContext();
-        for (const auto& item : hits) {
-            if (rows.size() >= kNameMatchLimit) break;
-            const db::MemberRow& m = item.member;
-            rows.append({{"memberId", m.id},
-                         {"name", m.name},
-                         {"number", texts::numberPrefix.pick(english())
-                                        + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
-                         {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
-                         {"chip", statusChipView(item.state, ctx, english()).toMap()}});
-        }
+    rows.reserve(hits.size());
+    for (const qsizetype i : hits) {
+        const members::MemberListItem& item = items.at(i);
+        const db::MemberRow& m = item.member;
+        rows.append(
+            {{"memberId", m.id},
+             {"name", m.name},
+             {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
+             {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
+             {"chip", statusChipView(item.state, ctx, en).toMap()}});
     }
     matches_.reset(std::move(rows));
+    emit changed();  // the no-match line follows the rows
 }
 
 QVariantMap CheckinController::texts() const

@@ -4,7 +4,9 @@
 // actions and its auto-dismiss. The QML lays out and forwards events.
 #include "app/frame/provider.h"
 #include "app/frame/timers.h"
+#include "app/members/data/match_finder.h"
 #include "app/members/data/members_filter.h"
+#include "app/members/data/members_providers.h"
 #include "app/members/views/add_phone_sheet.h"
 #include "app/members/views/checkin_rules.h"
 
@@ -26,7 +28,8 @@ inline constexpr int kNameMatchLimit = 30;
 struct CheckinPorts {
     std::function<QCoro::Task<members::CheckinOutcome>(QString, db::CheckinMethod)> checkIn;
     std::function<QCoro::Task<members::CheckinOutcome>(members::CheckinOutcome)> allowUpcoming;
-    std::function<QCoro::Task<QList<members::MemberListItem>>()> loadMembers;
+    // The app's members list, read when the name search first needs it (that starts its loading).
+    std::function<members::MembersListState*()> membersList;
     frame::TimerService* timers = nullptr;
     BoolPreference* readerMode = nullptr;
     BoolPreference* expiredSound = nullptr;
@@ -103,6 +106,9 @@ public:
     void setTabVisible(bool visible);
     QObject* matches() { return &matches_; }
     MemberMatchModel& matchModel() { return matches_; }
+    // Lists longer than this are searched on the thread pool; shorter ones at once.
+    void setInlineSearchLimit(qsizetype limit) { finder_.setInlineLimit(limit); }
+    bool searching() const { return finder_.searching(); }
     QVariantMap texts() const;
     const AddPhonePorts& addPhonePorts() const { return ports_.addPhone; }
     bool dismissPending() const { return dismissTimer_ && dismissTimer_->isActive(); }
@@ -158,7 +164,10 @@ private:
     void promptClosed();
     void retakeReaderFocus();
     void refreshMatches();
-    QCoro::Task<> loadMembers();
+    void showMatches(const QList<members::MemberListItem>& items, const QList<qsizetype>& hits);
+    void clearMatches();
+    void watchMembers();
+    void takeMembers();
     void failed(std::exception_ptr error);
     bool english() const;
 
@@ -177,9 +186,11 @@ private:
     QString errorText_;
     QString readerText_;
     QString nameQuery_;
+    QPointer<members::MembersListState> membersList_;
     QList<members::MemberListItem> members_;
     bool membersLoaded_ = false;
     MemberMatchModel matches_;
+    members::MatchFinder finder_;
 };
 
 }  // namespace korvane::membersviews

@@ -56,7 +56,16 @@ QString phoneExample()
 }
 }  // namespace
 
-MemberFormController::MemberFormController(QObject* parent) : QObject(parent) {}
+MemberFormController::MemberFormController(QObject* parent)
+    : QObject(parent),
+      finder_(kNameSuggestionLimit, [this](const QList<members::MemberListItem>& items, const QList<qsizetype>& hits) {
+          QList<members::MemberListItem> old = std::exchange(searched_, items);
+          hits_ = hits;
+          if (!old.isEmpty()) members::releaseOnPool(std::move(old));
+          emit changed();
+      })
+{
+}
 
 void MemberFormController::setApp(QObject* app)
 {
@@ -77,7 +86,7 @@ void MemberFormController::setApp(QObject* app)
     p.language = [c] { return c->read(frame::localeProvider).state(); };
     p.country = [c] { return frame::gymCountryCode(*c); };
     p.showMessage = [c](const QString& t) { c->read(frame::messengerKeyProvider).show(t); };
-    p.loadMembers = [repo]() { return repo().loadList(); };
+    p.membersList = [c]() -> members::MembersListState* { return &c->read(members::membersListProvider); };
     p.gymContext = [c] { return c->read(frame::gymContextProvider).value(); };
     p.pickPhoto = [c]() {
         return c->read(members::photos::photoPickerProvider).pickToFile(members::photos::PictureSource::gallery);
@@ -87,7 +96,6 @@ void MemberFormController::setApp(QObject* app)
                                                                       &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, &MemberFormController::changed);
     }
-    [](MemberFormController* self) -> QCoro::Task<> { co_await self->loadMembers(); }(this);
 }
 
 void MemberFormController::setMemberId(const QString& id)
@@ -95,6 +103,7 @@ void MemberFormController::setMemberId(const QString& id)
     if (id_ == id) return;
     id_ = id;
     loaded_ = id_.isEmpty();
+    searchSuggestions();  // the member being edited never suggests itself
     emit changed();
     if (!id_.isEmpty() && ports_.load) [](MemberFormController* self) -> QCoro::Task<> { co_await self->load(); }(this);
 }
@@ -102,6 +111,13 @@ void MemberFormController::setMemberId(const QString& id)
 void MemberFormController::setPorts(MemberFormPorts ports)
 {
     ports_ = std::move(ports);
+    if (membersList_) disconnect(membersList_, nullptr, this, nullptr);
+    membersList_ = ports_.membersList ? ports_.membersList() : nullptr;
+    if (membersList_) {
+        // Every new list (a write here or elsewhere, a pull) suggests again.
+        connect(membersList_, &frame::Notifier::changed, this, &MemberFormController::takeMembers);
+        takeMembers();
+    }
     emit changed();
     if (!id_.isEmpty() && !loaded_) [](MemberFormController* self) -> QCoro::Task<> { co_await self->load(); }(this);
 }
@@ -131,6 +147,7 @@ QCoro::Task<> MemberFormController::load()
     gender_ = d->member.gender;
     photoPath_ = d->member.photoLocalPath ? d->member.photoLocalPath : d->member.photoCachedPath;
     loaded_ = true;
+    searchSuggestions();
     emit changed();
 }
 
@@ -140,19 +157,27 @@ QString MemberFormController::needsFixText() const
     return (*loadedRow_->needsFix == QLatin1String("phone") ? texts::fixPhone : texts::fixName).pick(english());
 }
 
-QCoro::Task<> MemberFormController::loadMembers()
+void MemberFormController::takeMembers()
 {
-    if (!ports_.loadMembers) co_return;
-    QPointer<MemberFormController> self(this);
-    QList<members::MemberListItem> items;
-    try {
-        items = co_await ports_.loadMembers();
-    } catch (...) {
-        co_return;  // no suggestions; saving still checks for duplicates
+    // While it loads or after a failed load the last list stays; saving still checks for duplicates.
+    if (!membersList_ || !membersList_->hasValue()) return;
+    QList<members::MemberListItem> old = std::exchange(members_, membersList_->value());
+    if (!old.isEmpty()) members::releaseOnPool(std::move(old));
+    searchSuggestions();
+}
+
+void MemberFormController::searchSuggestions()
+{
+    const QString query = name_.trimmed();
+    if (query.size() < 2) {
+        finder_.cancel();
+        if (!hits_.isEmpty()) {
+            hits_.clear();
+            emit changed();
+        }
+        return;
     }
-    if (!self) co_return;
-    members_ = std::move(items);
-    emit changed();
+    finder_.find(members_, query, id_);
 }
 
 void MemberFormController::setNameFocused(bool f)
@@ -165,15 +190,11 @@ void MemberFormController::setNameFocused(bool f)
 QVariantList MemberFormController::suggestions() const
 {
     QVariantList out;
-    const QString query = name_.trimmed();
-    if (saving_ || (editing() && !nameFocused_) || query.size() < 2 || !ports_.gymContext) return out;
-    members::MembersFilter filter;
-    filter.query = query;
+    if (saving_ || (editing() && !nameFocused_) || name_.trimmed().size() < 2 || !ports_.gymContext) return out;
     const frame::GymContext ctx = ports_.gymContext();
     const bool en = english();
-    for (const auto& item : members::filterMembers(members_, filter)) {
-        if (item.member.id == id_) continue;
-        if (out.size() >= kNameSuggestionLimit) break;
+    for (const qsizetype i : hits_) {
+        const members::MemberListItem& item = searched_.at(i);
         const db::MemberRow& m = item.member;
         out.append(QVariantMap{
             {"memberId", m.id},
@@ -224,6 +245,7 @@ std::optional<QString> MemberFormController::normalizedPhone() const
 void MemberFormController::setName(const QString& text)
 {
     name_ = text;
+    searchSuggestions();
     emit changed();  // the suggestions follow every change
     if (duplicate_ && duplicate_->field == QLatin1String("name")
         && !frame::sameNormalizedText(text, duplicate_->member.name)) {

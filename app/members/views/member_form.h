@@ -2,6 +2,8 @@
 // The member form (new and edit): checks on save, the duplicate refusal, and the write
 // through the members repository. The QML lays out the fields.
 #include "app/frame/gym_context.h"
+#include "app/members/data/match_finder.h"
+#include "app/members/data/members_providers.h"
 #include "app/members/data/members_repository.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -20,7 +22,7 @@ struct MemberFormPorts {
     std::function<QString()> language;
     std::function<QString()> country;
     std::function<void(const QString&)> showMessage;
-    std::function<QCoro::Task<QList<members::MemberListItem>>()> loadMembers;  // for suggestions
+    std::function<members::MembersListState*()> membersList;  // the app's members list, for suggestions
     std::function<frame::GymContext()> gymContext;
     // A gallery picture copied into the app's folder; none when nothing was picked.
     std::function<QCoro::Task<std::optional<QString>>()> pickPhoto;
@@ -85,7 +87,9 @@ public:
     QString country() const { return ports_.country ? ports_.country() : QStringLiteral("SY"); }
 
     QCoro::Task<> load();
-    QCoro::Task<> loadMembers();
+    // Lists longer than this are searched on the thread pool; shorter ones at once.
+    void setInlineSearchLimit(qsizetype limit) { finder_.setInlineLimit(limit); }
+    bool searching() const { return finder_.searching(); }
     // A suggestion tapped: the sheet shows that member as a name duplicate, not kept.
     Q_INVOKABLE void showSuggestion(const QString& memberId);
     // Checks, refuses duplicates, writes; returns once done.
@@ -114,6 +118,8 @@ signals:
 private:
     bool validate();
     bool english() const;
+    void takeMembers();
+    void searchSuggestions();
     std::optional<QString> normalizedPhone() const;
 
     QObject* app_ = nullptr;
@@ -126,7 +132,12 @@ private:
     std::optional<db::MemberRow> loadedRow_;
     std::optional<members::DuplicateHit> duplicate_;
     std::optional<members::DuplicateHit> sheet_;
+    QPointer<members::MembersListState> membersList_;
     QList<members::MemberListItem> members_;
+    // The last finished search: the list it ran over and where its matches stand.
+    QList<members::MemberListItem> searched_;
+    QList<qsizetype> hits_;
+    members::MatchFinder finder_;
     bool nameFocused_ = false;
     QString nameError_, phoneError_, genderError_, formError_;
 };

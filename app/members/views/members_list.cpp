@@ -7,7 +7,6 @@
 #include "app/members/views/checkin_rules.h"
 #include "app/members/views/members_texts.h"
 #include "app/server/server_texts.h"
-#include "app/sync/core/sync_providers.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -171,12 +170,33 @@ void MembersListController::setApp(QObject* app)
                                                                       &c->read(frame::gymContextProvider)}) {
         connect(n, &frame::Notifier::changed, this, &MembersListController::refreshTexts);
     }
-    Loader loader = [c]() { return c->read(members::membersRepositoryProvider).repository().loadList(); };
-    follow(
-        c->read(frame::appDatabaseProvider), std::move(loader),
-        [c] { return c->read(frame::gymContextProvider).value(); },
-        [c] { return c->read(frame::localeProvider).state() == QLatin1String("en"); },
-        [c] { return c->read(sync::syncingProvider).state(); });
+    watch(
+        c->read(members::membersListProvider), [c] { return c->read(frame::gymContextProvider).value(); },
+        [c] { return c->read(frame::localeProvider).state() == QLatin1String("en"); });
+}
+
+void MembersListController::watch(members::MembersListState& list, std::function<frame::GymContext()> ctx,
+                                  std::function<bool()> english)
+{
+    language_ = std::move(english);
+    context_ = std::move(ctx);
+    english_ = language_();
+    QPointer<members::MembersListState> source(&list);
+    const auto take = [this, source] {
+        if (!source) return;
+        switch (source->phase()) {
+        case members::MembersListState::Phase::Data:
+            setList(source->value(), context_(), this->english());
+            break;
+        case members::MembersListState::Phase::Error:
+            setFailed(this->english());
+            break;
+        case members::MembersListState::Phase::Loading:
+            break;
+        }
+    };
+    connect(&list, &frame::Notifier::changed, this, take);
+    take();
     emit changed();
 }
 

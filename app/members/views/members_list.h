@@ -3,6 +3,7 @@
 // and marks, and which of the body's states shows.
 #include "app/frame/gym_context.h"
 #include "app/members/data/members_filter.h"
+#include "app/members/data/members_providers.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
@@ -105,6 +106,8 @@ public:
     // the texts follow the app language also before the first load.
     void follow(db::AppDatabase& database, Loader loader, std::function<frame::GymContext()> ctx,
                 std::function<bool()> english, std::function<bool()> syncing = {});
+    // Shows the app's shared list: at once when it is already loaded, then each new one.
+    void watch(members::MembersListState& list, std::function<frame::GymContext()> ctx, std::function<bool()> english);
     // Tests and renderings: a fixed list.
     void setList(QList<members::MemberListItem> items, frame::GymContext ctx, bool english);
     void setFailed(bool english);
