@@ -456,6 +456,7 @@ TEST(MembersViewsCheckinScreen, NameSearchOnThePoolShowsTheNewestTextOnly)
     desk.screen.setMode(int(CheckinMode::name));
     for (const char* typed : {"s", "sa", "sam"}) desk.screen.setNameQuery(QString::fromLatin1(typed));
     EXPECT_TRUE(matchIds(desk.screen).isEmpty());
+    EXPECT_TRUE(desk.screen.nameMessage().isEmpty());  // not "no match" before the search has ended
     ASSERT_TRUE(test::spinUntil([&] { return !desk.screen.searching(); }));
     EXPECT_EQ(matchIds(desk.screen), (QStringList{"sam"}));
 

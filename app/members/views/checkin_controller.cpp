@@ -135,7 +135,8 @@ QString CheckinController::nameMessage() const
 {
     const QString query = nameQuery_.trimmed();
     if (query.isEmpty()) return texts::nameEmpty.pick(english());
-    if (matches_.rowCount() == 0 && membersLoaded_) {
+    // While a search runs the rows are those of an earlier text: no verdict on this one yet.
+    if (matches_.rowCount() == 0 && membersLoaded_ && !finder_.searching()) {
         return texts::noMatchPrefix.pick(english()) + query + texts::noMatchSuffix.pick(english());
     }
     return {};
