@@ -321,8 +321,16 @@ public:
                 }
             }
         }
-        // Every row written here and not yet accepted by the server has its operation.
+        // A row is made by one operation only.
+        for (const QStringList& twice :
+             f.rows(QStringLiteral("SELECT type, json_extract(payload, '$.id') i FROM pending_ops WHERE type LIKE "
+                                   "'%.create' GROUP BY type, i HAVING COUNT(*) > 1"))) {
+            broken << QStringLiteral("%1 of %2 recorded twice").arg(twice.value(0), twice.value(1));
+        }
+        // Every row written here and not yet accepted by the server has its operation. Plans
+        // are the server's: the desk only archives one, and an accepted archive stamps nothing.
         for (const QString& table : kBusinessTables) {
+            if (table == QStringLiteral("plans")) continue;
             for (const QString& id :
                  f.column(QStringLiteral("SELECT CAST(id AS TEXT) FROM %1 WHERE synced_at IS NULL").arg(table))) {
                 if (!covered.contains(id)) broken << QStringLiteral("%1 row %2 without an operation").arg(table, id);
@@ -545,8 +553,16 @@ TEST_F(KillTest, RandomKillsNeitherLoseNorRepeatAChange)
     int killed = 0;
     for (const db::FaultPointName& named : db::faultPointNames()) {
         SCOPED_TRACE(named.name);
-        const DeskRun run = desk(QStringLiteral("mixed"), 40, QString::fromLatin1(named.name), 1 + int(rng() % 3));
-        killed += run.killed ? 1 : 0;
+        const int hit = 1 + int(rng() % 3);
+        // A stream that never met the point often enough runs again, on the same database.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const DeskRun run = desk(QStringLiteral("mixed"), 40, QString::fromLatin1(named.name), hit);
+            ASSERT_TRUE(run.killed || run.exitCode == 0);
+            if (run.killed) {
+                ++killed;
+                break;
+            }
+        }
         const QStringList broken = invariants();
         ASSERT_EQ(broken, QStringList());
     }
