@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
