@@ -6,9 +6,10 @@
 //
 //   fault_desk --db FILE --port N --mode writes|sync|resync|mixed [--count N] [--seed N]
 //
-// Each finished write prints "done KIND", a write the rules refused "refused KIND", a
-// check-in that was a repeat "repeat checkin"; each push answer prints "push STATUS" per
-// operation. Exit 0 when everything ran, 3 when a pass ended with an error.
+// It prints "ready" once signed in. Each finished write prints "done KIND", a write the
+// rules refused "refused KIND", a check-in that was a repeat "repeat checkin"; each push
+// answer prints "push STATUS OP_ID" per operation. Exit 0 when everything ran, 3 when a
+// pass ended with an error.
 #include "app/accounts/data/expenses_repository.h"
 #include "app/database/app_database.h"
 #include "app/database/fault_points.h"
@@ -284,6 +285,8 @@ QCoro::Task<int> run(const QCommandLineParser& args)
     sync::SyncEngine engine(
         *database, api, [deviceId] { return ready(deviceId); }, sync::SyncEngine::Callbacks{});
 
+    std::printf("ready\n");
+    std::fflush(stdout);
     const QString mode = args.value(QStringLiteral("mode"));
     const int count = args.value(QStringLiteral("count")).toInt();
     int code = 0;

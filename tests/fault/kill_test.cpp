@@ -211,14 +211,26 @@ public:
                  QStringLiteral("--mode"), mode, QStringLiteral("--count"), QString::number(count),
                  QStringLiteral("--seed"), QString::number(nextSeed++)});
         EXPECT_TRUE(p.waitForStarted(10000));
-        if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
-            p.kill();  // SIGKILL
+        QByteArray out;
+        if (killAfterMs >= 0) {
+            // The delay counts from the desk's first write or pass, not from its start-up,
+            // which a sanitizer build makes several times longer.
+            QElapsedTimer waited;
+            waited.start();
+            while (!out.contains("ready\n") && p.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+                p.waitForReadyRead(50);
+                out += p.readAllStandardOutput();
+            }
+            if (!p.waitForFinished(killAfterMs)) {
+                p.kill();  // SIGKILL
+            }
         }
         EXPECT_TRUE(p.waitForFinished(120000)) << "the desk hung in " << qPrintable(mode);
+        out += p.readAllStandardOutput();
         DeskRun run;
         run.killed = p.exitStatus() == QProcess::CrashExit;
         run.exitCode = p.exitCode();
-        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : out.split('\n')) {
             if (!line.isEmpty()) run.lines << QString::fromUtf8(line);
         }
         for (const QString& l : run.lines) {
