@@ -319,6 +319,24 @@ void Batch::customStatement(QString sql, QList<SqlValue> args, const QSet<QStrin
     tables_.unite(tables);
 }
 
+void Batch::faultPoint(FaultPoint point)
+{
+    BatchStatement marker;
+    marker.fault = point;
+    statements_.append(std::move(marker));
+}
+
+namespace {
+void runBatchStatement(Connection& c, const BatchStatement& s)
+{
+    if (s.fault) {
+        db::faultPoint(*s.fault);
+        return;
+    }
+    c.execute(s.sql, s.args);
+}
+}  // namespace
+
 // ---- executor ----
 
 QCoro::Task<QList<ResultRow>> DbExecutor::customSelect(QString sql, QList<SqlValue> args)
@@ -349,7 +367,7 @@ QCoro::Task<void> DbExecutor::batch(std::function<void(Batch&)> build)
         }
         try {
             for (const BatchStatement& s : statements) {
-                c.execute(s.sql, s.args);
+                runBatchStatement(c, s);
             }
             if (ownTransaction) {
                 c.execute(QString::fromLatin1("COMMIT"));
@@ -398,7 +416,7 @@ void DbWork::batch(const Batch& b)
     }
     transaction([&] {
         for (const BatchStatement& s : b.statements()) {
-            c_->execute(s.sql, s.args);
+            runBatchStatement(*c_, s);
         }
         written_.unite(b.tables());
     });

@@ -31,6 +31,7 @@
 
 // moc of Qt 6.4 cannot parse C++20 concepts, which these headers use.
 #ifndef Q_MOC_RUN
+#include "app/database/fault_points.h"
 #include "app/database/tables.h"
 
 #include <QCoroTask>
@@ -56,6 +57,8 @@ struct Query {
 struct BatchStatement {
     QString sql;
     QList<SqlValue> args;
+    // Set on a marker that runs no SQL: the fault point is called there, mid-transaction.
+    std::optional<FaultPoint> fault{};
 };
 
 // Statements gathered to run in one request to the worker, inside one transaction.
@@ -70,6 +73,8 @@ public:
     template <typename T>
     void deleteWhere(const T& table, const QString& where = {}, QList<SqlValue> args = {});
     void customStatement(QString sql, QList<SqlValue> args, const QSet<QString>& tables);
+    // Calls faultPoint(point) at this place of the batch's transaction when it runs.
+    void faultPoint(FaultPoint point);
 
     const QList<BatchStatement>& statements() const { return statements_; }
     const QSet<QString>& tables() const { return tables_; }

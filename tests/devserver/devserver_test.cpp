@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <fstream>
@@ -441,4 +442,43 @@ TEST_F(DevServerTest, OwnerOperationsMatchWhatTheDeskWrote)
     EXPECT_TRUE(std::any_of(deleted.begin(), deleted.end(), [](const QJsonObject& d) {
         return d.value("table").toString() == "plans" && d.value("id").toVariant().toString() == "5";
     }));
+}
+
+// The desk sends a sale with its start only; the server derives the end from the plan's
+// days (and the list price from its price), so the pulled row reads back on the desk.
+TEST_F(DevServerTest, ASaleWithOnlyItsStartGetsItsEndFromThePlan)
+{
+    auto config = demoConfig();
+    using Seed = std::map<std::string, std::string>;
+    config.seeds.push_back(
+        {"plans",
+         Seed{{"id", "1"}, {"name", "Month"}, {"type", "membership"}, {"duration_days", "30"}, {"price", "25000"}}});
+    config.seeds.push_back({"members", Seed{{"id", "m1"}, {"name", "Rami"}}});
+    start(config);
+    wait(tokens.write(wait(client->login(device, kOwnerPassword, kOwnerPhone)).token));
+
+    const QDateTime startsAt(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+    SyncOp sale;
+    sale.opId = QStringLiteral("9d0c8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e11");
+    sale.type = QStringLiteral("subscription.create");
+    sale.deviceTime = QDateTime::currentDateTimeUtc();
+    sale.performedBy = 1;
+    sale.payload = QJsonObject{{"id", "s1"},
+                               {"member_id", "m1"},
+                               {"plan_id", 1},
+                               {"price_paid", 20000},
+                               {"currency", "SYP"},
+                               {"starts_at", "2026-03-01T09:30:00.000Z"},
+                               {"payment", QJsonObject{{"id", "p1"}, {"amount", 20000}}}};
+    const PushResponse pushed = wait(client->pushOps(device.id, {sale}, QDateTime::currentDateTimeUtc()));
+    ASSERT_EQ(pushed.results.size(), 1);
+    EXPECT_EQ(pushed.results[0].status, OpStatus::applied);
+    EXPECT_EQ(pushed.results[0].adjusted.value_or(QJsonObject()).value("ends_at").toString(),
+              "2026-03-31T09:30:00.000Z");
+
+    const PullResponse pulled = wait(client->pullChanges(std::nullopt));
+    const QJsonObject row = rowOf(pulled, "subscriptions", "s1");
+    EXPECT_EQ(instantOf(row, "starts_at"), startsAt);
+    EXPECT_EQ(instantOf(row, "ends_at"), startsAt.addDays(30));
+    EXPECT_EQ(row.value("list_price").toInt(), 25000);
 }

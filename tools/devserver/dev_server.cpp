@@ -192,6 +192,11 @@ void DevServer::setLogSink(std::function<void(const std::string&)> sink)
     m_log = std::move(sink);
 }
 
+void DevServer::setBeforeAnswer(std::function<void(const std::string& method, const std::string& path)> hook)
+{
+    m_beforeAnswer = std::move(hook);
+}
+
 std::optional<DevServer::Caller> DevServer::authenticateCaller(const httplib::Request& req, httplib::Response& res)
 {
     const std::string header = req.get_header_value("Authorization");
@@ -253,13 +258,16 @@ void DevServer::routes()
         if (m_log) m_log(req.method + " " + req.path + " " + std::to_string(res.status));
     });
 
-    http.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-        // The versions can change at run time (dev_updates.cpp).
-        std::lock_guard lock(m_mutex);
-        if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
-            res.set_header("x-app-latest", m_config.appLatest);
-            res.set_header("x-app-min", m_config.appMin);
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        {
+            // The versions can change at run time (dev_updates.cpp).
+            std::lock_guard lock(m_mutex);
+            if (!m_config.appLatest.empty() && !m_config.appMin.empty()) {
+                res.set_header("x-app-latest", m_config.appLatest);
+                res.set_header("x-app-min", m_config.appMin);
+            }
         }
+        if (m_beforeAnswer) m_beforeAnswer(req.method, req.path);
     });
 
     http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {

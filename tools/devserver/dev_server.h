@@ -40,6 +40,9 @@ public:
 
     // One line per request: method, path, status. Never bodies, queries or headers.
     void setLogSink(std::function<void(const std::string&)> sink);
+    // Called on the server's thread with the method and path of each answered request,
+    // after its work is stored and before the answer goes out. Set before listen().
+    void setBeforeAnswer(std::function<void(const std::string& method, const std::string& path)> hook);
 
 private:
     // The user behind a bearer token.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<SyncStore> m_sync;
     std::unique_ptr<httplib::Server> m_http;
     std::function<void(const std::string&)> m_log;
+    std::function<void(const std::string&, const std::string&)> m_beforeAnswer;
     std::map<std::string, std::vector<long long>> m_failedLogins;
     // dev_account.cpp: when the last WhatsApp link was started, and the export times.
     std::optional<std::chrono::steady_clock::time_point> m_linkStartedAt;

@@ -409,6 +409,18 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (id.empty() || !payload.contains("member_id") || !payload.contains("plan_id")) return rejected("invalid");
         json data = without(payload, "payment");
         if (!data.contains("status")) data["status"] = "active";
+        // The desk sends the start only: the end and the list price come from the plan, as
+        // every pulled subscription has them.
+        if (!data.contains("starts_at")) data["starts_at"] = now;
+        const std::optional<json> plan = get("plans", idOf(payload["plan_id"]));
+        if (!data.contains("ends_at")) {
+            const json duration = plan ? plan->value("duration_days", json()) : json();
+            const long long days = duration.is_number_integer() ? duration.get<long long>() : 0;
+            const auto startMs = isoMillis(textOr(data, "starts_at", ""));
+            if (!startMs) return rejected("invalid");
+            data["ends_at"] = isoFromMillis(*startMs + days * 86'400'000LL);
+        }
+        if (!data.contains("list_price") && plan && plan->contains("price")) data["list_price"] = (*plan)["price"];
         put("subscriptions", id, stamped(data));
         json adjusted = json::object();
         if (data.contains("starts_at")) adjusted["starts_at"] = data["starts_at"];

@@ -277,6 +277,7 @@ QCoro::Task<> ExpenseFormController::save()
             if (!ports.create) throw std::logic_error("no expenses repository");
             co_await ports.create(*amount, category, code, note, *user, spentAt);
         }
+        db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
         if (ports.afterWrite) ports.afterWrite();
     } catch (...) {
         error = std::current_exception();

@@ -209,6 +209,7 @@ QCoro::Task<CheckinOutcome> CheckinService::checkIn(QString code, db::CheckinMet
     if (d.repeat) {
         co_return CheckinOutcome{d.result, std::nullopt, *d.detail, true};
     }
+    db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
     if (poke_) {
         poke_();
     }
@@ -244,6 +245,7 @@ QCoro::Task<db::CheckinRow> CheckinService::write(QString memberId, std::optiona
     // The row and its operation in one transaction, in one trip to the database.
     std::function<void(db::DbWork&)> work = [&visit](db::DbWork& w) { w.batch(visit.batch); };
     co_await db_->onWorker<void>(std::move(work));
+    db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
     if (poke_) {
         poke_();
     }

@@ -95,6 +95,7 @@ QCoro::Task<QString> DropInService::record(qint64 amount, std::optional<db::Gend
         co_await sync::appendOutboxOp(tx, payload, user, sync::op::dailyEntryCreate);
     };
     co_await db_->transaction(body);
+    db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
     if (poke_) {
         poke_();
     }

@@ -131,6 +131,7 @@ public:
 private:
     void poke() const
     {
+        db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
         if (poke_) {
             poke_();
         }

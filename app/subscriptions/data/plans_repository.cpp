@@ -108,6 +108,7 @@ QCoro::Task<void> PlansRepository::deletePlan(qint64 planId)
         co_await sync::appendOutboxOp(tx, payload, user, op::planDelete);
     };
     co_await db_->transaction(body);
+    db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
     if (sources_.afterWrite) {
         sources_.afterWrite();
     }

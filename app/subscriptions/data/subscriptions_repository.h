@@ -132,6 +132,7 @@ private:
     int window() const { return sources_.expiringWindowDays ? sources_.expiringWindowDays() : 2; }
     void afterWrite() const
     {
+        db::faultPoint(db::FaultPoint::writeBeforeSyncPoke);
         if (sources_.afterWrite) {
             sources_.afterWrite();
         }

@@ -52,7 +52,9 @@ QCoro::Task<QString> appendOutboxOp(db::DbExecutor& database, OutboxPayload payl
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     db::PendingOpsCompanion row = outboxRow(database.database(), opId, payload, performedBy, type);
+    db::faultPoint(db::FaultPoint::writeBeforeOutboxRow);
     co_await database.insert(database.database().pendingOps(), std::move(row));
+    db::faultPoint(db::FaultPoint::writeBeforeCommit);
     co_return opId;
 }
 
@@ -60,7 +62,9 @@ QString appendOutboxOp(db::Batch& batch, const db::AppDatabase& database, const 
                        qint64 performedBy, const QString& type)
 {
     const QString opId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    batch.faultPoint(db::FaultPoint::writeBeforeOutboxRow);
     batch.insert(database.pendingOps(), outboxRow(database, opId, payload, performedBy, type));
+    batch.faultPoint(db::FaultPoint::writeBeforeCommit);
     return opId;
 }
 

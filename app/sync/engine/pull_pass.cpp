@@ -389,13 +389,14 @@ QCoro::Task<void> storePullPage(db::AppDatabase& db, const server::PullResponse&
                                 const QDateTime& now)
 {
     db::Batch built = pullPageStatements(page.data, pendingIds, now);
+    if (built.statements().isEmpty() && !page.nextCursor) co_return;
+    built.faultPoint(db::FaultPoint::pullInsidePage);  // the rows written, the cursor not yet
     if (page.nextCursor) {
         built.customStatement(
             QStringLiteral(
                 "INSERT INTO sync_state (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
             {SqlValue(QStringLiteral("pull_cursor")), SqlValue(*page.nextCursor)}, {QStringLiteral("sync_state")});
     }
-    if (built.statements().isEmpty()) co_return;
     std::function<void(db::Batch&)> fill = [&built](db::Batch& b) { b = built; };
     co_await db.batch(fill);
 }
@@ -408,6 +409,7 @@ QCoro::Task<void> runPullLoop(SyncContext& ctx)
         const server::PullResponse page = co_await ctx.api.pullChanges(cursor);
         const QSet<QString> pendingIds = co_await pendingRowIds(ctx.db);
         co_await storePullPage(ctx.db, page, pendingIds, ctx.clock());
+        db::faultPoint(db::FaultPoint::pullAfterPage);
         co_await storeServerOffset(ctx.db, page.serverTime, ctx.clock());
         if (!page.hasMore) co_return;
         // "More" without a way to ask for it would start over from the beginning forever.

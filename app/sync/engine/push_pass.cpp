@@ -161,6 +161,7 @@ db::Batch pushResultStatements(const db::AppDatabase& db, const QList<db::Pendin
     const QSet<QString> opsTable{QStringLiteral("pending_ops")};
 
     db::Batch b;
+    bool first = true;
     for (const server::OpResult& result : response.results) {
         const db::PendingOpRow* row = byId.value(result.opId, nullptr);
         if (!row) continue;
@@ -176,6 +177,8 @@ db::Batch pushResultStatements(const db::AppDatabase& db, const QList<db::Pendin
             b.customStatement(QStringLiteral("DELETE FROM pending_ops WHERE op_id = ?"), {SqlValue(row->opId)},
                               opsTable);
         }
+        if (first) b.faultPoint(db::FaultPoint::pushInsideApply);  // the first result written, the rest not
+        first = false;
     }
     return b;
 }
@@ -220,7 +223,10 @@ QCoro::Task<void> runPushLoop(SyncContext& ctx)
             op.payload = payloadObject(row);
             ops << op;
         }
-        const server::PushResponse response = co_await ctx.api.pushOps(deviceId, ops, sentAt);
+        QCoro::Task<server::PushResponse> request = ctx.api.pushOps(deviceId, ops, sentAt);
+        db::faultPoint(db::FaultPoint::pushAwaitingAnswer);
+        const server::PushResponse response = co_await std::move(request);
+        db::faultPoint(db::FaultPoint::pushBeforeApply);
         co_await applyPushResults(ctx.db, rows, response, ctx.clock());
         co_await storeServerOffset(ctx.db, response.serverTime, ctx.clock());
 

@@ -107,6 +107,7 @@ QCoro::Task<frame::ResyncResult> SyncEngine::fullResync()
                                           : std::optional<QString>(syncErrorName(first.error))};
     }
     co_await wipeForResync(db_);
+    db::faultPoint(db::FaultPoint::resyncAfterWipe);
     const SyncResult second = co_await sync();
     const QString name = syncErrorName(second.error);
     co_return frame::ResyncResult{second.ok, 0,
@@ -121,6 +122,7 @@ QCoro::Task<void> wipeForResync(db::AppDatabase& db)
               "plans", "plan_price_history", "card_templates", "pending_ops"}) {
             const QString name = QString::fromLatin1(table);
             b.customStatement(QStringLiteral("DELETE FROM ") + name, {}, {name});
+            if (name == QLatin1String("payments")) b.faultPoint(db::FaultPoint::resyncInsideWipe);
         }
         b.customStatement(QStringLiteral("DELETE FROM sync_state WHERE key = ?"),
                           {db::SqlValue(QStringLiteral("pull_cursor"))}, {QStringLiteral("sync_state")});
