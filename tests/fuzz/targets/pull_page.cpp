@@ -124,6 +124,26 @@ void reset(db::AppDatabase& database)
     test::await(sync::storePullPage(database, seed, {}, kNow));
 }
 
+// Every stored row reads back through the app's own row types (a value the desk cannot
+// read would break every screen that lists the table).
+void readsAsRows(db::AppDatabase& database)
+{
+    try {
+        (void)test::await(database.select(database.plans()));
+        (void)test::await(database.select(database.users()));
+        (void)test::await(database.select(database.members()));
+        (void)test::await(database.select(database.subscriptions()));
+        (void)test::await(database.select(database.subscriptionFreezes()));
+        (void)test::await(database.select(database.payments()));
+        (void)test::await(database.select(database.dailyEntries()));
+        (void)test::await(database.select(database.checkins()));
+        (void)test::await(database.select(database.expenses()));
+        (void)test::await(database.select(database.cardTemplates()));
+    } catch (const std::exception& e) {
+        fuzz::broken(QStringLiteral("a stored row does not read back: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
 QString idText(const QJsonValue& v)
 {
     if (v.isString()) return v.toString();
@@ -166,6 +186,7 @@ KORVANE_FUZZ_TARGET(pull_page, "PullResponse")
         return 0;
     }
 
+    readsAsRows(database);
     const std::optional<QString> cursor = test::await(db::readSyncStateValue(database, QStringLiteral("pull_cursor")));
     fuzz::require(cursor == (page->nextCursor ? page->nextCursor : std::optional<QString>(QStringLiteral("seed"))),
                   QStringLiteral("the cursor does not match the stored page"));
