@@ -1,6 +1,7 @@
 #include "app/accounts/data/report_cache.h"
 
 #include "app/database/sync_state.h"
+#include "app/server/json_reading.h"
 
 #include <QJsonDocument>
 
@@ -19,11 +20,7 @@ std::optional<QDateTime> cacheTimeOf(const QJsonObject& entry)
     if (!at.isString()) {
         return std::nullopt;
     }
-    const QDateTime parsed = QDateTime::fromString(at.toString(), Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        return std::nullopt;
-    }
-    return parsed.toUTC();
+    return server::json::utcInstant(at.toString());
 }
 
 std::optional<QJsonObject> cacheObjectOf(const QString& text)
