@@ -37,6 +37,46 @@ void cacheEntry(const QByteArray& text)
     fuzz::readsOrFormatError("ReportSummary", [&] { (void)ReportSummary::fromJson(entry->data); });
 }
 
+// A server that cannot be reached: every report comes from its saved copy or not at all.
+class UnreachableServer : public server::ApiClient {
+public:
+    QCoro::Task<QJsonObject> apiRequest(QByteArray, QString, server::ApiBody, server::Query) override
+    {
+        throw server::ApiException(server::ApiErrorCode::network);
+        co_return QJsonObject();
+    }
+    QCoro::Task<> download(QUrl, QString) override { co_return; }
+};
+
+// A list report's saved copy ({"items": [...]}) as the offline loader reads it: the copy's
+// rows, each written back the same, or the request's own failure when the copy is unusable.
+void cachedList(const QByteArray& text)
+{
+    db::AppDatabase& database = fuzz::scratchDatabase();
+    const QString key = QStringLiteral("fuzz.list");
+    test::await(db::writeSyncStateValue(database, accounts::reportCacheKey(key), QString::fromUtf8(text)));
+    static UnreachableServer api;
+    const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
+    auto repository = std::make_shared<accounts::ReportsRepository>(
+        api, database, [] { return false; }, [now] { return now; });
+    std::function<QCoro::Task<QList<ReportMember>>()> fetch = [] { return api.inactiveMembersReport(); };
+    std::function<QJsonObject(const ReportMember&)> write = [](const ReportMember& m) { return m.toJson(); };
+    std::function<ReportMember(const QJsonObject&)> read = [](const QJsonObject& o) {
+        return ReportMember::fromJson(o);
+    };
+    try {
+        const accounts::CachedReport<QList<ReportMember>> copy =
+            test::await(accounts::loadCachedReportList<ReportMember>(key, fetch, write, read, repository));
+        fuzz::require(copy.fromCache, QStringLiteral("an offline report did not come from its copy"));
+        for (const ReportMember& m : copy.data) fuzz::writesBack<ReportMember>("ReportMember", m, read);
+    } catch (const server::ApiException& e) {
+        fuzz::require(e.code() == server::ApiErrorCode::network,
+                      QStringLiteral("an unusable copy gave another failure than the request's: %1").arg(e.toString()));
+    } catch (const std::exception& e) {
+        fuzz::broken(QStringLiteral("the saved list threw: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
 }  // namespace
 
 KORVANE_FUZZ_TARGET(reports, "GenderCount", "RevenueTotals", "RevenueByAudience", "MembersByGender", "ReportSummary",
@@ -46,7 +86,11 @@ KORVANE_FUZZ_TARGET(reports, "GenderCount", "RevenueTotals", "RevenueByAudience"
     const auto input = fuzz::splitInput(data, size);
     if (!input) return 0;
     if (input->selector % 17 == 16) {
-        cacheEntry(input->rest);
+        // Selectors past 127 read the entry as a saved list.
+        if (input->selector & 0x80)
+            cachedList(input->rest);
+        else
+            cacheEntry(input->rest);
         return 0;
     }
     const auto object = fuzz::objectOf(input->rest);
