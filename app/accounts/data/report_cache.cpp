@@ -1,7 +1,6 @@
 #include "app/accounts/data/report_cache.h"
 
 #include "app/database/sync_state.h"
-#include "app/server/json_reading.h"
 
 #include <QJsonDocument>
 
@@ -20,7 +19,11 @@ std::optional<QDateTime> cacheTimeOf(const QJsonObject& entry)
     if (!at.isString()) {
         return std::nullopt;
     }
-    return server::json::utcInstant(at.toString());
+    const QDateTime parsed = QDateTime::fromString(at.toString(), Qt::ISODateWithMs);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    return parsed.toUTC();
 }
 
 std::optional<QJsonObject> cacheObjectOf(const QString& text)
