@@ -4,6 +4,7 @@
 #include "app/server/api_error.h"
 #include "app/server/json_reading.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -82,10 +83,10 @@ db::AppDatabase& scratchDatabase()
 {
     // In memory where the system offers a folder there: each input commits a few times.
     const QString shm = QStringLiteral("/dev/shm");
-    static QTemporaryDir* dir = QFileInfo(shm).isWritable()
-                                    ? new QTemporaryDir(shm + QStringLiteral("/korvane-fuzz-XXXXXX"))
-                                    : new QTemporaryDir();
-    static db::AppDatabase* database = db::AppDatabase::open(dir->filePath(QStringLiteral("fuzz.sqlite"))).release();
+    // The folder goes at exit; the database object stays to the end, as the app's does.
+    static QTemporaryDir dir(QFileInfo(shm).isWritable() ? shm + QStringLiteral("/korvane-fuzz-XXXXXX")
+                                                         : QDir::tempPath() + QStringLiteral("/korvane-fuzz-XXXXXX"));
+    static db::AppDatabase* database = db::AppDatabase::open(dir.filePath(QStringLiteral("fuzz.sqlite"))).release();
     return *database;
 }
 
