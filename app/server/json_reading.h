@@ -104,11 +104,23 @@ inline bool boolOr(const QJsonObject& o, const char* key, bool def)
     return v.toBool();
 }
 
+// An ISO-8601 text as a UTC instant; none when it does not parse or when its offset carries
+// it out of the years 1 to 9999, which have no written form to store or send back.
+inline std::optional<QDateTime> utcInstant(const QString& text)
+{
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) return std::nullopt;
+    QDateTime utc = dt.toUTC();
+    const int year = utc.date().year();
+    if (year < 1 || year > 9999) return std::nullopt;
+    return utc;
+}
+
 inline QDateTime parseInstant(const QString& text, const char* key)
 {
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid()) fail(key, "an ISO-8601 time");
-    return dt.toUTC();
+    std::optional<QDateTime> dt = utcInstant(text);
+    if (!dt) fail(key, "an ISO-8601 time within the years 1 to 9999");
+    return *dt;
 }
 
 inline QDateTime reqInstant(const QJsonObject& o, const char* key)

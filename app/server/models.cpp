@@ -878,9 +878,7 @@ CardMessage CardMessage::fromJson(const QJsonObject& o)
     auto lenientInstant = [&o](const char* key) -> std::optional<QDateTime> {
         const QJsonValue v = o.value(QLatin1String(key));
         if (!v.isString()) return std::nullopt;
-        const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        if (!dt.isValid()) return std::nullopt;
-        return dt.toUTC();
+        return utcInstant(v.toString());
     };
     CardMessage m;
     m.status = stringOr(o, "status", QStringLiteral("pending"));

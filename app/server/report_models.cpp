@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
+#include <QtNumeric>
 
 namespace korvane::server {
 
@@ -345,7 +346,11 @@ CashBook CashBook::fromResponse(const QJsonObject& answer, const QString& askedD
     if (const auto total = optInt(meta, "total")) {
         b.total = *total;
     } else {
-        for (const CashBookEntry& e : b.entries) b.total += e.amount;
+        // The amounts' sum when the server gives no total; one that leaves the range of
+        // the total fails the read like any value the total cannot hold.
+        for (const CashBookEntry& e : b.entries) {
+            if (qAddOverflow(b.total, e.amount, &b.total)) fail("total", "a sum of amounts within range");
+        }
     }
     b.income = optInt(meta, "income");
     b.expenses = optInt(meta, "expenses");

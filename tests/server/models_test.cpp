@@ -379,6 +379,34 @@ TEST(ModelHash, EqualValuesHashAlikeAcrossSeparateLists)
     EXPECT_EQ(hashes.size(), 2);
 }
 
+// An instant reads when it lies within the years 1 to 9999 once in UTC; an offset that
+// carries it out has no written form to send or store back, so it fails like a bad text.
+TEST(ModelInstants, ReadWithinTheYearsOneTo9999InUtc)
+{
+    struct Case {
+        const char* text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"0001-01-01T00:00:00Z", true},      {"9999-12-31T23:59:59.999Z", true},   {"9999-12-31T20:00:00-03:00", true},
+        {"0001-01-01T05:00:00+05:00", true}, {"9999-12-31T23:30:00-05:00", false}, {"0001-01-01T00:30:00+05:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QJsonObject link{{"qr", "x"}, {"expires_at", QString::fromLatin1(c.text)}};
+        if (c.reads) {
+            const WhatsAppLink read = WhatsAppLink::fromJson(link);
+            EXPECT_EQ(WhatsAppLink::fromJson(read.toJson()), read);
+        } else {
+            EXPECT_THROW(WhatsAppLink::fromJson(link), FormatError);
+        }
+        // The card message reads its times leniently: one out of range counts as none.
+        const CardMessage m = CardMessage::fromJson(QJsonObject{{"sent_at", QString::fromLatin1(c.text)}});
+        EXPECT_EQ(m.sentAt.has_value(), c.reads);
+        EXPECT_EQ(CardMessage::fromJson(m.toJson()), m);
+    }
+}
+
 TEST(CardMessages, ReadLenientlyButRefuseForeignTypes)
 {
     const CardMessage m = CardMessage::fromJson(obj(R"({"id":5,"member_id":"m1","status":"skipped",

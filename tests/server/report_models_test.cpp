@@ -94,6 +94,21 @@ TEST(ReportModels, CashBookFromTheEnvelope)
     EXPECT_EQ(withMeta.income, 9);
     EXPECT_FALSE(withMeta.expenses.has_value());
     EXPECT_EQ(withMeta.byUser, (QMap<QString, qint64>{{"2", 5}}));
+
+    // Without a total the amounts are summed; a sum outside the total's range fails the read.
+    EXPECT_EQ(CashBook::fromResponse(obj(R"({"data":[{"time":"2025-03-05T09:00:00Z","amount":9.2e18},
+                                                     {"time":"2025-03-05T10:00:00Z","amount":-9.2e18}]})"),
+                                     "2025-03-05")
+                  .total,
+              0);
+    EXPECT_THROW(CashBook::fromResponse(obj(R"({"data":[{"time":"2025-03-05T09:00:00Z","amount":9e18},
+                                                        {"time":"2025-03-05T10:00:00Z","amount":9e18}]})"),
+                                        "2025-03-05"),
+                 FormatError);
+    EXPECT_THROW(CashBook::fromResponse(obj(R"({"data":[{"time":"2025-03-05T09:00:00Z","amount":-9e18},
+                                                        {"time":"2025-03-05T10:00:00Z","amount":-9e18}]})"),
+                                        "2025-03-05"),
+                 FormatError);
 }
 
 TEST(ReportModels, MemberAndSubscriptionRows)
