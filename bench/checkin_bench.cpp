@@ -20,6 +20,7 @@
 #include "app/members/data/checkin_service.h"
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
+#include "bench/large_data.h"
 #include "tests/support/async_test.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,10 +47,14 @@ namespace {
 
 constexpr int kMembers = 50'000;
 constexpr int kCheckins = 1'000'000;
-constexpr qint64 kSecond = 1'000'000;
-constexpr qint64 kDay = 86'400 * kSecond;
-// 2025-03-10 09:00:00 UTC, a Monday morning at the desk.
-constexpr qint64 kStart = 1'741'597'200'000'000LL;
+using bench::kSecond;
+using bench::memberId;
+constexpr qint64 kStart = bench::kDeskNow;
+
+std::string instant(qint64 micros)
+{
+    return bench::instantText(micros);
+}
 
 QString benchDir()
 {
@@ -64,23 +68,6 @@ QString diskDir()
     const QString base = QDir(QStringLiteral("/var/tmp")).exists() ? QStringLiteral("/var/tmp") : QDir::tempPath();
     return base + QStringLiteral("/korvane-checkin-bench-%1").arg(QCoreApplication::applicationPid());
 }
-
-std::string memberId(int i)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", i);
-    return buf;
-}
-
-std::string instant(qint64 micros)
-{
-    return db::DateTime::fromMicrosUtc(micros).toSqlText().toStdString();
-}
-
-const char* const kFirst[] = {"Ahmad", "Sara", "Omar", "Lina", "Khaled", "Huda", "Rami", "Noor", "Yousef", "Maya",
-                              "أحمد",  "سارة", "عمر",  "لينا", "خالد",   "هدى",  "رامي", "نور",  "يوسف",   "مايا"};
-const char* const kLast[] = {"Haddad",  "Khoury", "Nasser", "Saleh", "Hamdan",
-                             "Darwish", "حداد",   "خوري",   "ناصر",  "صالح"};
 
 struct Fixture {
     std::unique_ptr<db::AppDatabase> db;
@@ -129,84 +116,6 @@ void step(sqlite3* db, sqlite3_stmt* s, const char* what)
     sqlite3_reset(s);
 }
 
-// Fills the file through one bare connection: far faster than going row by row
-// through the layer, and the layer reads the same texts it would have written.
-void populate(const QString& file)
-{
-    sqlite3* db = nullptr;
-    must(sqlite3_open(file.toUtf8().constData(), &db), "open", db);
-    must(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), "begin", db);
-    sqlite3_stmt* m = prepare(db,
-                              "INSERT INTO members (id, membership_number, name, phone, gender, joined_at, created_at, "
-                              "updated_at, synced_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* s =
-        prepare(db,
-                "INSERT INTO subscriptions (id, member_id, plan_id, price_paid, list_price, currency, "
-                "starts_at, ends_at, status, performed_by) VALUES (?, ?, 1, 100000, 100000, 'SYP', ?, ?, ?, 1)");
-    sqlite3_stmt* f = prepare(db,
-                              "INSERT INTO subscription_freezes (id, subscription_id, frozen_at, performed_by) "
-                              "VALUES (?, ?, ?, 1)");
-    sqlite3_stmt* c = prepare(db,
-                              "INSERT INTO checkins (id, member_id, subscription_id, checked_in_at, method, result, "
-                              "performed_by, created_at) VALUES (?, ?, ?, ?, 'qr', ?, 1, ?)");
-    std::mt19937_64 rng(42);
-    const std::string joined = instant(kStart - 400 * kDay);
-    for (int i = 0; i < kMembers; ++i) {
-        const std::string id = memberId(i);
-        const std::string name = std::string(kFirst[rng() % 20]) + " " + kLast[rng() % 10] + " " + std::to_string(i);
-        char phone[24];
-        std::snprintf(phone, sizeof phone, "+9639%08d", int(rng() % 100'000'000));
-        bindText(m, 1, id);
-        bindText(m, 2, std::to_string(i + 1));
-        bindText(m, 3, name);
-        bindText(m, 4, phone);
-        bindText(m, 5, (i % 3 == 2) ? "f" : "m");
-        bindText(m, 6, joined);
-        bindText(m, 7, joined);
-        bindText(m, 8, joined);
-        bindText(m, 9, joined);
-        step(db, m, "member");
-        // An older subscription that ended, and a current one: most running, some ended.
-        const qint64 currentEnd = kStart + (qint64(rng() % 40) - 8) * kDay + qint64(rng() % 86400) * kSecond;
-        const qint64 currentStart = currentEnd - 30 * kDay;
-        const qint64 ends[2] = {currentStart, currentEnd};
-        const qint64 starts[2] = {currentStart - 30 * kDay, currentStart};
-        for (int k = 0; k < 2; ++k) {
-            const std::string sid = id + (k ? "-s2" : "-s1");
-            bindText(s, 1, sid);
-            bindText(s, 2, id);
-            bindText(s, 3, instant(starts[k]));
-            bindText(s, 4, instant(ends[k]));
-            bindText(s, 5, ends[k] > kStart ? "active" : "expired");
-            step(db, s, "subscription");
-        }
-        if (i % 100 == 7) {
-            bindText(f, 1, id + "-f");
-            bindText(f, 2, id + "-s2");
-            bindText(f, 3, instant(kStart - 2 * kDay));
-            step(db, f, "freeze");
-        }
-    }
-    for (int i = 0; i < kCheckins; ++i) {
-        const int member = int(rng() % kMembers);
-        const qint64 at = kStart - 365 * kDay + qint64(rng() % (365 * 86400 - 3600)) * kSecond;
-        const std::string id = "c-" + std::to_string(i);
-        const std::string when = instant(at);
-        bindText(c, 1, id);
-        bindText(c, 2, memberId(member));
-        bindText(c, 3, memberId(member) + "-s2");
-        bindText(c, 4, when);
-        bindText(c, 5, (rng() % 10) ? "allowed" : "expired");
-        bindText(c, 6, when);
-        step(db, c, "checkin");
-    }
-    for (sqlite3_stmt* st : {m, s, f, c}) {
-        sqlite3_finalize(st);
-    }
-    must(sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr), "commit", db);
-    sqlite3_close(db);
-}
-
 void setUp()
 {
     fx = new Fixture;
@@ -219,7 +128,7 @@ void setUp()
     await(fx->db->customSelect(warm));  // creates the schema
     QElapsedTimer t;
     t.start();
-    populate(layerFile);
+    bench::writeLargeData(layerFile, {kMembers, kCheckins, kStart});
     QFile::copy(layerFile, bareFile);
     QDir().mkpath(diskDir());
     const QString diskFile = diskDir() + QStringLiteral("/layer.sqlite");

@@ -1,15 +1,53 @@
 // The app library's entry point: the start-up steps, then the root view in the
 // view the engine gives.
+#include "app/frame/frame_providers.h"
 #include "app/root/app_startup.h"
 #include "app/root/service_bindings.h"
 #include "app/root/view_host.h"
+#include "platform/engine/startup_trace.h"
 #include "platform/plugins/api/services.h"
 
 #include <QCoreApplication>
 #include <QQuickView>
 #include <QtDebug>
 
+#include <atomic>
+
 namespace {
+
+// The start-up trace's steps that only the app sees: its first frame on screen once the
+// window shows, and the end of the start-up work.
+void traceFirstFrameAndBootstrap(QQuickView& view, korvane::frame::ProviderContainer& container)
+{
+    if (!korvane::trace::enabled()) {
+        return;
+    }
+    static std::atomic<bool> shown = false;
+    static std::atomic<bool> presented = false;
+    QObject::connect(&view, &QWindow::visibleChanged, &view, [](bool visible) { shown = shown || visible; });
+    // Swapped on the render thread: counted there, without waiting for the UI thread.
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [] {
+            if (shown && !presented.exchange(true)) {
+                korvane::trace::mark("first_frame_presented");
+            }
+        },
+        Qt::DirectConnection);
+    auto& bootstrap = container.read(korvane::frame::bootstrapDoneProvider);
+    auto& session = container.read(korvane::frame::sessionProvider);
+    QObject::connect(&bootstrap, &korvane::frame::Notifier::changed, &view, [&bootstrap, &session] {
+        static bool done = false;
+        if (bootstrap.state() && !done) {
+            done = true;
+            korvane::trace::mark("bootstrap_done");
+            // Whether the start-up work ran for a restored session or ended at the sign-in.
+            if (session.current()) {
+                korvane::trace::mark("signed_in");
+            }
+        }
+    });
+}
 
 class EngineStartup final : public korvane::root::StartupSteps {
 public:
@@ -33,6 +71,7 @@ public:
         // Lives until the process ends.
         static std::unique_ptr<korvane::root::RunningApp> app;
         app = korvane::root::showAppRoot(*view, std::move(container));
+        traceFirstFrameAndBootstrap(*view, *app->container);
     }
 };
 
@@ -55,5 +94,6 @@ extern "C" __attribute__((visibility("default"))) void korvane_app_main(int argc
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
+    korvane::trace::mark("app_entry");
     start();
 }

@@ -1,5 +1,6 @@
 #include "host/posix/host_window.h"
 
+#include "platform/engine/startup_trace.h"
 #include "platform/plugins/korvane_plugins.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,7 @@ bool EngineWindow::onWindowCreated()
     if (!engine) {
         return false;
     }
+    trace::mark("engine_created");
     if (controller_) {
         KorvaneViewControllerDestroy(controller_);
     }
@@ -115,7 +117,11 @@ bool EngineWindow::onWindowCreated()
     attachChildView(static_cast<QWindow*>(KorvaneViewGetNativeWindow(KorvaneViewControllerGetView(controller_))));
     KorvaneEngineSetNextFrameCallback(
         KorvaneViewControllerGetEngine(controller_),
-        [](void* self) { static_cast<EngineWindow*>(self)->showMaximized(); }, this);
+        [](void* self) {
+            trace::mark("root_view_loaded");
+            static_cast<EngineWindow*>(self)->showMaximized();
+        },
+        this);
     KorvaneViewControllerForceRedraw(controller_);
     return true;
 }

@@ -303,17 +303,6 @@ QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::Report
     return copies;
 }
 
-QCoro::Task<> seedSampleReports(frame::ProviderContainer& container)
-{
-    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto copies = sampleReportCopies(container.read(accounts::reportPeriodProvider).state(),
-                                           container.read(accounts::guestsMonthProvider).state(), now);
-    for (const auto& [key, data] : copies) {
-        co_await accounts::writeReportCache(database, key, data, now.addSecs(-2 * 3600));
-    }
-}
-
 // Expenses and the cash book.
 // Four of today's expenses (one not synced yet, one in dollars) and a saved copy of
 // today's cash book with two staff members and an expense.
@@ -381,6 +370,17 @@ QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
 }
 
 }  // namespace
+
+QCoro::Task<> seedSampleReports(frame::ProviderContainer& container)
+{
+    db::AppDatabase& database = container.read(frame::appDatabaseProvider);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto copies = sampleReportCopies(container.read(accounts::reportPeriodProvider).state(),
+                                           container.read(accounts::guestsMonthProvider).state(), now);
+    for (const auto& [key, data] : copies) {
+        co_await accounts::writeReportCache(database, key, data, now.addSecs(-2 * 3600));
+    }
+}
 
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
 {

@@ -12,6 +12,9 @@ namespace korvane::root::screens {
 // first location is shown.
 QCoro::Task<> seedSampleData(frame::ProviderContainer& container);
 
+// Only the saved copies of the Accounts screen's reports, two hours old.
+QCoro::Task<> seedSampleReports(frame::ProviderContainer& container);
+
 // A signed-in session of `role` kept on the device as after a sign-in (the token and
 // the stored copy), so that the session's own restore brings it back. Runs before
 // the session is first read.
