@@ -860,7 +860,17 @@ void checkFile(Connection& c, const QString& path)
 {
     try {
         const QString sql = QString::fromLatin1("PRAGMA quick_check");
-        const QList<ResultRow> rows = c.query(sql, {});
+        // Read through SQLite's own cache: through the map the whole file would stay in the
+        // app's resident memory from its first seconds on.
+        c.setMapped(false);
+        QList<ResultRow> rows;
+        try {
+            rows = c.query(sql, {});
+        } catch (...) {
+            c.setMapped(true);
+            throw;
+        }
+        c.setMapped(true);
         const SqlValue* first = rows.isEmpty() ? nullptr : &rows.first().at(0);
         const QString verdict =
             first && std::holds_alternative<QString>(*first) ? std::get<QString>(*first) : QString();

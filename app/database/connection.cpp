@@ -78,7 +78,7 @@ void Connection::ensureReady()
         // file cache instead of copying them into SQLite's own small cache. Not on the
         // read-only connection: a connection drops its whole map after another one writes,
         // and faulting it back in costs more than reading. A speed setting only.
-        sqlite3_exec(db_, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+        setMapped(true);
     }
     if (readOnly_) {
         return;
@@ -309,6 +309,16 @@ int Connection::execute(const QString& sql, const QList<SqlValue>& args)
         fail(rc, sql);
     }
     return sqlite3_changes(db_);
+}
+
+void Connection::setMapped(bool on)
+{
+    if (readOnly_ || !db_) {
+        return;
+    }
+    // A speed setting: a refusal leaves the previous one.
+    const QByteArray sql = "PRAGMA mmap_size = " + QByteArray::number(on ? kMapBytes : 0);
+    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 qint64 Connection::lastInsertRowId() const

@@ -18,6 +18,8 @@ class Connection {
 public:
     // How long a statement waits for another program's lock on the file before failing.
     static constexpr int kBusyTimeoutMs = 5000;
+    // How much of the file a read-write connection maps into memory.
+    static constexpr qint64 kMapBytes = 268435456;
 
     // A read-only connection never creates the file nor touches its schema: it is opened
     // only once a read-write one has prepared the file.
@@ -42,6 +44,10 @@ public:
     int execute(const QString& sql, const QList<SqlValue>& args = {});
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // Turns the read-write connection's memory map off (a read of every page, such as the
+    // file's check, then goes through SQLite's small cache instead of leaving the whole
+    // file resident in the app) and on again.
+    void setMapped(bool on);
     sqlite3* handle() const { return db_; }
 
 private:
