@@ -63,9 +63,29 @@ QHash<int, QByteArray> MemberMatchModel::roleNames() const
 
 void MemberMatchModel::reset(QList<QVariantMap> rows)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    // Changed in place rather than reset: the view keeps its rows and only rebinds those
+    // that changed, where making them all again cost a keystroke more than the search.
+    const qsizetype common = std::min(rows_.size(), rows.size());
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (rows_.at(i) != rows.at(i)) {
+            if (first < 0) first = i;
+            last = i;
+            rows_[i] = rows.at(i);
+        }
+    }
+    if (rows.size() < rows_.size()) {
+        beginRemoveRows({}, int(rows.size()), int(rows_.size() - 1));
+        rows_.resize(rows.size());
+        endRemoveRows();
+    }
+    if (first >= 0) emit dataChanged(index(int(first)), index(int(last)));
+    if (rows.size() > rows_.size()) {
+        beginInsertRows({}, int(rows_.size()), int(rows.size() - 1));
+        for (qsizetype i = rows_.size(); i < rows.size(); ++i) rows_.append(rows.at(i));
+        endInsertRows();
+    }
 }
 
 // ---- controller ----------------------------------------------------------------------

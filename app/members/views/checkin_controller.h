@@ -54,6 +54,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // The rows shown now: rows that stay the same are left as they are.
     void reset(QList<QVariantMap> rows);
 
 private:
