@@ -270,6 +270,7 @@ struct Figures {
     double reloadGrowth = -1;
     std::vector<double> keystrokes;      // the call and the event loop's work after it
     std::vector<double> keystrokeCalls;  // the call alone
+    std::vector<double> quiet;           // the same wait with no keystroke (drawing, timers)
     double peak = -1;
 };
 
@@ -369,18 +370,28 @@ void run(Bench& b, Figures& f, bool listOnly)
         return;
     }
     checkin->setMode(int(membersviews::CheckinMode::name));
-    // The first letter brings the search its list (when it loads one of its own): that
+    // The first letter brings the search its list (when it is not loaded yet): that
     // happens once per screen, not per keystroke, so it is not counted.
     checkin->setNameQuery(QStringLiteral("a"));
     idle(2000);
+    waitUntil([&] { return !checkin->searching(); }, 5000);
     checkin->setNameQuery(QString());
     idle(100);
     const QString typed = QStringLiteral("ahmad haddad");
+    // What the UI thread spends in such a wait anyway: with a software renderer under Xvfb
+    // the scene is drawn on it, which is not the keystroke's work.
+    for (int i = 1; i <= typed.size(); ++i) {
+        const double before = threadCpuMs();
+        idle(40);
+        f.quiet.push_back(threadCpuMs() - before);
+    }
     for (int i = 1; i <= typed.size(); ++i) {
         const double before = threadCpuMs();
         checkin->setNameQuery(typed.left(i));
         f.keystrokeCalls.push_back(threadCpuMs() - before);
-        // What the keystroke leaves to the UI thread (matches, their rows, drawing).
+        // What the keystroke leaves to the UI thread (matches, their rows, drawing); a long
+        // list is searched on the pool, so its matches arrive after the call.
+        waitUntil([&] { return !checkin->searching(); }, 2000);
         idle(40);
         f.keystrokes.push_back(threadCpuMs() - before);
     }
@@ -510,12 +521,18 @@ int main(int argc, char** argv)
     if (!f.keystrokes.empty()) {
         std::vector<double> k = f.keystrokes;
         std::vector<double> c = f.keystrokeCalls;
+        std::vector<double> q = f.quiet;
         std::sort(k.begin(), k.end());
         std::sort(c.begin(), c.end());
-        std::printf("%-44s %8.2f ms    < 16 ms     %s\n", "name-search keystroke, UI thread, worst", k.back(),
-                    verdict(k.back() < 16));
-        std::printf("%-44s %8.2f ms    (of %zu keystrokes; then 40 ms of events and drawing)\n",
-                    "name-search keystroke, UI thread, median", k[k.size() / 2], k.size());
+        std::sort(q.begin(), q.end());
+        const double quiet = q[q.size() / 2];
+        const double worst = std::max(0.0, k.back() - quiet);
+        std::printf("%-44s %8.2f ms    < 16 ms     %s\n", "name-search keystroke, UI thread, worst", worst,
+                    verdict(worst < 16));
+        std::printf("%-44s %8.2f ms    (of %zu keystrokes: the call, its matches and 40 ms of events)\n",
+                    "name-search keystroke, UI thread, median", std::max(0.0, k[k.size() / 2] - quiet), k.size());
+        std::printf("%-44s %8.2f ms    (taken off the two above)\n", "  the same 40 ms with no keystroke, median",
+                    quiet);
         std::printf("%-44s %8.2f ms    (median %.2f ms)\n", "  of it setNameQuery itself, worst", c.back(),
                     c[c.size() / 2]);
     }
