@@ -47,8 +47,12 @@ namespace {
 
 constexpr int kMembers = 50'000;
 constexpr int kCheckins = 1'000'000;
+using bench::bindText;
 using bench::kSecond;
 using bench::memberId;
+using bench::must;
+using bench::prepare;
+using bench::step;
 constexpr qint64 kStart = bench::kDeskNow;
 
 std::string instant(qint64 micros)
@@ -89,32 +93,6 @@ struct Fixture {
     double firstLoadMs = 0;
 };
 Fixture* fx = nullptr;
-
-void must(int rc, const char* what, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* s = nullptr;
-    must(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), sql, db);
-    return s;
-}
-
-void bindText(sqlite3_stmt* s, int i, const std::string& t)
-{
-    sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
-}
-
-void step(sqlite3* db, sqlite3_stmt* s, const char* what)
-{
-    must(sqlite3_step(s), what, db);
-    sqlite3_reset(s);
-}
 
 void setUp()
 {

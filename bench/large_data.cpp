@@ -11,8 +11,6 @@
 
 namespace korvane::bench {
 
-namespace {
-
 void must(int rc, const char* what, sqlite3* db)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -38,6 +36,8 @@ void step(sqlite3* db, sqlite3_stmt* s, const char* what)
     must(sqlite3_step(s), what, db);
     sqlite3_reset(s);
 }
+
+namespace {
 
 const char* const kFirst[] = {"Ahmad", "Sara", "Omar", "Lina", "Khaled", "Huda", "Rami", "Noor", "Yousef", "Maya",
                               "أحمد",  "سارة", "عمر",  "لينا", "خالد",   "هدى",  "رامي", "نور",  "يوسف",   "مايا"};

@@ -7,6 +7,9 @@
 
 #include <string>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace korvane::bench {
 
 constexpr qint64 kSecond = 1'000'000;
@@ -25,6 +28,12 @@ struct LargeDataSize {
 std::string memberId(int i);
 // An instant in the database's text form.
 std::string instantText(qint64 micros);
+
+// Bare SQLite for the generators: each aborts with a message on any failure.
+void must(int rc, const char* what, sqlite3* db);
+sqlite3_stmt* prepare(sqlite3* db, const char* sql);
+void bindText(sqlite3_stmt* s, int i, const std::string& t);
+void step(sqlite3* db, sqlite3_stmt* s, const char* what);
 
 // Fills `file` through one bare connection, performed by user 1. Aborts with a message
 // on any SQLite failure: a half-built file is of no use to a benchmark.

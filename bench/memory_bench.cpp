@@ -13,6 +13,7 @@
 #include "app/members/views/checkin_controller.h"
 #include "app/members/views/members_list.h"
 #include "app/root/app_startup.h"
+#include "app/root/screens/offline_services.h"
 #include "app/root/screens/sample_data.h"
 #include "app/root/service_bindings.h"
 #include "app/root/view_host.h"
@@ -43,48 +44,10 @@
 #include <vector>
 
 using namespace korvane;
+using root::screens::MemorySecureStore;
+using root::screens::UnreachableServer;
 
 namespace {
-
-// The gym's server is out of reach: every request fails at once, as with the network down.
-class UnreachableServer final : public server::ApiClient {
-public:
-    QCoro::Task<QJsonObject> apiRequest(QByteArray, QString, server::ApiBody, server::Query) override
-    {
-        throw server::ApiException(server::ApiErrorCode::network);
-        co_return QJsonObject();
-    }
-    QCoro::Task<> download(QUrl, QString) override
-    {
-        throw server::ApiException(server::ApiErrorCode::network);
-        co_return;
-    }
-};
-
-// The secure store in memory: the desk's token only.
-class MemorySecureStore final : public QObject, public platform::SecureStore {
-    Q_OBJECT
-    Q_INTERFACES(korvane::platform::SecureStore)
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!values_.contains(key)) co_return std::nullopt;
-        co_return values_.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        values_.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values_.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> values_;
-};
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -543,5 +506,3 @@ int main(int argc, char** argv)
     app.reset();
     return 0;
 }
-
-#include "memory_bench.moc"

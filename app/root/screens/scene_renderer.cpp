@@ -4,6 +4,7 @@
 #include "app/frame/frame_providers.h"
 #include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
+#include "app/root/screens/offline_services.h"
 #include "app/root/screens/sample_data.h"
 #include "app/root/service_bindings.h"
 #include "app/server/server_providers.h"
@@ -24,48 +25,6 @@ namespace korvane::root::screens {
 using namespace frame;
 
 namespace {
-
-// The gym's server is out of reach: every request fails as a network failure would,
-// at once, so no rendering waits on a connection.
-class UnreachableServer final : public server::ApiClient {
-public:
-    QCoro::Task<QJsonObject> apiRequest(QByteArray, QString, server::ApiBody, server::Query) override
-    {
-        throw server::ApiException(server::ApiErrorCode::network);
-        co_return QJsonObject();
-    }
-    QCoro::Task<> download(QUrl, QString) override
-    {
-        throw server::ApiException(server::ApiErrorCode::network);
-        co_return;
-    }
-};
-
-// The desk's secure store for one rendering: the sample session's token lives in
-// memory and goes with the rendering, so no keychain on this machine is touched.
-class SceneSecureStore final : public QObject, public platform::SecureStore {
-    Q_OBJECT
-    Q_INTERFACES(korvane::platform::SecureStore)
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!values_.contains(key)) co_return std::nullopt;
-        co_return values_.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        values_.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values_.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> values_;
-};
 
 // Time that never moves: a timer started under it never fires.
 class StoppedTimers final : public TimerService {
@@ -211,7 +170,7 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
     QCoro::waitFor(prefs->setBool(prefkeys::onboardingSeen, profile.onboardingSeen));
 
     // The secure-store plug-in a host would register; a fresh one for every rendering.
-    platform::registerService(QString::fromLatin1(platform::kSecureStoreService), new SceneSecureStore);
+    platform::registerService(QString::fromLatin1(platform::kSecureStoreService), new MemorySecureStore);
 
     std::vector<ProviderOverride> overrides;
     overrides.push_back(overrideWithObject(sharedPreferencesProvider, std::move(prefs)));
@@ -311,5 +270,3 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
 }
 
 }  // namespace korvane::root::screens
-
-#include "scene_renderer.moc"
