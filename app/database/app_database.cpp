@@ -860,16 +860,10 @@ void checkFile(Connection& c, const QString& path)
 {
     try {
         const QString sql = QString::fromLatin1("PRAGMA quick_check");
-        // Read through SQLite's own cache: through the map the whole file would stay in the
-        // app's resident memory from its first seconds on.
+        const QList<ResultRow> rows = c.query(sql, {});
+        // The check read every page through the memory map: mapped afresh, the file leaves
+        // none of them in the app's resident memory (they stay in the system's file cache).
         c.setMapped(false);
-        QList<ResultRow> rows;
-        try {
-            rows = c.query(sql, {});
-        } catch (...) {
-            c.setMapped(true);
-            throw;
-        }
         c.setMapped(true);
         const SqlValue* first = rows.isEmpty() ? nullptr : &rows.first().at(0);
         const QString verdict =

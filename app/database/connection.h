@@ -44,9 +44,8 @@ public:
     int execute(const QString& sql, const QList<SqlValue>& args = {});
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
-    // Turns the read-write connection's memory map off (a read of every page, such as the
-    // file's check, then goes through SQLite's small cache instead of leaving the whole
-    // file resident in the app) and on again.
+    // Turns the read-write connection's memory map off and on again; off, the pages it
+    // had brought in leave the app's resident memory.
     void setMapped(bool on);
     sqlite3* handle() const { return db_; }
 
