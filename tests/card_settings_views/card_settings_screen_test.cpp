@@ -200,14 +200,26 @@ protected:
         return test::findItemNamed(window->contentItem(), QString::fromLatin1(name));
     }
     // A press in the middle of the named item, scrolled into the page's view first.
+    // The page's rows may be made again or move while it settles (its lists reset, tiles
+    // take their widths): any wait can free or move an item found before it, so the press
+    // goes where the item has stood still for two looks in a row.
     void press(const char* name)
     {
-        QQuickItem* item = find(name);
-        ASSERT_NE(item, nullptr) << name;
-        ASSERT_TRUE(spinUntil([&] { return item->isVisible() && item->isEnabled(); })) << name;
-        scrollTo(item);
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem* item = find(name);
+            return item && item->isVisible() && item->isEnabled();
+        })) << name;
+        scrollTo(find(name));
+        QPointF last(-1, -1);
+        for (int look = 0; look < 100; ++look) {
+            QTest::qWait(20);
+            QQuickItem* item = find(name);
+            ASSERT_NE(item, nullptr) << name;
+            const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (at == last) break;
+            last = at;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, last.toPoint());
     }
     void scrollTo(QQuickItem* item)
     {
