@@ -482,3 +482,42 @@ TEST_F(DevServerTest, ASaleWithOnlyItsStartGetsItsEndFromThePlan)
     EXPECT_EQ(instantOf(row, "ends_at"), startsAt.addDays(30));
     EXPECT_EQ(row.value("list_price").toInt(), 25000);
 }
+
+// The shipped demo gym: its accounts take the ids its rows name as their performers, and
+// its payment notification points at a payment the gym has.
+TEST_F(DevServerTest, TheShippedGymsRowsNameItsAccounts)
+{
+    start(korvane::devserver::loadConfig(KORVANE_DEVSERVER_CONFIG));
+    wait(tokens.write(wait(client->login(device, "korvane-owner", kOwnerPhone)).token));
+    const PullResponse pulled = wait(client->pullChanges(std::nullopt));
+    QMap<qint64, QString> roles;
+    for (const QJsonObject& u : pulled.data.value(QStringLiteral("users")))
+        roles.insert(u.value("id").toInteger(), u.value("role").toString());
+    EXPECT_EQ(roles, (QMap<qint64, QString>{{1, "owner"}, {2, "staff"}, {3, "checkin"}}));
+
+    const struct {
+        const char *table, *id, *role;
+    } performers[] = {
+        {"subscriptions", "7a2e3d4c-5b6f-4071-9b8c-0d1e2f3a4b5c", "staff"},
+        {"payments", "8b3f4e5d-6c70-4182-8c9d-1e2f3a4b5c6d", "staff"},
+        {"daily_entries", "9c4a5f6e-7d81-4293-9dae-2f3a4b5c6d7e", "staff"},
+        {"checkins", "3a8e9dac-b1c5-46d7-b1e2-6d7e8f9a0b12", "checkin"},
+        {"expenses", "4b9faebd-c2d6-47e8-82f3-7e8f9a0b1c23", "owner"},
+    };
+    for (const auto& p : performers) {
+        const QJsonObject row = rowOf(pulled, p.table, p.id);
+        ASSERT_FALSE(row.isEmpty()) << p.table;
+        EXPECT_EQ(roles.value(row.value("performed_by").toInteger()), QString::fromLatin1(p.role)) << p.table;
+    }
+    EXPECT_EQ(rowOf(pulled, "checkins", "3a8e9dac-b1c5-46d7-b1e2-6d7e8f9a0b12").value("result").toString(), "allowed");
+
+    bool found = false;
+    for (const UserNotification& n : wait(client->listNotifications(std::nullopt)).items) {
+        if (n.type != QStringLiteral("payment_recorded")) continue;
+        found = true;
+        const QJsonObject payment = rowOf(pulled, "payments", n.data.value("payment_id").toLatin1().constData());
+        ASSERT_FALSE(payment.isEmpty()) << n.data.value("payment_id").toStdString();
+        EXPECT_EQ(payment.value("member_id").toString(), n.data.value("member_id"));
+    }
+    EXPECT_TRUE(found);
+}

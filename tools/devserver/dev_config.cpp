@@ -119,10 +119,17 @@ DevConfig loadConfig(const std::string& path)
         u.role = get(section, "role", "staff");
         u.passwordHash = get(section, "password_hash");
         u.mustChangePassword = get(section, "must_change_password", "false") == "true";
+        const std::string id = get(section, "id", "0");
+        if (id.empty() || id.size() > 15 || id.find_first_not_of("0123456789") != std::string::npos)
+            throw std::runtime_error(section + ": id must be a whole number");
+        u.id = std::stoll(id);
         if (u.phone.empty() || u.passwordHash.empty())
             throw std::runtime_error(section + ": phone and password_hash are required");
         if (u.role != "owner" && u.role != "staff" && u.role != "checkin")
             throw std::runtime_error(section + ": role must be owner, staff or checkin");
+        for (const DemoUser& other : c.users) {
+            if (u.id != 0 && other.id == u.id) throw std::runtime_error(section + ": another account has this id");
+        }
         c.users.push_back(u);
     }
     const std::pair<const char*, const char*> seedSections[] = {{"plan.", "plans"},

@@ -14,6 +14,9 @@ struct DemoUser {
     std::string role;   // owner, staff, checkin
     std::string passwordHash;
     bool mustChangePassword = false;
+    // The account's id; 0 lets the database give the next one. Seed rows name their
+    // performers by these ids.
+    long long id = 0;
 };
 
 struct DemoGym {

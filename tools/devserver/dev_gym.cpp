@@ -77,6 +77,7 @@ void DevServer::gymRoutes(const std::string& base)
         const auto body = parseBody(req, res);
         if (!body) return;
         json gym = gymOf(caller->userId);
+        const json previous = gym;
         json details = json::object();
         auto refuse = [&](const char* key, const Text& why) { details[key] = {t(req, why)}; };
 
@@ -163,6 +164,11 @@ void DevServer::gymRoutes(const std::string& base)
             .bind(8, gym["whatsapp"].dump())
             .bind(9, gym["id"].get<long long>());
         update.step();
+        // The plans follow the gym's currency, as every desk rewrites its own.
+        if (gym["currency"] != previous["currency"]) m_sync->rewritePlanCurrency(gym["currency"].get<std::string>());
+        if (gym["settings"].value("reminder_days_before", json())
+            != previous["settings"].value("reminder_days_before", json()))
+            m_sync->expiringWindowChanged();
         sendData(res, gymOf(caller->userId));
     });
 

@@ -196,12 +196,10 @@ void DevServer::notifyPaymentsOf(long long callerId, const json& pushBody, const
         const json payload = op.value("payload", json::object());
         const json payment = payload.is_object() ? payload.value("payment", json()) : json();
         if (!payment.is_object() || noticeText(payment, "id").empty()) continue;
-        // The owner is told of what staff recorded, not of their own sales.
-        const long long performer = op.contains("performed_by") && op["performed_by"].is_number_integer()
-                                        ? op["performed_by"].get<long long>()
-                                        : callerId;
+        // The owner is told of what staff recorded, not of their own sales; who recorded it
+        // is the signed-in account, whatever the operation says.
         Stmt who(m_db, "SELECT name, role FROM users WHERE id = ? AND gym_id = ?");
-        who.bind(1, performer).bind(2, gymId);
+        who.bind(1, callerId).bind(2, gymId);
         if (!who.step() || who.text(1) != "staff") continue;
         const std::string staffName = who.text(0);
 

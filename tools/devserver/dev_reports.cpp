@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -74,10 +75,13 @@ json genderCounts(const std::map<std::string, long long>& counts)
 // The stored rows a report reads, seen from the gym's zone.
 class ReportBook {
 public:
+    // Copies the rows, so the figures are worked out after the server's lock is let go.
     ReportBook(SyncStore& store, const json& gym, std::string currency)
         : zone_(QTimeZone(QByteArray::fromStdString(reportText(gym, "timezone")))),
           gymCurrency_(upperCode(reportText(gym, "currency"))), currency_(upperCode(std::move(currency))),
-          now_(QDateTime::currentDateTimeUtc())
+          now_(QDateTime::fromMSecsSinceEpoch(
+              std::chrono::duration_cast<std::chrono::milliseconds>(store.now().time_since_epoch()).count(),
+              QTimeZone::utc()))
     {
         if (!zone_.isValid()) zone_ = QTimeZone::utc();
         if (currency_.empty()) currency_ = gymCurrency_;
@@ -89,6 +93,19 @@ public:
         for (const json& p : rows_["plans"]) plans_[reportInt(p, "id")] = p;
         for (const json& s : rows_["subscriptions"]) subscriptions_[reportText(s, "id")] = s;
         for (const json& d : rows_["daily_entries"]) dailyEntries_[reportText(d, "id")] = d;
+        for (const json& p : rows_["payments"]) {
+            const std::string reversed = reportText(p, "reverses_payment_id");
+            if (!reversed.empty()) reversedPayments_.insert(reversed);
+            if (!reportText(p, "reversed_by_payment_id").empty()) reversedPayments_.insert(reportText(p, "id"));
+            const std::string subscription = reportText(p, "subscription_id");
+            const auto at = reportInstant(p, "paid_at");
+            if (!subscription.empty() && reversed.empty() && at) {
+                auto& sold = soldAt_[subscription];
+                if (!sold.isValid() || *at < sold) sold = *at;
+            }
+            const std::string entry = reportText(p, "daily_entry_id");
+            if (!entry.empty() && reversed.empty()) entryPayments_[entry].push_back(p);
+        }
     }
 
     const std::string& currency() const { return currency_; }
@@ -128,6 +145,9 @@ public:
         return out;
     }
     static bool isDailyPayment(const json& p) { return !reportText(p, "daily_entry_id").empty(); }
+    // A check-in the desk let through; a refused one (expired, frozen, unknown, upcoming,
+    // or no result at all) is no visit.
+    static bool isVisit(const json& checkin) { return reportText(checkin, "result") == "allowed"; }
 
     // The plan a payment paid for: through its subscription or its daily entry.
     std::optional<json> planOf(const json& payment) const
@@ -195,7 +215,7 @@ public:
         }
         long long checkins = 0;
         for (const json& c : rows("checkins")) {
-            if (within(c, "checked_in_at", from, to)) {
+            if (isVisit(c) && within(c, "checked_in_at", from, to)) {
                 ++checkins;
                 ++checkinsByGender[genderOfMember(reportText(c, "member_id"))];
             }
@@ -222,7 +242,8 @@ public:
                  {{"all", audience["all"]}, {"female", audience["female"]}, {"male", audience["male"]}}}};
     }
 
-    // One point per day, month or year of the range, empty ones included.
+    // One point per day, month or year of the range, empty ones included. The range was
+    // checked against the granularity's limit first.
     json revenue(const QDate& from, const QDate& to, const std::string& granularity) const
     {
         auto keyOf = [&](const QDate& d) {
@@ -232,9 +253,14 @@ public:
         };
         std::vector<std::string> order;
         std::map<std::string, json> points;
-        for (QDate d = from; d <= to; d = d.addDays(1)) {
+        // Step by the granularity, from the first day of the point holding `from`.
+        QDate d = granularity == "year"    ? QDate(from.year(), 1, 1)
+                  : granularity == "month" ? QDate(from.year(), from.month(), 1)
+                                           : from;
+        for (; d <= to; d = granularity == "year"    ? d.addYears(1)
+                            : granularity == "month" ? d.addMonths(1)
+                                                     : d.addDays(1)) {
             const std::string k = keyOf(d);
-            if (points.count(k)) continue;
             order.push_back(k);
             points[k] = {{"period", k}, {"subscriptions", 0}, {"daily_entries", 0}, {"expenses", 0}, {"net", 0}};
         }
@@ -257,61 +283,62 @@ public:
     }
 
     // Every payment, reversal and expense of the day, in time order; expenses count out.
-    json cashBook(const QDate& day) const
+    // "income" is all that came in and went back (sales, drop-ins, reversals), so the day
+    // adds up: income - expenses = total = the sum of the entries. "by_user" keeps the
+    // order in which each account first appears in the day.
+    nlohmann::ordered_json cashBook(const QDate& day) const
     {
         struct Entry {
             QDateTime time;
-            json body;
+            nlohmann::ordered_json body;
         };
         std::vector<Entry> entries;
-        long long income = 0, spent = 0;
-        std::map<std::string, long long> byUser;
         for (const json& p : payments(day, day)) {
-            const long long amount = reportInt(p, "amount");
             const char* type = !reportText(p, "reverses_payment_id").empty() ? "reversal"
                                : isDailyPayment(p)                           ? "daily_entry"
                                                                              : "subscription";
-            if (std::string(type) != "reversal") income += amount;
-            byUser[std::to_string(reportInt(p, "performed_by"))] += amount;
             entries.push_back({*reportInstant(p, "paid_at"),
                                {{"time", reportText(p, "paid_at")},
                                 {"type", type},
-                                {"amount", amount},
+                                {"amount", reportInt(p, "amount")},
                                 {"performed_by", reportInt(p, "performed_by")},
                                 {"ref", reportText(p, "id")}}});
         }
         for (const json& e : expenses(day, day)) {
-            const long long amount = reportInt(e, "amount");
-            spent += amount;
-            byUser[std::to_string(reportInt(e, "performed_by"))] -= amount;
             entries.push_back({*reportInstant(e, "spent_at"),
                                {{"time", reportText(e, "spent_at")},
                                 {"type", "expense"},
-                                {"amount", -amount},
+                                {"amount", -reportInt(e, "amount")},
                                 {"performed_by", reportInt(e, "performed_by")},
                                 {"ref", reportText(e, "id")}}});
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.time < b.time; });
-        json data = json::array();
-        long long total = 0;
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        nlohmann::ordered_json users = nlohmann::ordered_json::object();
+        long long income = 0, spent = 0;
         for (const Entry& e : entries) {
-            total += e.body["amount"].get<long long>();
+            const long long amount = e.body["amount"].get<long long>();
+            if (e.body["type"] == "expense")
+                spent -= amount;
+            else
+                income += amount;
+            const std::string user = std::to_string(e.body["performed_by"].get<long long>());
+            users[user] = users.value(user, 0LL) + amount;
             data.push_back(e.body);
         }
-        json users = json::object();
-        for (const auto& [user, amount] : byUser) users[user] = amount;
         return {{"data", data},
                 {"meta",
                  {{"date", dayText(day)},
                   {"currency", currency_},
-                  {"total", total},
+                  {"total", income - spent},
                   {"income", income},
                   {"expenses", spent},
                   {"by_user", users}}}};
     }
 
-    // Guests by phone with at least `minimum` visits in the month; most visits first.
+    // Guests by phone with at least `minimum` paid visits in the month, in the asked
+    // currency: a visit whose payment went back is no paid visit. Most visits first.
     json frequentGuests(const QDate& first, long long minimum) const
     {
         const QDate last = first.addMonths(1).addDays(-1);
@@ -324,10 +351,21 @@ public:
         std::map<std::string, Guest> guests;
         for (const json& d : rows("daily_entries")) {
             const std::string phone = reportText(d, "guest_phone");
-            if (phone.empty() || !within(d, "entered_at", first, last)) continue;
+            if (phone.empty() || !inCurrency(d) || !within(d, "entered_at", first, last)) continue;
+            // What the visit paid: its payments, or the entry's amount when none is stored.
+            long long paid = reportInt(d, "amount");
+            if (const auto payments = entryPayments_.find(reportText(d, "id")); payments != entryPayments_.end()) {
+                paid = 0;
+                bool reversed = false;
+                for (const json& p : payments->second) {
+                    reversed = reversed || reversedPayments_.count(reportText(p, "id")) > 0;
+                    paid += reportInt(p, "amount");
+                }
+                if (reversed) continue;
+            }
             Guest& g = guests[phone];
             ++g.count;
-            if (inCurrency(d)) g.paid += reportInt(d, "amount");
+            g.paid += paid;
             const auto at = reportInstant(d, "entered_at");
             const std::string name = reportText(d, "guest_name");
             if (!name.empty() && (g.name.empty() || (at && *at >= g.nameAt))) {
@@ -361,7 +399,7 @@ public:
                 {"price_paid", paid},
                 {"list_price", list},
                 {"currency", s.value("currency", json())},
-                {"is_custom_price", paid != list},
+                {"is_custom_price", s.contains("is_custom_price") ? s["is_custom_price"] == true : paid != list},
                 {"starts_at", reportText(s, "starts_at")},
                 {"ends_at", reportText(s, "ends_at")},
                 {"status", s.value("status", json("active"))},
@@ -370,19 +408,27 @@ public:
                 {"updated_at", s.value("updated_at", json())}};
     }
 
-    // Subscriptions starting within the days at a price other than the plan's.
+    // Subscriptions sold within the days at a price other than the plan's, the latest
+    // sale first. A sale's day is that of its payment (its start when it has none): a
+    // renewal sold today that starts next month is today's.
     json customPrices(const QDate& from, const QDate& to) const
     {
-        std::vector<json> picked;
+        std::vector<std::pair<QDateTime, json>> picked;
         for (const json& s : rows("subscriptions")) {
-            if (reportInt(s, "price_paid") != reportInt(s, "list_price") && within(s, "starts_at", from, to))
-                picked.push_back(s);
+            const bool custom = s.contains("is_custom_price")
+                                    ? s["is_custom_price"] == true
+                                    : reportInt(s, "price_paid") != reportInt(s, "list_price");
+            if (!custom) continue;
+            const auto sold = soldAt_.find(reportText(s, "id"));
+            const std::optional<QDateTime> at =
+                sold != soldAt_.end() ? std::optional(sold->second) : reportInstant(s, "starts_at");
+            if (!at) continue;
+            const QDate day = at->toTimeZone(zone_).date();
+            if (day >= from && day <= to) picked.emplace_back(*at, s);
         }
-        std::stable_sort(picked.begin(), picked.end(), [](const json& a, const json& b) {
-            return reportText(a, "starts_at") > reportText(b, "starts_at");
-        });
+        std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         json data = json::array();
-        for (const json& s : picked) data.push_back(reportSubscription(s));
+        for (const auto& p : picked) data.push_back(reportSubscription(p.second));
         return data;
     }
 
@@ -432,7 +478,7 @@ public:
         std::map<std::string, QDateTime> lastCheckin;
         for (const json& c : rows("checkins")) {
             const auto at = reportInstant(c, "checked_in_at");
-            if (!at) continue;
+            if (!at || !isVisit(c)) continue;
             QDateTime& last = lastCheckin[reportText(c, "member_id")];
             if (!last.isValid() || last < *at) last = *at;
         }
@@ -465,6 +511,12 @@ private:
     std::map<long long, json> plans_;
     std::map<std::string, json> subscriptions_;
     std::map<std::string, json> dailyEntries_;
+    // Payments some reversal took back.
+    std::set<std::string> reversedPayments_;
+    // When each subscription was sold: its first payment that is no reversal.
+    std::map<std::string, QDateTime> soldAt_;
+    // The payments of each daily entry, reversals left out.
+    std::map<std::string, std::vector<json>> entryPayments_;
 };
 
 // A "YYYY-MM-DD" query value; none when absent or not a day.
@@ -493,16 +545,31 @@ void refuseReportQuery(const httplib::Request& req, httplib::Response& res, cons
     sendError(res, 422, "validation_failed", t(req, kBadReportQuery), {{field, {t(req, kInvalidValue)}}});
 }
 
+// The widest range each granularity answers: points enough for any chart of the desk
+// (a day per point up to a year, a month per point up to ten years, a year per point up
+// to fifty).
+bool revenueRangeAllowed(const QDate& from, const QDate& to, const std::string& granularity)
+{
+    if (granularity == "day") return from.daysTo(to) < 366;
+    const int months = (to.year() - from.year()) * 12 + to.month() - from.month() + 1;
+    if (granularity == "month") return months <= 120;
+    return to.year() - from.year() + 1 <= 50;
+}
+
 }  // namespace
 
 void DevServer::reportRoutes(const std::string& base)
 {
     httplib::Server& http = *m_http;
 
-    // The owner's book of the gym in the asked currency; none when answered already.
+    // The owner's book of the gym in the asked currency, its rows copied under the
+    // server's lock (statuses settled first); none when answered already. The figures
+    // are worked out after the lock is let go.
     auto book = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<ReportBook> {
+        std::lock_guard lock(m_mutex);
         const auto caller = ownerCaller(req, res);
         if (!caller) return std::nullopt;
+        m_sync->settle();
         const std::string currency = req.has_param("currency") ? req.get_param_value("currency") : std::string();
         return ReportBook(*m_sync, gymOf(caller->userId), currency);
     };
@@ -516,73 +583,80 @@ void DevServer::reportRoutes(const std::string& base)
         }
         return std::make_pair(*from, *to);
     };
-
-    http.Get(base + "/reports/summary", [=, this](const httplib::Request& req, httplib::Response& res) {
+    // Only the owner learns whether a query reads: the role is checked first.
+    auto owner = [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+        return ownerCaller(req, res).has_value();
+    };
+
+    http.Get(base + "/reports/summary", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const auto days = range(req, res);
         if (!days) return;
+        const auto b = book(req, res);
+        if (!b) return;
         sendData(res, b->summary(days->first, days->second));
     });
 
-    http.Get(base + "/reports/revenue", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+    http.Get(base + "/reports/revenue", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const std::string granularity = req.get_param_value("granularity");
         if (granularity != "day" && granularity != "month" && granularity != "year")
             return refuseReportQuery(req, res, "granularity");
         const auto days = range(req, res);
         if (!days) return;
+        if (!revenueRangeAllowed(days->first, days->second, granularity)) return refuseReportQuery(req, res, "to");
+        const auto b = book(req, res);
+        if (!b) return;
         sendJson(res, 200, b->revenue(days->first, days->second, granularity));
     });
 
-    http.Get(base + "/reports/cash-book", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+    http.Get(base + "/reports/cash-book", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const auto day = queryDay(req, "date");
         if (!day) return refuseReportQuery(req, res, "date");
-        sendJson(res, 200, b->cashBook(*day));
-    });
-
-    http.Get(base + "/reports/frequent-guests", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
         const auto b = book(req, res);
         if (!b) return;
+        res.status = 200;
+        res.set_content(b->cashBook(*day).dump(), "application/json");
+    });
+
+    http.Get(base + "/reports/frequent-guests", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const std::string month = req.get_param_value("month");
         const QDate first = QDate::fromString(QString::fromStdString(month + "-01"), Qt::ISODate);
         if (month.size() != 7 || !first.isValid()) return refuseReportQuery(req, res, "month");
         const auto minimum = queryCount(req, "min", 4);
         if (!minimum) return refuseReportQuery(req, res, "min");
+        const auto b = book(req, res);
+        if (!b) return;
         sendJson(res, 200, b->frequentGuests(first, *minimum));
     });
 
-    http.Get(base + "/reports/custom-prices", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+    http.Get(base + "/reports/custom-prices", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const auto days = range(req, res);
         if (!days) return;
+        const auto b = book(req, res);
+        if (!b) return;
         sendData(res, b->customPrices(days->first, days->second));
     });
 
-    http.Get(base + "/reports/expiring", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+    http.Get(base + "/reports/expiring", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const auto days = queryCount(req, "days", 7);
         if (!days) return refuseReportQuery(req, res, "days");
+        const auto b = book(req, res);
+        if (!b) return;
         sendData(res, b->expiring(*days));
     });
 
-    http.Get(base + "/reports/inactive", [=, this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
-        const auto b = book(req, res);
-        if (!b) return;
+    http.Get(base + "/reports/inactive", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!owner(req, res)) return;
         const auto days = queryCount(req, "days", 14);
         if (!days) return refuseReportQuery(req, res, "days");
+        const auto b = book(req, res);
+        if (!b) return;
         sendData(res, b->inactive(*days));
     });
 }

@@ -138,20 +138,30 @@ void DevServer::seed()
         }
     }
     // Accounts of the configuration are added once; a changed password stays changed.
-    for (const auto& u : m_config.users) {
+    // Those with an id come first, so an account without one never takes it.
+    std::vector<const DemoUser*> users;
+    for (const auto& u : m_config.users) users.push_back(&u);
+    std::stable_partition(users.begin(), users.end(), [](const DemoUser* u) { return u->id != 0; });
+    for (const DemoUser* u : users) {
         Stmt insert(m_db,
-                    "INSERT OR IGNORE INTO users(gym_id, name, phone, role, password_hash,"
-                    " must_change_password, created_at, updated_at) VALUES(1, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(1, u.name)
-            .bind(2, u.phone)
-            .bind(3, u.role)
-            .bind(4, u.passwordHash)
-            .bind(5, static_cast<long long>(u.mustChangePassword))
-            .bind(6, now)
-            .bind(7, now);
+                    "INSERT OR IGNORE INTO users(id, gym_id, name, phone, role, password_hash,"
+                    " must_change_password, created_at, updated_at) VALUES(?, 1, ?, ?, ?, ?, ?, ?, ?)");
+        if (u->id != 0)
+            insert.bind(1, u->id);
+        else
+            insert.bindNull(1);
+        insert.bind(2, u->name)
+            .bind(3, u->phone)
+            .bind(4, u->role)
+            .bind(5, u->passwordHash)
+            .bind(6, static_cast<long long>(u->mustChangePassword))
+            .bind(7, now)
+            .bind(8, now);
         insert.step();
     }
     m_sync->seed(m_config.seeds);
+    // Seeded subscriptions get the status their dates give.
+    m_sync->settle();
     seedNotifications();
 }
 
@@ -190,6 +200,11 @@ std::string DevServer::photoUrl(const std::string& token) const
 void DevServer::setLogSink(std::function<void(const std::string&)> sink)
 {
     m_log = std::move(sink);
+}
+
+void DevServer::setClock(SyncStore::Clock clock)
+{
+    m_sync->setClock(std::move(clock));
 }
 
 void DevServer::setBeforeAnswer(std::function<void(const std::string& method, const std::string& path)> hook)
@@ -465,8 +480,17 @@ void DevServer::routes()
         if (!caller) return;
         const auto body = parseBody(req, res);
         if (!body) return;
+        Pusher pusher;
+        pusher.userId = caller->userId;
+        {
+            Stmt role(m_db, "SELECT role FROM users WHERE id = ?");
+            role.bind(1, caller->userId);
+            if (role.step()) pusher.role = role.text(0);
+        }
+        const json settings = gymJson(caller->userId)["settings"];
+        pusher.staffCanOverridePrice = settings.value("staff_can_override_price", json(false)) == json(true);
         try {
-            const json answer = m_sync->push(*body, caller->userId);
+            const json answer = m_sync->push(*body, pusher);
             notifyPayments(caller->userId, *body, answer);
             sendData(res, answer);
         } catch (const SyncRequestError&) {

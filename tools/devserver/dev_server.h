@@ -40,6 +40,9 @@ public:
 
     // One line per request: method, path, status. Never bodies, queries or headers.
     void setLogSink(std::function<void(const std::string&)> sink);
+    // The server's time for subscription statuses, pushed rows and reports; tests move it
+    // on. Set before listen().
+    void setClock(SyncStore::Clock clock);
     // Called on the server's thread with the method and path of each answered request,
     // after its work is stored and before the answer goes out. Set before listen().
     void setBeforeAnswer(std::function<void(const std::string& method, const std::string& path)> hook);

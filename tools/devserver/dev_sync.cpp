@@ -1,6 +1,10 @@
 #include "dev_sync.h"
 #include "dev_sqlite.h"
 
+#include "app/subscriptions/core/membership_state.h"
+
+#include <QList>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,7 +19,7 @@ namespace {
 
 // Seed values: "now", "now+30d", "now-5d" for times; digits for numbers of the
 // numeric fields; true/false; anything else is text.
-json seedValue(const std::string& key, const std::string& value)
+json seedValue(const std::string& key, const std::string& value, std::chrono::system_clock::time_point now)
 {
     static const std::set<std::string> numeric{"id_number",    "duration_days", "price",      "sort_order",
                                                "plan_id",      "price_paid",    "list_price", "frozen_days_total",
@@ -28,7 +32,7 @@ json seedValue(const std::string& key, const std::string& value)
             if (value.back() != 'd') throw std::runtime_error(key + ": expected now, now+Nd or now-Nd");
             days = std::stoll(value.substr(3, value.size() - 4));
         }
-        return isoAt(std::chrono::system_clock::now() + std::chrono::hours(24 * days));
+        return isoAt(now + std::chrono::hours(24 * days));
     }
     if (numeric.count(key)) return std::stoll(value);
     return value;
@@ -163,11 +167,41 @@ long long frozenDays(long long frozenAtMs, long long resumedAtMs)
     return seconds <= 0 ? 0 : (seconds + 86'399) / 86'400;
 }
 
+constexpr long long kDayMs = 86'400'000LL;
+
+// The status a subscription's dates give at `nowMs`, by the desk's own rule; without a
+// start it is never upcoming.
+std::string statusOf(std::optional<long long> startMs, long long endMs, int window, long long nowMs)
+{
+    using db::DateTime;
+    const std::optional<DateTime> start = startMs ? std::optional(DateTime::fromMsUtc(*startMs)) : std::nullopt;
+    const db::SubscriptionStatus status =
+        subscriptions::subscriptionStatusOf(DateTime::fromMsUtc(endMs), window, DateTime::fromMsUtc(nowMs), start);
+    return db::enumName(status).toStdString();
+}
+
+// When the clock alone next changes the status of a subscription stored at `nowMs`:
+// its start, the start of its expiring window, its end. None for a frozen or cancelled
+// one, whose status only an operation changes.
+std::optional<long long> nextStatusChange(const json& row, int window, long long nowMs)
+{
+    const std::string status = textOr(row, "status", "");
+    if (status == "frozen" || status == "cancelled") return std::nullopt;
+    const auto start = isoMillis(textOr(row, "starts_at", ""));
+    const auto end = isoMillis(textOr(row, "ends_at", ""));
+    if (!start || !end) return std::nullopt;
+    std::optional<long long> next;
+    for (const long long at : {*start, *end - window * kDayMs, *end}) {
+        if (at > nowMs && (!next || at < *next)) next = at;
+    }
+    return next;
+}
+
 // `field` of a row moved later by `days`; left as it is when it does not read.
 void shiftDate(json& row, const char* field, long long days)
 {
     const auto at = isoMillis(textOr(row, field, ""));
-    if (at) row[field] = isoFromMillis(*at + days * 86'400'000LL);
+    if (at) row[field] = isoFromMillis(*at + days * kDayMs);
 }
 
 json rejected(const std::string& reason)
@@ -182,7 +216,7 @@ json applied(json adjusted = json::object())
 
 }  // namespace
 
-SyncStore::SyncStore(sqlite3* db) : m_db(db)
+SyncStore::SyncStore(sqlite3* db) : m_db(db), m_clock([] { return std::chrono::system_clock::now(); })
 {
     exec(R"(CREATE TABLE IF NOT EXISTS records(
         tbl TEXT NOT NULL, id TEXT NOT NULL, data TEXT NOT NULL, seq INTEGER NOT NULL,
@@ -191,9 +225,130 @@ SyncStore::SyncStore(sqlite3* db) : m_db(db)
     exec(R"(CREATE TABLE IF NOT EXISTS sync_ops(
         op_id TEXT PRIMARY KEY, device_id TEXT, result TEXT NOT NULL, applied_at TEXT NOT NULL))");
     exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    // When each subscription's stored status next changes by the clock alone (null: never).
+    exec("CREATE TABLE IF NOT EXISTS status_due(id TEXT PRIMARY KEY, due_ms INTEGER)");
+    exec("CREATE INDEX IF NOT EXISTS status_due_at ON status_due(due_ms)");
     exec(R"(CREATE TABLE IF NOT EXISTS plan_price_history(
         id INTEGER PRIMARY KEY AUTOINCREMENT, plan_id INTEGER NOT NULL, old_price INTEGER NOT NULL,
         new_price INTEGER NOT NULL, changed_by INTEGER NOT NULL, changed_at TEXT NOT NULL))");
+}
+
+void SyncStore::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+std::chrono::system_clock::time_point SyncStore::now() const
+{
+    return m_clock();
+}
+
+std::string SyncStore::nowText() const
+{
+    return isoAt(now());
+}
+
+int SyncStore::expiringWindow()
+{
+    QList<qint64> days{2, 1};
+    Stmt q(m_db, "SELECT settings FROM gyms ORDER BY id LIMIT 1");
+    if (q.step()) {
+        const json settings = json::parse(q.text(0), nullptr, false);
+        const json listed = settings.is_object() ? settings.value("reminder_days_before", json()) : json();
+        if (listed.is_array()) {
+            days.clear();
+            for (const json& d : listed) {
+                if (d.is_number_integer()) days.append(d.get<long long>());
+            }
+        }
+    }
+    return subscriptions::expiringWindowOf(days);
+}
+
+void SyncStore::writeStatusDue(const std::string& id, const json& data, int window)
+{
+    Stmt q(m_db,
+           "INSERT INTO status_due(id, due_ms) VALUES(?, ?) ON CONFLICT(id) DO UPDATE SET due_ms = excluded.due_ms");
+    q.bind(1, id);
+    if (const auto due = nextStatusChange(data, window, *isoMillis(nowText())))
+        q.bind(2, *due);
+    else
+        q.bindNull(2);
+    q.step();
+}
+
+void SyncStore::putSubscription(const std::string& id, const json& data)
+{
+    put("subscriptions", id, data);
+    writeStatusDue(id, data, expiringWindow());
+}
+
+void SyncStore::settle()
+{
+    const std::string now = nowText();
+    const long long nowMs = *isoMillis(now);
+    std::vector<std::string> due;
+    {
+        // Rows never settled (seeded, or stored before statuses were kept), then those due.
+        Stmt q(m_db,
+               "SELECT r.id FROM records r LEFT JOIN status_due d ON d.id = r.id"
+               " WHERE r.tbl = 'subscriptions' AND r.deleted = 0 AND d.id IS NULL"
+               " UNION SELECT id FROM status_due WHERE due_ms IS NOT NULL AND due_ms <= ?");
+        q.bind(1, nowMs);
+        while (q.step()) due.push_back(q.text(0));
+    }
+    if (due.empty()) return;
+    const int window = expiringWindow();
+    exec("BEGIN");
+    try {
+        for (const std::string& id : due) {
+            std::optional<json> row = get("subscriptions", id);
+            if (!row) {
+                Stmt drop(m_db, "DELETE FROM status_due WHERE id = ?");
+                drop.bind(1, id);
+                drop.step();
+                continue;
+            }
+            const std::string status = textOr(*row, "status", "");
+            const auto start = isoMillis(textOr(*row, "starts_at", ""));
+            const auto end = isoMillis(textOr(*row, "ends_at", ""));
+            if (status != "frozen" && status != "cancelled" && start && end) {
+                const std::string settled = statusOf(*start, *end, window, nowMs);
+                if (settled != status) {
+                    (*row)["status"] = settled;
+                    (*row)["updated_at"] = now;
+                    put("subscriptions", id, *row);
+                }
+            }
+            writeStatusDue(id, *row, window);
+        }
+        exec("COMMIT");
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+}
+
+void SyncStore::expiringWindowChanged()
+{
+    exec("UPDATE status_due SET due_ms = 0 WHERE due_ms IS NOT NULL");
+}
+
+void SyncStore::rewritePlanCurrency(const std::string& currency)
+{
+    std::vector<std::pair<std::string, json>> changed;
+    {
+        Stmt q(m_db, "SELECT id, data FROM records WHERE tbl = 'plans' AND deleted = 0");
+        while (q.step()) {
+            json p = json::parse(q.text(1));
+            // Archived plans keep the currency they were sold in.
+            if (p.contains("archived_at") && !p["archived_at"].is_null()) continue;
+            if (p.value("currency", json()) == json(currency)) continue;
+            p["currency"] = currency;
+            changed.emplace_back(q.text(0), std::move(p));
+        }
+    }
+    for (const auto& [id, p] : changed) put("plans", id, p);
 }
 
 void SyncStore::exec(const std::string& sql)
@@ -257,11 +412,15 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
     try {
         for (const auto& s : seeds) {
             json data = json::object();
-            for (const auto& [key, value] : s.fields) data[key] = seedValue(key, value);
+            for (const auto& [key, value] : s.fields) data[key] = seedValue(key, value, now());
             if (s.table == "plans") {
                 data["id"] = std::stoll(s.fields.at("id"));
                 data = normalizedPlan(data);
             }
+            // A sale's mark follows its prices, as for a pushed one.
+            if (s.table == "subscriptions" && !data.contains("is_custom_price") && data.contains("price_paid")
+                && data.contains("list_price"))
+                data["is_custom_price"] = data["price_paid"] != data["list_price"];
             const std::string id = idOf(data["id"]);
             Stmt exists(m_db, "SELECT 1 FROM records WHERE tbl = ? AND id = ?");
             exists.bind(1, s.table).bind(2, id);
@@ -270,7 +429,7 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
             if (s.table == "members" && !data.contains("membership_number")) {
                 data["membership_number"] = std::to_string(1000 + next("member_number"));
             }
-            data["updated_at"] = nowIso();
+            data["updated_at"] = nowText();
             put(s.table, id, data);
         }
         // The gym's accounts as the pull's users rows.
@@ -295,7 +454,7 @@ void SyncStore::seed(const std::vector<SeedRecord>& seeds)
     }
 }
 
-json SyncStore::push(const json& body, long long userId)
+json SyncStore::push(const json& body, const Pusher& pusher)
 {
     if (!body.contains("ops") || !body["ops"].is_array()) throw SyncRequestError("ops must be a list");
     const std::string deviceId = textOr(body, "device_id", "");
@@ -318,15 +477,13 @@ json SyncStore::push(const json& body, long long userId)
                 continue;
             }
             const json payload = op.value("payload", json::object());
-            const long long performedBy = op.contains("performed_by") && op["performed_by"].is_number_integer()
-                                              ? op["performed_by"].get<long long>()
-                                              : userId;
+            // The op's own "performed_by" is the device's word; the token says who it is.
             json result =
-                payload.is_object() ? apply(op.value("type", ""), payload, performedBy) : rejected("invalid_payload");
+                payload.is_object() ? apply(op.value("type", ""), payload, pusher) : rejected("invalid_payload");
             result["op_id"] = opId;
-            result["server_time"] = nowIso();
+            result["server_time"] = nowText();
             Stmt store(m_db, "INSERT INTO sync_ops(op_id, device_id, result, applied_at) VALUES(?, ?, ?, ?)");
-            store.bind(1, opId).bind(2, deviceId).bind(3, result.dump()).bind(4, nowIso());
+            store.bind(1, opId).bind(2, deviceId).bind(3, result.dump()).bind(4, nowText());
             store.step();
             results.push_back(result);
         }
@@ -337,27 +494,53 @@ json SyncStore::push(const json& body, long long userId)
     }
     Stmt last(m_db, "SELECT COALESCE(MAX(seq), 0) FROM records");
     last.step();
-    return {{"results", results}, {"server_time", nowIso()}, {"pull_cursor", "s" + std::to_string(last.integer(0))}};
+    return {{"results", results}, {"server_time", nowText()}, {"pull_cursor", "s" + std::to_string(last.integer(0))}};
 }
 
-json SyncStore::apply(const std::string& type, const json& payload, long long performedBy)
+bool SyncStore::isReversed(const std::string& paymentId, const json& payment)
 {
+    if (payment.contains("reversed_by_payment_id") && !payment["reversed_by_payment_id"].is_null()) return true;
+    Stmt q(m_db,
+           "SELECT 1 FROM records WHERE tbl = 'payments' AND deleted = 0"
+           " AND json_extract(data, '$.reverses_payment_id') = ? LIMIT 1");
+    q.bind(1, paymentId);
+    return q.step();
+}
+
+json SyncStore::apply(const std::string& type, const json& payload, const Pusher& pusher)
+{
+    // Operations of the owner's screens; another role's device cannot have made them.
+    static const std::set<std::string> ownerOnly{"subscription.update", "subscription.freeze", "subscription.resume",
+                                                 "payment.reverse",     "plan.delete",         "expense.create",
+                                                 "expense.update",      "expense.delete"};
+    if (ownerOnly.count(type) && pusher.role != "owner") return rejected("forbidden");
+
     const std::string id = idOf(payload.value("id", json()));
-    const std::string now = nowIso();
-    auto stamped = [&](json data) {
+    const std::string now = nowText();
+    const long long nowMs = *isoMillis(now);
+    // A row this operation makes: its performer is the signed-in account.
+    auto made = [&](json data) {
         data["updated_at"] = now;
-        if (!data.contains("performed_by")) data["performed_by"] = performedBy;
+        data["performed_by"] = pusher.userId;
+        return data;
+    };
+    // A row this operation changes keeps whoever made it.
+    auto changed = [&](json data) {
+        data["updated_at"] = now;
         return data;
     };
     auto storePayment = [&](const json& entry, const char* link, const std::string& linkId) -> json {
         const json payment = entry.value("payment", json());
         if (!payment.is_object() || idOf(payment.value("id", json())).empty()) return json();
-        json p = payment;
+        json p = json::object();
+        for (const char* key : {"id", "amount", "paid_at", "currency"}) {
+            if (payment.contains(key)) p[key] = payment[key];
+        }
         p[link] = linkId;
         if (!p.contains("paid_at")) p["paid_at"] = now;
         if (!p.contains("currency") && entry.contains("currency")) p["currency"] = entry["currency"];
         if (entry.contains("member_id")) p["member_id"] = entry["member_id"];
-        put("payments", idOf(p["id"]), stamped(p));
+        put("payments", idOf(p["id"]), made(p));
         return {{"paid_at", p["paid_at"]}};
     };
 
@@ -381,7 +564,7 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (!data.contains("joined_at")) data["joined_at"] = now;
         if (!data.contains("source")) data["source"] = "app";
         data.erase("performed_by");
-        put("members", id, stamped(data));
+        put("members", id, changed(data));
         return applied({{"membership_number", data["membership_number"]}});
     }
     if (type == "member.delete") {
@@ -392,14 +575,14 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         if (id.empty() || !payload.contains("member_id")) return rejected("invalid");
         json data = payload;
         if (!data.contains("checked_in_at")) data["checked_in_at"] = now;
-        put("checkins", id, stamped(data));
+        put("checkins", id, made(data));
         return applied({{"checked_in_at", data["checked_in_at"]}});
     }
     if (type == "daily_entry.create") {
         if (id.empty() || !payload.contains("plan_id")) return rejected("invalid");
         json data = without(payload, "payment");
         if (!data.contains("entered_at")) data["entered_at"] = now;
-        put("daily_entries", id, stamped(data));
+        put("daily_entries", id, made(data));
         json adjusted{{"entered_at", data["entered_at"]}};
         const json paid = storePayment(payload, "daily_entry_id", id);
         if (!paid.is_null()) adjusted["payment"] = paid;
@@ -407,24 +590,41 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     }
     if (type == "subscription.create") {
         if (id.empty() || !payload.contains("member_id") || !payload.contains("plan_id")) return rejected("invalid");
-        json data = without(payload, "payment");
-        if (!data.contains("status")) data["status"] = "active";
-        // The desk sends the start only: the end and the list price come from the plan, as
-        // every pulled subscription has them.
-        if (!data.contains("starts_at")) data["starts_at"] = now;
+        // The desk sends the start and the price only; the end, the list price, the
+        // custom-price mark and the status follow from the plan, as the desk worked them out.
         const std::optional<json> plan = get("plans", idOf(payload["plan_id"]));
-        if (!data.contains("ends_at")) {
-            const json duration = plan ? plan->value("duration_days", json()) : json();
-            const long long days = duration.is_number_integer() ? duration.get<long long>() : 0;
-            const auto startMs = isoMillis(textOr(data, "starts_at", ""));
-            if (!startMs) return rejected("invalid");
-            data["ends_at"] = isoFromMillis(*startMs + days * 86'400'000LL);
+        if (!plan) return rejected("plan_not_found");
+        const json duration = plan->value("duration_days", json());
+        if (!duration.is_number_integer() || duration.get<long long>() < 1) return rejected("plan_not_found");
+        const long long listPrice =
+            plan->value("price", json(0)).is_number_integer() ? (*plan)["price"].get<long long>() : 0;
+        const json price = payload.value("price_paid", json(listPrice));
+        if (!price.is_number_integer()) return rejected("invalid");
+        const long long pricePaid = price.get<long long>();
+        const bool custom = pricePaid != listPrice;
+        if (custom && pusher.role != "owner" && !pusher.staffCanOverridePrice) return rejected("forbidden");
+        if (pricePaid < 0) return rejected("invalid");
+        const std::string startsAt = textOr(payload, "starts_at", now);
+        const auto startMs = isoMillis(startsAt);
+        if (!startMs) return rejected("invalid");
+        const long long endMs = *startMs + duration.get<long long>() * kDayMs;
+        json data{{"id", id},
+                  {"member_id", payload["member_id"]},
+                  {"plan_id", payload["plan_id"]},
+                  {"price_paid", pricePaid},
+                  {"list_price", listPrice},
+                  {"is_custom_price", custom},
+                  {"starts_at", startsAt},
+                  {"ends_at", isoFromMillis(endMs)},
+                  {"status", statusOf(*startMs, endMs, expiringWindow(), nowMs)},
+                  {"frozen_days_total", 0}};
+        if (payload.contains("currency")) {
+            data["currency"] = payload["currency"];
+        } else if (plan->contains("currency")) {
+            data["currency"] = (*plan)["currency"];
         }
-        if (!data.contains("list_price") && plan && plan->contains("price")) data["list_price"] = (*plan)["price"];
-        put("subscriptions", id, stamped(data));
-        json adjusted = json::object();
-        if (data.contains("starts_at")) adjusted["starts_at"] = data["starts_at"];
-        if (data.contains("ends_at")) adjusted["ends_at"] = data["ends_at"];
+        putSubscription(id, made(data));
+        json adjusted{{"starts_at", data["starts_at"]}, {"ends_at", data["ends_at"]}};
         const json paid = storePayment(payload, "subscription_id", id);
         if (!paid.is_null()) adjusted["payment"] = paid;
         return applied(adjusted);
@@ -432,20 +632,40 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     if (type == "subscription.update") {
         std::optional<json> existing = get("subscriptions", id);
         if (!existing) return rejected("not_found");
-        for (const auto& [k, v] : payload.items()) (*existing)[k] = v;
-        put("subscriptions", id, stamped(*existing));
-        return applied(
-            {{"starts_at", existing->value("starts_at", json())}, {"ends_at", existing->value("ends_at", json())}});
+        if (textOr(*existing, "status", "") == "cancelled") return rejected("not_editable");
+        for (const char* key : {"starts_at", "ends_at"}) {
+            if (!payload.contains(key)) continue;
+            const auto at = isoMillis(textOr(payload, key, ""));
+            if (!at) return rejected("invalid");
+            (*existing)[key] = payload[key];
+        }
+        if (payload.contains("plan_id")) {
+            if (!payload["plan_id"].is_number_integer()) return rejected("invalid");
+            (*existing)["plan_id"] = payload["plan_id"];
+        }
+        const auto startMs = isoMillis(textOr(*existing, "starts_at", ""));
+        const auto endMs = isoMillis(textOr(*existing, "ends_at", ""));
+        if (!startMs || !endMs) return rejected("invalid");
+        if (*endMs < *startMs) return rejected("end_before_start");
+        // A frozen subscription stays frozen; the price and its payments stay as sold.
+        if (textOr(*existing, "status", "") != "frozen")
+            (*existing)["status"] = statusOf(*startMs, *endMs, expiringWindow(), nowMs);
+        putSubscription(id, changed(*existing));
+        return applied({{"starts_at", (*existing)["starts_at"]}, {"ends_at", (*existing)["ends_at"]}});
     }
     if (type == "subscription.freeze") {
         const std::string subscriptionId = textOr(payload, "subscription_id", "");
         std::optional<json> subscription = get("subscriptions", subscriptionId);
         if (id.empty() || !subscription) return rejected("not_found");
-        json data = payload;
-        if (!data.contains("frozen_at")) data["frozen_at"] = now;
-        put("subscription_freezes", id, stamped(data));
+        // A reversed sale stays cancelled: a freeze would bring it back.
+        if (textOr(*subscription, "status", "") == "cancelled") return rejected("not_freezable");
+        json data{{"id", id},
+                  {"subscription_id", subscriptionId},
+                  {"frozen_at", payload.value("frozen_at", json(now))},
+                  {"reason", payload.value("reason", json())}};
+        put("subscription_freezes", id, made(data));
         (*subscription)["status"] = "frozen";
-        put("subscriptions", subscriptionId, stamped(*subscription));
+        putSubscription(subscriptionId, changed(*subscription));
         return applied({{"frozen_at", data["frozen_at"]}});
     }
     if (type == "subscription.resume") {
@@ -461,6 +681,7 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
         open.bind(1, subscriptionId);
         std::vector<std::string> freezes;
         while (open.step()) freezes.push_back(open.text(0));
+        if (freezes.empty()) return rejected("not_frozen");
         // The frozen days move the end, as they do on the desk that resumed it.
         long long days = 0;
         for (const auto& f : freezes) {
@@ -470,7 +691,7 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
             days = std::max(days, d);
             freeze["resumed_at"] = resumedAt;
             freeze["days"] = d;
-            put("subscription_freezes", f, stamped(freeze));
+            put("subscription_freezes", f, changed(freeze));
         }
         const auto oldEnd = isoMillis(textOr(*subscription, "ends_at", ""));
         if (days > 0 && oldEnd) {
@@ -487,41 +708,47 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
                 if (textOr(row, "status", "") == "cancelled" || !start || *start < *oldEnd) continue;
                 shiftDate(row, "starts_at", days);
                 shiftDate(row, "ends_at", days);
-                put("subscriptions", other, stamped(row));
+                putSubscription(other, changed(row));
             }
             shiftDate(*subscription, "ends_at", days);
             (*subscription)["frozen_days_total"] = subscription->value("frozen_days_total", 0LL) + days;
         }
+        // Without its start, as the desk works it out: a resumed subscription is never
+        // upcoming. A reversed one stays cancelled.
         const auto newEnd = isoMillis(textOr(*subscription, "ends_at", ""));
-        const auto nowMs = isoMillis(now);
-        (*subscription)["status"] = newEnd && nowMs && *newEnd <= *nowMs ? "expired" : "active";
-        put("subscriptions", subscriptionId, stamped(*subscription));
+        if (textOr(*subscription, "status", "") != "cancelled" && newEnd)
+            (*subscription)["status"] = statusOf(std::nullopt, *newEnd, expiringWindow(), nowMs);
+        putSubscription(subscriptionId, changed(*subscription));
         return applied();
     }
     if (type == "payment.reverse") {
         const std::string originalId = textOr(payload, "payment_id", "");
         std::optional<json> original = get("payments", originalId);
         if (id.empty() || !original) return rejected("not_found");
-        if (original->contains("reversed_by_payment_id") && !(*original)["reversed_by_payment_id"].is_null())
-            return rejected("already_reversed");
-        json reversal = payload;
-        reversal.erase("payment_id");
-        reversal["reverses_payment_id"] = originalId;
-        if (!reversal.contains("amount")) reversal["amount"] = -original->value("amount", 0LL);
-        if (!reversal.contains("paid_at")) reversal["paid_at"] = now;
-        if (payload.contains("reason")) reversal["reversal_reason"] = payload["reason"];
+        // Only money that came in can go back, and only once: a reversal itself, or a
+        // payment some reversal already names, is refused.
+        const json amount = original->value("amount", json(0));
+        if (!amount.is_number_integer() || amount.get<long long>() <= 0
+            || !textOr(*original, "reverses_payment_id", "").empty() || isReversed(originalId, *original))
+            return rejected("not_reversible");
+        json reversal{
+            {"id", id},
+            {"amount", -amount.get<long long>()},
+            {"paid_at", payload.contains("paid_at") && payload["paid_at"].is_string() ? payload["paid_at"] : json(now)},
+            {"reverses_payment_id", originalId},
+            {"reversal_reason", payload.value("reason", json())}};
         for (const char* link : {"member_id", "subscription_id", "daily_entry_id", "currency"}) {
-            if (!reversal.contains(link) && original->contains(link)) reversal[link] = (*original)[link];
+            if (original->contains(link)) reversal[link] = (*original)[link];
         }
-        put("payments", id, stamped(reversal));
+        put("payments", id, made(reversal));
         (*original)["reversed_by_payment_id"] = id;
-        if (payload.contains("reason")) (*original)["reversal_reason"] = payload["reason"];
-        put("payments", originalId, stamped(*original));
+        (*original)["reversal_reason"] = reversal["reversal_reason"];
+        put("payments", originalId, changed(*original));
         // A reversed sale takes its subscription with it.
         const std::string subscriptionId = textOr(*original, "subscription_id", "");
         if (std::optional<json> subscription = get("subscriptions", subscriptionId)) {
             (*subscription)["status"] = "cancelled";
-            put("subscriptions", subscriptionId, stamped(*subscription));
+            putSubscription(subscriptionId, changed(*subscription));
         }
         return applied();
     }
@@ -547,11 +774,16 @@ json SyncStore::apply(const std::string& type, const json& payload, long long pe
     }
     if (type == "expense.create" || type == "expense.update") {
         if (id.empty()) return rejected("invalid");
-        json data = get("expenses", id).value_or(json::object());
-        if (type == "expense.update" && data.empty()) return rejected("not_found");
-        for (const auto& [k, v] : payload.items()) data[k] = v;
+        std::optional<json> existing = get("expenses", id);
+        if (type == "expense.update" && !existing) return rejected("not_found");
+        // An edit never changes the currency nor who recorded the expense.
+        json data = existing.value_or(json{{"id", id}});
+        for (const char* key : {"amount", "category", "note", "spent_at", "currency"}) {
+            if (payload.contains(key) && (type == "expense.create" || std::string(key) != "currency"))
+                data[key] = payload[key];
+        }
         if (!data.contains("spent_at")) data["spent_at"] = now;
-        put("expenses", id, stamped(data));
+        put("expenses", id, existing ? changed(data) : made(data));
         return applied({{"spent_at", data["spent_at"]}});
     }
     if (type == "expense.delete") {
@@ -613,7 +845,7 @@ std::variant<json, SyncStore::PlanFieldError> SyncStore::createPlan(const json& 
            {"is_active", true},
            {"sort_order", body.contains("sort_order") ? body["sort_order"] : json(last.integer(1) + 1)},
            {"audience", body.value("audience", json("all"))},
-           {"updated_at", nowIso()}};
+           {"updated_at", nowText()}};
     put("plans", std::to_string(id), p);
     return p;
 }
@@ -638,14 +870,14 @@ std::optional<std::variant<json, SyncStore::PlanFieldError>> SyncStore::updatePl
                 .bind(2, p["price"].get<long long>())
                 .bind(3, value.get<long long>())
                 .bind(4, userId)
-                .bind(5, nowIso());
+                .bind(5, nowText());
             history.step();
         }
         p[key] = value;
         changed = true;
     }
     if (changed) {
-        p["updated_at"] = nowIso();
+        p["updated_at"] = nowText();
         put("plans", std::to_string(id), p);
     }
     return std::variant<json, PlanFieldError>(p);
@@ -675,7 +907,7 @@ void SyncStore::setMemberPhoto(const std::string& id, const json& url, const jso
     if (!data) return;
     (*data)["photo_url"] = url;
     (*data)["photo_updated_at"] = updatedAt;
-    (*data)["updated_at"] = nowIso();
+    (*data)["updated_at"] = nowText();
     put("members", id, *data);
 }
 
@@ -687,12 +919,13 @@ void SyncStore::setMemberCard(const std::string& id, const std::string& status, 
     // A send that is not "sent" keeps the time of the last one.
     if (!sentAt.is_null()) (*data)["card_sent_at"] = sentAt;
     (*data)["card_error"] = error;
-    (*data)["updated_at"] = nowIso();
+    (*data)["updated_at"] = nowText();
     put("members", id, *data);
 }
 
 json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
 {
+    settle();
     long long after = 0;
     if (cursor && !cursor->empty()) {
         if ((*cursor)[0] != 's' || cursor->size() < 2 || cursor->find_first_not_of("0123456789", 1) != std::string::npos
@@ -730,7 +963,7 @@ json SyncStore::pull(const std::optional<std::string>& cursor, int limit)
         }
     }
     return {{"data", data},
-            {"meta", {{"next_cursor", "s" + std::to_string(last)}, {"has_more", more}, {"server_time", nowIso()}}}};
+            {"meta", {{"next_cursor", "s" + std::to_string(last)}, {"has_more", more}, {"server_time", nowText()}}}};
 }
 
 }  // namespace korvane::devserver

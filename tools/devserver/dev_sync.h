@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,17 +23,42 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The signed-in account behind a push: every row it makes is its, and its role decides
+// which operations it may push.
+struct Pusher {
+    long long userId = 0;
+    std::string role;  // owner, staff, checkin
+    // The gym lets staff sell at a price other than the plan's.
+    bool staffCanOverridePrice = false;
+};
+
 class SyncStore {
 public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
     explicit SyncStore(sqlite3* db);
+
+    // The server's time; tests move it on.
+    void setClock(Clock clock);
+    std::chrono::system_clock::time_point now() const;
 
     // Adds the configured rows and the gym's users once; later runs keep what changed.
     void seed(const std::vector<SeedRecord>& seeds);
 
     // The "data" of the push answer. Call inside the server's lock.
-    nlohmann::json push(const nlohmann::json& body, long long userId);
-    // The whole pull answer (data and meta).
+    nlohmann::json push(const nlohmann::json& body, const Pusher& pusher);
+    // The whole pull answer (data and meta), statuses settled first.
     nlohmann::json pull(const std::optional<std::string>& cursor, int limit);
+
+    // Stores the status that time has given the subscriptions since they were written
+    // (upcoming to active, active to expiring, expiring to expired), so that pulls and
+    // reports read it. Cheap when nothing is due.
+    void settle();
+    // The gym's reminder days changed: every running subscription is settled again.
+    void expiringWindowChanged();
+    // The gym's currency changed: every plan not archived takes the new code, as the
+    // desks rewrite theirs; the change enters the pull.
+    void rewritePlanCurrency(const std::string& currency);
 
     // A member's stored row; none when unknown or deleted.
     std::optional<nlohmann::json> member(const std::string& id);
@@ -65,7 +92,14 @@ public:
     std::vector<nlohmann::json> rows(const std::string& table);
 
 private:
-    nlohmann::json apply(const std::string& type, const nlohmann::json& payload, long long userId);
+    nlohmann::json apply(const std::string& type, const nlohmann::json& payload, const Pusher& pusher);
+    std::string nowText() const;
+    // The largest of the gym's reminder days, the desks' expiring window.
+    int expiringWindow();
+    // Writes a subscription and when the clock alone next changes its status.
+    void putSubscription(const std::string& id, const nlohmann::json& data);
+    void writeStatusDue(const std::string& id, const nlohmann::json& data, int window);
+    bool isReversed(const std::string& paymentId, const nlohmann::json& payment);
     std::optional<nlohmann::json> get(const std::string& table, const std::string& id);
     void put(const std::string& table, const std::string& id, const nlohmann::json& data);
     void remove(const std::string& table, const std::string& id);
@@ -74,6 +108,7 @@ private:
     void exec(const std::string& sql);
 
     sqlite3* m_db;
+    Clock m_clock;
 };
 
 }  // namespace korvane::devserver
