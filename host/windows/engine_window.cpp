@@ -1,6 +1,7 @@
 #include "host/windows/engine_window.h"
 
 #include "host/windows/host_main.h"
+#include "platform/engine/startup_trace.h"
 #include "platform/plugins/korvane_plugins.h"
 
 #include <cstdio>
@@ -48,6 +49,7 @@ EngineViewController::EngineViewController(int width, int height, const EnginePr
     if (!engine_) {
         return;
     }
+    trace::mark("engine_created");
     controller_ = KorvaneViewControllerCreate(width, height, engine_);
     if (controller_) {
         engine_ = nullptr;  // the controller owns it now

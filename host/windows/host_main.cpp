@@ -1,7 +1,9 @@
 #include "host/windows/host_main.h"
 
 #include "host/windows/engine_window.h"
+#include "host/windows/program_files.h"
 #include "platform/engine/korvane_engine.h"
+#include "platform/engine/startup_trace.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -89,15 +91,24 @@ std::string WideToUtf8(const wchar_t* text)
 
 int HostMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 {
+    trace::mark("host_main");
     ChooseConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     EngineProject project = EngineProject::OnFolder(L"data");
     project.entrypointArguments = CollectEntrypointArguments();
 
+    // A missing or mismatched engine, plug-in or app library ends here, with a message
+    // instead of the loader's or none.
+    if (auto problem = CheckProgramFiles(ProgramFolder(), project, ProductVersionOf(ProgramPath()))) {
+        ReportStartProblem(*problem);
+        return EXIT_FAILURE;
+    }
+
     auto window = std::make_unique<EngineWindow>(project);
     if (!window->OpenWindow(L"korvane", {10, 10}, {1280, 800})) {
         window.reset();
+        ReportStartProblem(StartProblem{});
         return EXIT_FAILURE;
     }
     window->SetQuitWhenClosed(true);

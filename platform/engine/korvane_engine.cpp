@@ -1,11 +1,19 @@
-// The engine stand-in over Qt: one QApplication per process, the app library
-// loaded with QLibrary, its entry point run from the event loop, and a QQuickView
-// as the view it draws into.
+// The engine over Qt: one application object per process, the app library loaded
+// with QLibrary, its entry point run from the event loop, and a QQuickView as the
+// view it draws into. On Linux the host deals in Qt's own screens and windows; on
+// Windows in monitor and window handles, and the host runs the message loop.
 #include "platform/engine/korvane_engine.h"
 
 #include "platform/plugins/api/services.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellscalingapi.h>
+#include <QGuiApplication>
+#include "platform/engine/icu_data.h"
+#else
 #include <QApplication>
+#endif
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -57,7 +65,26 @@ struct KorvaneEngine {
 };
 
 struct KorvaneView {
+#ifdef _WIN32
+    // The view's native window is made a child of this hidden window until the host
+    // takes it into its own.
+    HWND parking = nullptr;
+    std::unique_ptr<QWindow> parkingWindow;
+#endif
     std::unique_ptr<QQuickView> window;
+
+#ifdef _WIN32
+    ~KorvaneView()
+    {
+        // The view before the window that stands for its first parent; a foreign
+        // window's handle is left to its owner.
+        window.reset();
+        parkingWindow.reset();
+        if (parking) {
+            DestroyWindow(parking);
+        }
+    }
+#endif
 };
 
 struct KorvaneViewController {
@@ -72,12 +99,29 @@ int g_argc = 1;
 char g_arg0[] = "korvane";
 char* g_argv[] = {g_arg0, nullptr};
 
+// The folder of the running program; relative project paths hang off it. Asked before
+// the application object exists.
 QString programFolder()
 {
-    // The folder of the running program; relative project paths hang off it.
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) {
+            return QDir::currentPath();
+        }
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return QFileInfo(QString::fromStdWString(path)).absolutePath();
+#else
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
     const QString target = self.symLinkTarget();
     return target.isEmpty() ? QDir::currentPath() : QFileInfo(target).absolutePath();
+#endif
 }
 
 QString resolve(const char* path)
@@ -92,10 +136,63 @@ QString resolve(const char* path)
 void ensureApplication()
 {
     if (!QCoreApplication::instance()) {
+#ifdef _WIN32
+        // The file dialogs are the system's own there: no widgets.
+        new QGuiApplication(g_argc, g_argv);
+#else
         // A QApplication, not a QGuiApplication: the file dialog needs widgets.
         new QApplication(g_argc, g_argv);
+#endif
     }
 }
+
+// ICU's data comes with the program on Windows, so zones and formats do not depend on
+// the PC; elsewhere ICU reads the system's.
+bool loadIcuData(const QString& path)
+{
+#ifdef _WIN32
+    return korvane::engine::loadIcuData(path);
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+#ifdef _WIN32
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+// The view's native window is made a child window from the start, parked in a hidden
+// window of its own: the host then only moves it into its window (a top-level window
+// given a parent afterwards keeps the frame and coordinates of a top-level one).
+bool parkView(KorvaneView& view, int width, int height)
+{
+    static const wchar_t kParkingClass[] = L"KORVANE_ENGINE_PARKING";
+    const auto module = reinterpret_cast<HINSTANCE>(&__ImageBase);
+    WNDCLASSW windowClass{};
+    if (!GetClassInfoW(module, kParkingClass, &windowClass)) {
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = module;
+        windowClass.lpszClassName = kParkingClass;
+        if (!RegisterClassW(&windowClass)) {
+            return false;
+        }
+    }
+    view.parking = CreateWindowExW(0, kParkingClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width, height,
+                                   nullptr, nullptr, module, nullptr);
+    if (!view.parking) {
+        return false;
+    }
+    view.parkingWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(view.parking)));
+    if (!view.parkingWindow) {
+        return false;
+    }
+    view.window->setParent(view.parkingWindow.get());
+    view.window->setPosition(0, 0);
+    // Visible as a child: it shows with the host's window.
+    view.window->show();
+    return view.window->winId() != 0;
+}
+#endif
 
 }  // namespace
 
@@ -104,6 +201,9 @@ extern "C" {
 KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
 {
     if (!project || project->struct_size < sizeof(KorvaneEngineProperties)) {
+        return nullptr;
+    }
+    if (!loadIcuData(resolve(project->icu_data_path))) {
         return nullptr;
     }
     ensureApplication();
@@ -166,6 +266,14 @@ KorvaneViewControllerRef KorvaneViewControllerCreate(int width, int height, Korv
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
     view->setColor(QColor(0x16, 0x16, 0x16));
+#ifdef _WIN32
+    if (!parkView(controller->view, width, height)) {
+        controller->engine = nullptr;
+        controller.reset();
+        KorvaneEngineDestroy(engine);
+        return nullptr;
+    }
+#endif
     engine->view = view;
     if (engine->context) {
         engine->context->setProperty(korvane::platform::kEngineViewProperty, QVariant::fromValue<QObject*>(view));
@@ -227,7 +335,8 @@ void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller)
 
 bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef controller, void* event, intptr_t* result)
 {
-    // Qt delivers input to the view itself; the engine takes no top-level events.
+    // Qt delivers input to the view itself (on Windows through the view's own window
+    // procedure); the engine takes no top-level events.
     Q_UNUSED(controller);
     Q_UNUSED(event);
     Q_UNUSED(result);
@@ -236,7 +345,11 @@ bool KorvaneViewControllerHandleTopLevelWindowEvent(KorvaneViewControllerRef con
 
 void* KorvaneViewGetNativeWindow(KorvaneViewRef view)
 {
+#ifdef _WIN32
+    return view && view->window ? reinterpret_cast<void*>(view->window->winId()) : nullptr;
+#else
     return view ? static_cast<QWindow*>(view->window.get()) : nullptr;
+#endif
 }
 
 void KorvaneEngineReloadSystemFonts(KorvaneEngineRef engine)
@@ -262,6 +375,19 @@ void KorvaneEngineSetNextFrameCallback(KorvaneEngineRef engine, KorvaneFrameCall
 
 unsigned KorvaneDesktopGetDpiForMonitor(void* monitor)
 {
+#ifdef _WIN32
+    // Asked by the host before the application object exists.
+    auto handle = static_cast<HMONITOR>(monitor);
+    if (!handle) {
+        handle = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    }
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (!handle || FAILED(GetDpiForMonitor(handle, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
+        return 96;
+    }
+    return dpiX;
+#else
     auto* screen = static_cast<QScreen*>(monitor);
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
@@ -270,6 +396,7 @@ unsigned KorvaneDesktopGetDpiForMonitor(void* monitor)
         return 96;
     }
     return static_cast<unsigned>(screen->logicalDotsPerInch() * screen->devicePixelRatio() + 0.5);
+#endif
 }
 
 void KorvaneDesktopResyncOutputStreams(void)

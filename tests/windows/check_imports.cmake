@@ -1,4 +1,5 @@
-# Fails when korvane.exe needs a mingw runtime DLL or misses one of its own.
+# Fails when korvane.exe needs a mingw runtime DLL, or when its own DLLs are not
+# delay-loaded (the loader would then refuse to start it before it can say why).
 cmake_policy(VERSION 3.25)
 # cmake -DOBJDUMP=<objdump> -DEXE=<korvane.exe> -P check_imports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
@@ -18,10 +19,14 @@ foreach(name IN LISTS names)
     message(FATAL_ERROR "korvane.exe needs the runtime DLL ${name}")
   endif()
 endforeach()
+file(STRINGS ${EXE} delay_loaded REGEX "^korvane_[a-z_]+\\.dll$")
 foreach(own korvane_engine.dll korvane_plugin_audio_player.dll korvane_plugin_connectivity.dll
             korvane_plugin_file_selector.dll korvane_plugin_secure_store.dll korvane_plugin_share.dll
             korvane_plugin_url_launcher.dll)
-  if(NOT own IN_LIST names)
+  if(own IN_LIST names)
+    message(FATAL_ERROR "korvane.exe imports ${own} at load time; it must be delay-loaded")
+  endif()
+  if(NOT own IN_LIST delay_loaded)
     message(FATAL_ERROR "korvane.exe does not import ${own}")
   endif()
 endforeach()

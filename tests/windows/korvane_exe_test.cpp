@@ -28,6 +28,20 @@ std::wstring ProgramPath()
     return ProgramFolder() + L"\\korvane.exe";
 }
 
+std::string ReadFileText(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
 struct FindWindowOf {
     DWORD process;
     HWND found;
@@ -81,6 +95,8 @@ protected:
                                     L"KORVANE_TEST_FIRST_FRAME_MS", L"KORVANE_TEST_ANSWERS"}) {
             SetEnvironmentVariableW(name, nullptr);
         }
+        // A start that fails says so on standard error only; one test lets the box show.
+        SetEnvironmentVariableW(L"KORVANE_NO_ERROR_DIALOG", L"1");
     }
 
     void TearDown() override
@@ -93,13 +109,17 @@ protected:
             CloseHandle(process_.hThread);
         }
         SetEnvironmentVariableW(L"KORVANE_TEST_LOG", nullptr);
+        SetEnvironmentVariableW(L"KORVANE_NO_ERROR_DIALOG", nullptr);
         DeleteFileW(logPath_.c_str());
     }
 
-    // Starts korvane.exe; its standard error goes to `errorFile` when one is given.
-    void Start(const std::wstring& arguments, const std::wstring& errorFile = {})
+    // Starts korvane.exe (the one in `folder` when given); its standard error goes to
+    // `errorFile` when one is given.
+    void Start(const std::wstring& arguments, const std::wstring& errorFile = {}, const std::wstring& folder = {})
     {
-        std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
+        const std::wstring programFolder = folder.empty() ? ProgramFolder() : folder;
+        const std::wstring program = programFolder + L"\\korvane.exe";
+        std::wstring commandLine = L"\"" + program + L"\"";
         if (!arguments.empty()) {
             commandLine += L" " + arguments;
         }
@@ -117,8 +137,8 @@ protected:
             startup.hStdError = error;
         }
         const BOOL started =
-            CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, error != INVALID_HANDLE_VALUE,
-                           0, nullptr, ProgramFolder().c_str(), &startup, &process_);
+            CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, error != INVALID_HANDLE_VALUE, 0,
+                           nullptr, programFolder.c_str(), &startup, &process_);
         if (error != INVALID_HANDLE_VALUE) {
             CloseHandle(error);
         }
@@ -254,6 +274,141 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, KorvaneExeFailureTest,
                          ::testing::Values(FailureCase{"EngineCreationFails", L"KORVANE_TEST_ENGINE", L"fail"},
                                            FailureCase{"ViewMissing", L"KORVANE_TEST_VIEW", L"missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of the program's folder to break: korvane.exe, its DLLs and data\app.so.
+class ProgramCopy {
+public:
+    ProgramCopy()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"korvane-copy-" + std::to_wstring(GetCurrentProcessId()) + L"-"
+                  + std::to_wstring(GetTickCount64());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        CreateDirectoryW((folder_ + L"\\data").c_str(), nullptr);
+        for (const wchar_t* file : kFiles) {
+            CopyFileW((ProgramFolder() + L"\\" + file).c_str(), (folder_ + L"\\" + file).c_str(), FALSE);
+        }
+    }
+    ~ProgramCopy()
+    {
+        for (const wchar_t* file : kFiles) {
+            DeleteFileW((folder_ + L"\\" + file).c_str());
+        }
+        RemoveDirectoryW((folder_ + L"\\data").c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    const std::wstring& folder() const { return folder_; }
+    void Remove(const std::wstring& file) { DeleteFileW((folder_ + L"\\" + file).c_str()); }
+    // Puts the file of another release in place of `file`.
+    void TakeOtherRelease(const std::wstring& file)
+    {
+        CopyFileW((ProgramFolder() + L"\\other-release\\" + file).c_str(), (folder_ + L"\\" + file).c_str(), FALSE);
+    }
+
+    static constexpr const wchar_t* kFiles[] = {
+        L"korvane.exe", L"korvane_engine.dll", L"korvane_plugin_audio_player.dll", L"korvane_plugin_connectivity.dll",
+        L"korvane_plugin_file_selector.dll", L"korvane_plugin_secure_store.dll", L"korvane_plugin_share.dll",
+        L"korvane_plugin_url_launcher.dll", L"data\\app.so", L"data\\icudtl.dat"};
+
+private:
+    std::wstring folder_;
+};
+
+struct BrokenFolderCase {
+    const char* name;
+    const wchar_t* missing;       // removed from the copy
+    const wchar_t* otherRelease;  // replaced by another release's
+    std::wstring said;            // what standard error says
+};
+
+class KorvaneExeBrokenFolderTest : public KorvaneExeTest, public ::testing::WithParamInterface<BrokenFolderCase> {};
+
+TEST_P(KorvaneExeBrokenFolderTest, EndsWithOneAndSaysWhichFileIsWrong)
+{
+    const BrokenFolderCase& c = GetParam();
+    ProgramCopy copy;
+    if (c.missing) {
+        copy.Remove(c.missing);
+    }
+    if (c.otherRelease) {
+        copy.TakeOtherRelease(c.otherRelease);
+    }
+    const std::wstring errors = logPath_ + L".err";
+    Start(L"", errors, copy.folder());
+    EXPECT_EQ(ExitCode(), 1u);
+    const std::string written = ReadFileText(errors);
+    DeleteFileW(errors.c_str());
+    EXPECT_NE(written.find(Utf8(c.said)), std::string::npos) << written;
+    // Nothing of the engine ran.
+    EXPECT_TRUE(Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KorvaneExeBrokenFolderTest,
+    ::testing::Values(
+        BrokenFolderCase{"EngineMissing", L"korvane_engine.dll", nullptr,
+                         L"the file korvane_engine.dll is missing"},
+        BrokenFolderCase{"PluginMissing", L"korvane_plugin_share.dll", nullptr,
+                         L"the file korvane_plugin_share.dll is missing"},
+        BrokenFolderCase{"AppLibraryMissing", L"data\\app.so", nullptr, L"the file data\\app.so is missing"},
+        BrokenFolderCase{"IcuDataMissing", L"data\\icudtl.dat", nullptr, L"the file data\\icudtl.dat is missing"},
+        BrokenFolderCase{"EngineOfAnotherRelease", nullptr, L"korvane_engine.dll",
+                         std::wstring(L"korvane_engine.dll belongs to another version (") + KORVANE_OTHER_VERSION
+                             + L", not 0.9.3+15)"},
+        BrokenFolderCase{"AppLibraryOfAnotherRelease", nullptr, L"data\\app.so",
+                         std::wstring(L"data\\app.so belongs to another version (") + KORVANE_OTHER_VERSION
+                             + L", not 0.9.3+15)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KorvaneExeTest, EngineThatCannotStartIsReportedInAMessageBoxAUserCanRead)
+{
+    SetEnvironmentVariableW(L"KORVANE_NO_ERROR_DIALOG", nullptr);
+    SetEnvironmentVariableW(L"KORVANE_TEST_ENGINE", L"fail");
+    Start(L"");
+    // The box: a dialog of the program's, titled "korvane", with the text in Arabic and English.
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search{process_.dwProcessId, nullptr};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(data);
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    wchar_t name[16] = {};
+                    GetClassNameW(window, name, 16);
+                    if (owner == s->process && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+                        s->found = window;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        20000));
+    wchar_t title[32] = {};
+    GetWindowTextW(search.found, title, 32);
+    EXPECT_STREQ(title, L"korvane");
+    std::wstring text;
+    EnumChildWindows(
+        search.found,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t buffer[1024] = {};
+            GetWindowTextW(child, buffer, 1024);
+            reinterpret_cast<std::wstring*>(data)->append(buffer);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    EXPECT_NE(text.find(L"korvane could not start. Please install it again"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\x0623\x0639\x062F \x062A\x062B\x0628\x064A\x062A"), std::wstring::npos);  // "أعد تثبيت"
+    EXPECT_EQ(ExitCode(500), STILL_ACTIVE) << "the program ended before the box was answered";
+    PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(ExitCode(), 1u);
+}
 
 TEST_F(KorvaneExeTest, StaysHiddenUntilTheFirstFrameThenOpensMaximised)
 {

@@ -29,11 +29,12 @@ QCoro::Task<QKeychain::Error> runJob(JobT* job)
 
 QString keychainServiceName()
 {
-    const QByteArray profile = qgetenv("KORVANE_PROFILE_DIR");
+    // Read as text: on Windows the 8-bit form loses what the code page cannot hold.
+    const QString profile = qEnvironmentVariable("KORVANE_PROFILE_DIR");
     if (profile.isEmpty()) {
         return QStringLiteral("korvane");
     }
-    return QStringLiteral("korvane:") + QDir(QString::fromLocal8Bit(profile)).absolutePath();
+    return QStringLiteral("korvane:") + QDir(profile).absolutePath();
 }
 
 KeychainStore::KeychainStore(QString service, QObject* parent) : QObject(parent), service_(std::move(service)) {}
