@@ -25,6 +25,7 @@ using namespace korvane;
 using namespace korvane::accounts;
 using korvane::test::await;
 using korvane::test::spinUntil;
+using korvane::test::spinFor;
 using server::ApiErrorCode;
 using server::ApiException;
 
@@ -402,7 +403,7 @@ protected:
 
     void settle()
     {
-        spinUntil([] { return false; }, 50);
+        spinFor(50);
     }
 
     QTemporaryDir dir;
@@ -748,9 +749,11 @@ devserver::DevConfig seededGym()
                      {"currency", "SYP"},
                      {"spent_at", "2026-03-05T10:00:00Z"},
                      {"performed_by", "1"}});
-    add("checkins", {{"id", "c1"}, {"member_id", "m1"}, {"checked_in_at", "2026-03-05T07:00:00Z"}});
-    add("checkins", {{"id", "c4"}, {"member_id", "m4"}, {"checked_in_at", "now-1d"}});
-    add("checkins", {{"id", "c5"}, {"member_id", "m5"}, {"checked_in_at", "now-20d"}});
+    // Let in at the door: only an allowed check-in is a visit.
+    add("checkins",
+        {{"id", "c1"}, {"member_id", "m1"}, {"checked_in_at", "2026-03-05T07:00:00Z"}, {"result", "allowed"}});
+    add("checkins", {{"id", "c4"}, {"member_id", "m4"}, {"checked_in_at", "now-1d"}, {"result", "allowed"}});
+    add("checkins", {{"id", "c5"}, {"member_id", "m5"}, {"checked_in_at", "now-20d"}, {"result", "allowed"}});
     return config;
 }
 

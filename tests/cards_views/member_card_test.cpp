@@ -357,7 +357,12 @@ TEST_F(MemberCardTest, ANotLinkedSkipOffersTheWhatsAppSettingsToTheOwnerOnly)
     auto card = page(QStringLiteral("m-2"));
     await(card->send());
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Not sent: WhatsApp isn't linked.")});
-    ASSERT_TRUE(spinUntil([&] { return statusText(*card) == QLatin1String("Not sent: WhatsApp isn't linked."); }));
+    // The send's own refresh of the last message lands before the test changes the row,
+    // or it would overwrite the change below.
+    ASSERT_TRUE(spinUntil([&] {
+        return statusText(*card) == QLatin1String("Not sent: WhatsApp isn't linked.")
+               && !container->read(lastCardMessageProvider, QStringLiteral("m-2")).isLoading();
+    }));
     EXPECT_TRUE(card->whatsAppSettings());
     for (const QString& role : {QStringLiteral("staff"), QStringLiteral("checkin")}) {
         container->read(members::deskSessionProvider)

@@ -212,8 +212,8 @@ TEST_F(HelpApp, ARaisedMinimumHoldsEveryRouteOnTheUpdatePageWhileTheSyncKeepsPus
     ASSERT_TRUE(reaches("/checkin", 15000)) << qPrintable(location());
     EXPECT_TRUE(korvane::test::spinUntil([&] { return pendingOps() == 0; }));
     // The shell runs the sync from here on, also once the update page is gone.
-    korvane::test::spinFor(800);
-    EXPECT_FALSE(findUnder<settings::UpdateRequiredController>(view->contentItem()));
+    EXPECT_TRUE(korvane::test::spinUntil(
+        [&] { return !findUnder<settings::UpdateRequiredController>(view->contentItem()); }));
     EXPECT_TRUE(app->container->read(frame::syncSchedulerProvider).isStarted());
     auto* banner = findUnder<settings::UpdateBannerController>(view->contentItem());
     ASSERT_TRUE(banner);

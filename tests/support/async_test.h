@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -66,25 +67,58 @@ T await(QCoro::Task<T>&& task)
     }
 }
 
-// Spins the event loop until pred() holds or the time-out passes; returns pred().
+// How much longer than on a quiet workstation the program may take here: instrumented code
+// runs a few times slower, and on two busy cores a timer or a pool task can start seconds
+// late. KORVANE_TEST_TIME_SCALE overrides it. Only limits scale, never what a test expects.
+inline int timeScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int set = qEnvironmentVariableIntValue("KORVANE_TEST_TIME_SCALE", &ok);
+        if (ok && set > 0) {
+            return set;
+        }
+        int s = 1;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+        s *= 4;
+#endif
+        if (QThread::idealThreadCount() < 4) {
+            s *= 3;
+        }
+        return s;
+    }();
+    return scale;
+}
+
+// A limit for something the program does, scaled for the machine; what a test waits for
+// still ends the wait as soon as it happens.
+inline int scaled(int ms)
+{
+    return ms * timeScale();
+}
+
+// Spins the event loop until pred() holds or the time-out passes; returns pred(). The time-out
+// is a limit for a slow machine, not an expectation: it is scaled by timeScale().
 inline bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 {
+    const qint64 limit = qint64(timeoutMs) * timeScale();
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < timeoutMs) {
+    while (!pred() && t.elapsed() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return pred();
 }
 
-// Spins the event loop for the given time.
+// Spins the event loop for the given time, and at least once: on a busy machine the thread
+// may get the processor back only after the time has passed.
 inline void spinFor(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    } while (t.elapsed() < ms);
 }
 
 }  // namespace korvane::test

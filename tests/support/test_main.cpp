@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef _WIN32
+#include "platform/engine/icu_data.h"
+#endif
+
 #ifdef KORVANE_TEST_GUI
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
@@ -32,6 +36,18 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
+#ifdef _WIN32
+    // As the program does: zones and formats from the ICU data it carries, not the PC's;
+    // Qt's plug-ins from the program's folder.
+    if (!korvane::engine::loadIcuData(QStringLiteral(KORVANE_TEST_ICU_DATA))) {
+        return 1;
+    }
+    QCoreApplication::addLibraryPath(QStringLiteral(KORVANE_TEST_BUNDLE));
+    // Views are drawn by Qt Quick's software renderer: Wine has no Direct3D 11 it can use.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();

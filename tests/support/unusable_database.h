@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#ifdef _WIN32
+#include <QFileDevice>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <random>
 #include <stdexcept>
 
@@ -75,12 +79,27 @@ inline void writeBytes(const QString& path, const QByteArray& bytes, qint64 at =
     }
 }
 
+#ifdef _WIN32
+using mode_t = int;
+
+// Windows has only the read-only mark, and on files only.
+inline void setMode(const QString& path, mode_t mode)
+{
+    if (QFileInfo(path).isFile()) {
+        const auto writable = (mode & 0200) ? QFileDevice::WriteOwner : QFileDevice::Permissions();
+        if (!QFile::setPermissions(path, QFileDevice::ReadOwner | writable)) {
+            throw std::runtime_error("cannot change the mode");
+        }
+    }
+}
+#else
 inline void setMode(const QString& path, mode_t mode)
 {
     if (::chmod(QFile::encodeName(path).constData(), mode) != 0) {
         throw std::runtime_error("cannot change the mode");
     }
 }
+#endif
 
 // Lays out the profile `folder` with "plovest.sqlite" carrying the fault. The folder
 // becomes open to every user (except where the fault closes it), so that the case can
@@ -144,6 +163,13 @@ inline QByteArray contentAt(const QString& folder)
 // (of every thread) become "nobody" until the end of the scope. Files the scope must
 // reach need to be open to every user. ok() is false when the rights could not be given
 // up; the case then says so and is skipped.
+#ifdef _WIN32
+// Windows has no permission bits to give up rights to: the cases that need them are skipped.
+class PermissionBitsCount {
+public:
+    bool ok() const { return false; }
+};
+#else
 class PermissionBitsCount {
 public:
     PermissionBitsCount()
@@ -176,5 +202,6 @@ private:
     bool ok_ = false;
     bool dropped_ = false;
 };
+#endif
 
 }  // namespace korvane::test

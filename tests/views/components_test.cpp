@@ -127,9 +127,9 @@ Window {
                          &errors);
     ASSERT_TRUE(obj) << errors.toStdString();
     // The label arrives after the first layout, as a controller's texts do.
-    korvane::test::spinUntil([] { return false; }, 50);
+    korvane::test::spinFor(50);
     obj->setProperty("text", QStringLiteral("People today: 6"));
-    korvane::test::spinUntil([] { return false; }, 100);
+    korvane::test::spinFor(100);
     auto* button = obj->property("button").value<QQuickItem*>();
     ASSERT_TRUE(button);
     QQuickItem* label = nullptr;
@@ -448,7 +448,7 @@ Window {
     auto* window = qobject_cast<QQuickWindow*>(obj.get());
     ASSERT_TRUE(window);
     ASSERT_TRUE(korvane::test::spinUntil([&] { return window->isExposed(); }, 2000));
-    korvane::test::spinUntil([] { return false; }, 200);
+    korvane::test::spinFor(200);
     const QImage image = window->grabWindow();
     // Rows of dark ink inside an item's scene rectangle: the first and the last.
     auto inkRows = [&](const char* name) {
