@@ -342,6 +342,15 @@ DateTime DateTime::fromSqlText(QStringView text)
     return fromMicrosUtc(p.micros);
 }
 
+std::optional<DateTime> DateTime::fromIsoText(QStringView text)
+{
+    try {
+        return fromSqlText(text).toUtc();
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
 QString DateTime::toDisplayText() const
 {
     if (utc_) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
+#include <optional>
 
 namespace korvane::db {
 
@@ -42,6 +43,10 @@ public:
     // Reads either stored form (and the looser ISO 8601 texts of older files).
     // Throws DbError (Format) for a text that does not parse.
     static DateTime fromSqlText(QStringView text);
+    // An ISO 8601 text from elsewhere (a server's answer) as the UTC instant it names,
+    // at microsecond precision: further digits are cut, never rounded into the next
+    // second. A text without a zone is UTC. None for a text that does not parse.
+    static std::optional<DateTime> fromIsoText(QStringView text);
     // The text form of rows: "2024-03-05 07:08:09.010Z" (UTC) or without "Z" (local).
     QString toDisplayText() const;
 

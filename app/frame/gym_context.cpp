@@ -180,10 +180,13 @@ QString formatMinorUnits(qint64 minorUnits, const QString& currencyCode)
 
 // The patterns spell digits as [0-9]: only ASCII digits count, after the conversion
 // of Arabic-Indic digits; white space is removed beforehand with the Unicode notion.
-std::optional<qint64> parseAmountText(const QString& text, const QString& currencyCode)
+namespace {
+
+// The whole and fraction digits of an amount as parseAmountText reads it; none when
+// the text does not have that shape.
+std::optional<std::pair<QString, QString>> amountTextDigits(const QString& text, int d)
 {
     static const QRegularExpression shape(QStringLiteral("^([0-9]*)(?:\\.([0-9]+))?$"));
-    const int d = currencyDecimals(currencyCode);
     QString s = toWesternDigits(text.trimmed());
     s.replace(QChar(0x066B), QLatin1Char('.'));
     QString kept;
@@ -205,12 +208,12 @@ std::optional<qint64> parseAmountText(const QString& text, const QString& curren
     if (fraction.size() > d) {
         return std::nullopt;
     }
-    return readMinorUnits(whole, fraction, d);
+    return std::pair{whole, fraction};
 }
 
-std::optional<qint64> parseGroupedAmount(const QString& text, const QString& currencyCode)
+// The same for parseGroupedAmount, group separators removed.
+std::optional<std::pair<QString, QString>> groupedAmountDigits(const QString& text, int d)
 {
-    const int d = currencyDecimals(currencyCode);
     QString s = toWesternDigits(text.trimmed());
     s.replace(QChar(0x066C), QLatin1Char(','));
     s.replace(QChar(0x066B), QLatin1Char('.'));
@@ -233,7 +236,61 @@ std::optional<qint64> parseGroupedAmount(const QString& text, const QString& cur
     QString whole = m.captured(1);
     whole.remove(QLatin1Char(','));
     whole.remove(QLatin1Char('.'));
-    return readMinorUnits(whole, d == 0 ? QString() : m.captured(2), d);
+    return std::pair{whole, d == 0 ? QString() : m.captured(2)};
+}
+
+// Above the largest amount, also when the digits run past 64 bits.
+bool aboveLargest(const std::optional<std::pair<QString, QString>>& digits, int d)
+{
+    if (!digits) {
+        return false;
+    }
+    QString all = digits->first + digits->second.leftJustified(d, QLatin1Char('0'));
+    while (all.size() > 1 && all.startsWith(QLatin1Char('0'))) {
+        all.remove(0, 1);
+    }
+    const QString largest = QString::number(kLargestAmount);
+    return all.size() > largest.size() || (all.size() == largest.size() && all > largest);
+}
+
+}  // namespace
+
+std::optional<qint64> parseAmountText(const QString& text, const QString& currencyCode)
+{
+    const int d = currencyDecimals(currencyCode);
+    const auto digits = amountTextDigits(text, d);
+    if (!digits) {
+        return std::nullopt;
+    }
+    return readMinorUnits(digits->first, digits->second, d);
+}
+
+std::optional<qint64> parseGroupedAmount(const QString& text, const QString& currencyCode)
+{
+    const int d = currencyDecimals(currencyCode);
+    const auto digits = groupedAmountDigits(text, d);
+    if (!digits) {
+        return std::nullopt;
+    }
+    return readMinorUnits(digits->first, digits->second, d);
+}
+
+bool amountTextAboveLargest(const QString& text, const QString& currencyCode)
+{
+    const int d = currencyDecimals(currencyCode);
+    return aboveLargest(amountTextDigits(text, d), d);
+}
+
+bool groupedAmountAboveLargest(const QString& text, const QString& currencyCode)
+{
+    const int d = currencyDecimals(currencyCode);
+    return aboveLargest(groupedAmountDigits(text, d), d);
+}
+
+QString largestAmountMessage(const GymContext& ctx, const QString& currencyCode, bool english)
+{
+    return texts::largestAmountPrefix.pick(english) + ctx.formatMoney(kLargestAmount, currencyCode)
+           + texts::largestAmountSuffix.pick(english);
 }
 
 QString twoDigits(int n)

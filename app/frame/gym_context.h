@@ -43,6 +43,18 @@ std::optional<qint64> parseAmountText(const QString& text, const QString& curren
 // Amounts that may carry thousands separators.
 std::optional<qint64> parseGroupedAmount(const QString& text, const QString& currencyCode);
 
+// The largest amount every money field takes, in minor units: twelve digits, more than a
+// desk types for one sale, expense or day's cash, and far inside what SQLite's integers
+// and the server's JSON numbers (exact up to 2^53) hold, also summed over years.
+inline constexpr qint64 kLargestAmount = 999'999'999'999;
+// A text of the shape the parser above reads whose value is above kLargestAmount (also
+// one past 64 bits, which the parser reads as none).
+bool amountTextAboveLargest(const QString& text, const QString& currencyCode);
+bool groupedAmountAboveLargest(const QString& text, const QString& currencyCode);
+class GymContext;
+// "Enter an amount no larger than " + the largest amount as money in the currency + ".".
+QString largestAmountMessage(const GymContext& ctx, const QString& currencyCode, bool english);
+
 QString twoDigits(int n);
 // "YYYY-MM-DD" with the year unpadded.
 QString dateKey(const QDate& date);

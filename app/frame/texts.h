@@ -33,6 +33,10 @@ inline constexpr AppText signInPhoneInvalidPrefix{
     "رقم الهاتف غير صحيح. اكتبه كما هو على الهاتف، مثل ",
     "That phone number isn't valid. Type it as it appears on the phone, like "};
 
+// Every money field: an amount above the largest one, followed by it.
+inline constexpr AppText largestAmountPrefix{"اكتب مبلغاً لا يزيد على ", "Enter an amount no larger than "};
+inline constexpr AppText largestAmountSuffix{".", "."};
+
 // Plan audience chip.
 inline constexpr AppText audienceMale{"رجال", "Men"};
 inline constexpr AppText audienceFemale{"نساء", "Women"};

@@ -23,8 +23,8 @@ QString assetsRoot()
         }
     }
     // Outside the engine (tests, tools): the source tree.
-    const QByteArray source = qgetenv("KORVANE_SOURCE_DIR");
-    return source.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(source);
+    const QString source = qEnvironmentVariable("KORVANE_SOURCE_DIR");
+    return source.isEmpty() ? QDir::currentPath() : source;
 }
 
 const std::vector<FontLicence>& fontLicences()

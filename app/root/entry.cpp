@@ -13,7 +13,24 @@
 
 #include <atomic>
 
+#ifdef _WIN32
+#include <windows.h>
+#define KORVANE_APP_EXPORT __declspec(dllexport)
+#else
+#define KORVANE_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
 namespace {
+
+// Start-up cannot go on: the process ends with 1. On Windows the host runs the message
+// loop itself, which QCoreApplication::exit cannot end.
+void endWithFailure()
+{
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 1);
+#endif
+    QCoreApplication::exit(1);
+}
 
 // The start-up trace's steps that only the app sees: its first frame on screen once the
 // window shows, and the end of the start-up work.
@@ -65,7 +82,7 @@ public:
                 : nullptr;
         if (!view) {
             qCritical("korvane: the engine gave no view");
-            QCoreApplication::exit(1);
+            endWithFailure();
             return;
         }
         // Lives until the process ends.
@@ -83,14 +100,14 @@ QCoro::Task<> start()
     } catch (const std::exception& e) {
         // Start-up has no handling of its own: say why and end.
         qCritical("korvane: start-up failed: %s", e.what());
-        QCoreApplication::exit(1);
+        endWithFailure();
     }
 }
 
 }  // namespace
 
 // Arguments are accepted and ignored.
-extern "C" __attribute__((visibility("default"))) void korvane_app_main(int argc, const char* const* argv)
+extern "C" KORVANE_APP_EXPORT void korvane_app_main(int argc, const char* const* argv)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);

@@ -2,6 +2,8 @@
 // Strict readers for server JSON: a required key must be present with its JSON
 // type, a default applies only to an absent or null key, numbers keep their
 // integer part. Failures raise FormatError, never ApiException.
+#include "app/database/date_time.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -105,12 +107,14 @@ inline bool boolOr(const QJsonObject& o, const char* key, bool def)
 }
 
 // An ISO-8601 text as a UTC instant; none when it does not parse or when its offset carries
-// it out of the years 1 to 9999, which have no written form to store or send back.
+// it out of the years 1 to 9999, which have no written form to store or send back. A
+// QDateTime holds milliseconds: finer digits are cut, never rounded into the next second.
 inline std::optional<QDateTime> utcInstant(const QString& text)
 {
-    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid()) return std::nullopt;
-    QDateTime utc = dt.toUTC();
+    const std::optional<db::DateTime> at = db::DateTime::fromIsoText(text);
+    if (!at) return std::nullopt;
+    const QDateTime utc = at->toQDateTime();
+    if (!utc.isValid()) return std::nullopt;
     const int year = utc.date().year();
     if (year < 1 || year > 9999) return std::nullopt;
     return utc;

@@ -210,4 +210,31 @@ TEST_F(CashBookScreenTest, TheCountedTextStaysAcrossDaysAndIsReadAgainstEachTota
     EXPECT_TRUE(count.value("staff").toList().isEmpty());
 }
 
+// What the desk types in the counted field: a sign or letters leave the neutral prompt
+// (an unreadable count is never an error); a figure past the largest amount names it.
+TEST_F(CashBookScreenTest, ACountedFigureThatCannotBeComparedSaysSo)
+{
+    api.days.insert(QStringLiteral("2026-03-14"),
+                    {{"data", QJsonArray{entry("expense", -2500, 1)}}, {"meta", QJsonObject{{"total", -2500}}}});
+    book.attach(*c);
+    ASSERT_EQ(settledMode(), QStringLiteral("rows"));
+    const QString prompt = QStringLiteral("Enter the counted amount to see the difference.");
+    const QString largest = QStringLiteral("Enter an amount no larger than SYP 999,999,999,999.");
+    const struct {
+        const char* typed;
+        QString text;
+    } cases[] = {
+        {"-5000", prompt},
+        {"abc", prompt},
+        {"1234567890123456789", largest},
+        {"12345678901234567890", largest},
+        {"0", QStringLiteral("Over by SYP 2,500")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        book.setCountedText(QString::fromLatin1(k.typed));
+        EXPECT_EQ(book.count().value("status").toMap().value("text").toString(), k.text);
+    }
+}
+
 }  // namespace

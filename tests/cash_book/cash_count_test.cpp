@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -63,6 +65,17 @@ TEST(CashCount, StatusComparesTheCountedAmountWithTheDayTotal)
         {"letters", "abc", 0, "SYP", "info", "muted",
          QStringLiteral("Enter the counted amount to see the difference.")},
         {"too many decimals", "12.345", 1250, "USD", "info", "muted",
+         QStringLiteral("Enter the counted amount to see the difference.")},
+        // Past the largest amount: named, never compared (nineteen digits against a negative
+        // total ran past 64 bits).
+        {"nineteen digits", "1234567890123456789", -2500, "SYP", "error-circle", "danger",
+         QStringLiteral("Enter an amount no larger than SYP 999,999,999,999.")},
+        {"twenty digits", "12345678901234567890", 0, "SYP", "error-circle", "danger",
+         QStringLiteral("Enter an amount no larger than SYP 999,999,999,999.")},
+        {"the largest against a negative day", "999,999,999,999", -2500, "SYP", "error-circle", "warning",
+         QStringLiteral("Over by SYP 1,000,000,002,499")},
+        // A total near the most negative integer leaves no difference to show.
+        {"a total no till holds", "999,999,999,999", std::numeric_limits<qint64>::min() + 5, "SYP", "info", "muted",
          QStringLiteral("Enter the counted amount to see the difference.")},
     };
     for (const Case& k : cases) {

@@ -160,6 +160,22 @@ TEST_F(ExpensesScreenTest, RowsCarryTheirSyncMarkAndTheTotalsOneLinePerCurrency)
     EXPECT_TRUE(spinUntil([&] { return screen.rows().size() == 5; }));
 }
 
+// A row stored with an empty currency (an older desk or a pull wrote "") is in the gym's
+// currency like a row without one: no total line of its own, no two decimals.
+TEST_F(ExpensesScreenTest, AnEmptyCurrencyCountsInTheGymsCurrency)
+{
+    add("e-syp", 1000, db::ExpenseCategory::rent, "SYP", 3);
+    add("e-blank", 500, db::ExpenseCategory::other, "", 4);
+    const QSet<QString> tables{QStringLiteral("expenses")};
+    await(database->customUpdate(QStringLiteral("UPDATE expenses SET currency = '' WHERE id = 'e-blank'"), {}, tables));
+    ExpensesController screen;
+    screen.attach(*c);
+    ASSERT_TRUE(settled(screen));
+    ASSERT_EQ(screen.mode(), QStringLiteral("rows"));
+    EXPECT_EQ(column(screen.rows(), "amount"), (QStringList{"SYP 500", "SYP 1,000"}));
+    EXPECT_EQ(screen.totals(), QStringList{"SYP 1,500"});
+}
+
 TEST_F(ExpensesScreenTest, OnlyTheOwnerOpensARow)
 {
     ExpensesController screen;

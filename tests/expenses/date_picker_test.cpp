@@ -127,5 +127,38 @@ TEST(DatePicker, TypedDatesFollowTheRange)
     EXPECT_EQ(model.month(), 5);  // the grid shows the typed day's month
 }
 
+// A refused date is told what is wrong with it: a typed day/month/year that the calendar
+// does not have is not sent back to the form it already follows.
+TEST(DatePicker, ARefusedTypedDateSaysWhatIsWrong)
+{
+    CalendarPickerModel model;
+    const GymContext english(QStringLiteral("en"), DigitSetting::western, QStringLiteral("UTC"));
+    model.setContext(english);
+    model.open(pickCalendarDate(at(2025, 6, 15), at(2026, 1, 3), at(2026, 6, 15), QString(), CalendarEntryMode::input));
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"31/02/2026", "There is no day 31 in February 2026."},
+        {"29/02/2025", "There is no day 29 in February 2025."},
+        {"0/03/2026", "There is no day 0 in March 2026."},
+        {"12/13/2026", "There is no month 13: months run from 1 to 12."},
+        {"16/06/2026", "Pick a date from Jun 15, 2025 to Jun 15, 2026."},
+        {"2026-05-01", "Type the date as dd/mm/yyyy."},
+        {"1/1/26", "Type the date as dd/mm/yyyy."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_FALSE(model.typeDate(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(model.inputError(), QString::fromLatin1(c.message));
+        EXPECT_EQ(model.selectedIso(), QStringLiteral("2026-01-03"));
+    }
+
+    const GymContext arabic(QStringLiteral("ar"), DigitSetting::eastern, QStringLiteral("UTC"));
+    model.setContext(arabic);
+    EXPECT_FALSE(model.typeDate(QString::fromUtf8("٣١/٠٢/٢٠٢٦")));
+    EXPECT_EQ(model.inputError(), QString::fromUtf8("لا يوجد يوم ٣١ في ") + arabic.formatMonthYear(2026, 2) + ".");
+}
+
 }  // namespace
 }  // namespace korvane::frame

@@ -133,6 +133,41 @@ TEST_F(ExpenseForm, AmountsAreReadInTheFormsCurrency)
     }
 }
 
+// An amount past the largest one is refused with that largest amount, in the form's
+// currency, also when its digits run past 64 bits; the largest itself is stored.
+TEST_F(ExpenseForm, AnAmountPastTheLargestNamesIt)
+{
+    struct Case {
+        const char* typed;
+        const char* currency;
+        const char* message;  // nullptr: stored
+    };
+    const Case cases[] = {
+        {"1,000,000,000,000", "SYP", "Enter an amount no larger than SYP 999,999,999,999."},
+        {"12345678901234567890", "SYP", "Enter an amount no larger than SYP 999,999,999,999."},
+        {"999,999,999,999", "SYP", nullptr},
+        {"10000000000", "USD", "Enter an amount no larger than $9,999,999,999.99."},
+        {"9,999,999,999.99", "USD", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + " " + k.currency);
+        make(k.currency);
+        form->openNew();
+        fill(QString::fromUtf8(k.typed), QStringLiteral("rent"));
+        await(form->save());
+        const QList<db::ExpenseRow> rows = expenses();
+        if (k.message) {
+            EXPECT_EQ(form->amountError(), QString::fromUtf8(k.message));
+            EXPECT_TRUE(rows.isEmpty());
+            EXPECT_TRUE(ops().isEmpty());
+        } else {
+            EXPECT_EQ(form->amountError(), QString());
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0].amount, frame::kLargestAmount);
+        }
+    }
+}
+
 TEST_F(ExpenseForm, ChecksComeFirstAndBothShowAtOnce)
 {
     make();

@@ -206,19 +206,28 @@ TEST_F(CheckinFlow, FrozenAndExpiringMembers)
 {
     addMember(QStringLiteral("f"), QStringLiteral("1"), QStringLiteral("Frozen"));
     addSubscription(QStringLiteral("sf"), QStringLiteral("f"), now().addMicros(-kDay), now().addMicros(20 * kDay));
-    addSubscription(QStringLiteral("sf2"), QStringLiteral("f"), now().addMicros(20 * kDay), now().addMicros(50 * kDay));
     addFreeze(QStringLiteral("fz"), QStringLiteral("sf"));
     addMember(QStringLiteral("e"), QStringLiteral("2"), QStringLiteral("Expiring"));
     addSubscription(QStringLiteral("se"), QStringLiteral("e"), now().addMicros(-kDay), now().addMicros(kDay));
+    // A renewal sold ahead replaces the frozen subscription as the current one: the freeze
+    // left on the one it replaced does not keep the member out.
+    addMember(QStringLiteral("r"), QStringLiteral("3"), QStringLiteral("Renewed"));
+    addSubscription(QStringLiteral("sr"), QStringLiteral("r"), now().addMicros(-kDay), now().addMicros(20 * kDay));
+    addSubscription(QStringLiteral("sr2"), QStringLiteral("r"), now().addMicros(20 * kDay), now().addMicros(50 * kDay));
+    addFreeze(QStringLiteral("fr"), QStringLiteral("sr"));
 
     const members::CheckinOutcome frozen = scan(QStringLiteral("f"));
     EXPECT_EQ(frozen.result, CheckinResult::frozen);
     EXPECT_EQ(scan(QStringLiteral("e")).result, CheckinResult::allowed);
+    advance(1000);
+    EXPECT_EQ(scan(QStringLiteral("r")).result, CheckinResult::allowed);
     const QList<db::CheckinRow> rows = checkinRows();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].memberId, QStringLiteral("f"));
     EXPECT_EQ(rows[0].subscriptionId, QStringLiteral("sf"));
     EXPECT_EQ(rows[0].result, CheckinResult::frozen);
+    EXPECT_EQ(rows[2].memberId, QStringLiteral("r"));
+    EXPECT_EQ(rows[2].subscriptionId, QStringLiteral("sr2"));
 }
 
 TEST_F(CheckinFlow, UpcomingMemberLetInAsAnException)

@@ -281,7 +281,7 @@ TEST_F(MembersPhotosRun, SixtyOnePhotosTakeTwoRuns)
     EXPECT_EQ(cachedFiles().size(), 61);
 }
 
-TEST_F(MembersPhotosRun, RefusalsAreCountedGivenUpRowsStayAndUnknownMembersAreDropped)
+TEST_F(MembersPhotosRun, RefusalsAreCountedTheFifthAndUnknownMembersDropTheRow)
 {
     const QString notJpeg = QDir(picked).filePath(QStringLiteral("notes.jpg"));
     writeFile(notJpeg, "plain text, not a picture");
@@ -298,9 +298,8 @@ TEST_F(MembersPhotosRun, RefusalsAreCountedGivenUpRowsStayAndUnknownMembersAreDr
     const QString refused = QStringLiteral("The photo must be a JPEG picture.");
     const Case cases[] = {
         {"a refused picture is counted", "seed-m1", false, 0, {}, true, 1, refused},
-        {"the fifth refusal keeps the row", "seed-m2", false, 4, QStringLiteral("earlier"), true, 5, refused},
-        {"a given-up row is not sent again", "seed-m1", true, 5, QStringLiteral("earlier"), true, 5,
-         QStringLiteral("earlier")},
+        {"the fourth refusal keeps the row", "seed-m2", false, 3, QStringLiteral("earlier"), true, 4, refused},
+        {"the fifth refusal drops the row", "seed-m2", false, 4, QStringLiteral("earlier"), false, 0, {}},
         {"an unknown member drops the row", "m-ghost", true, 2, QStringLiteral("earlier"), false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -327,10 +326,38 @@ TEST_F(MembersPhotosRun, RefusalsAreCountedGivenUpRowsStayAndUnknownMembersAreDr
     }
 }
 
-TEST_F(MembersPhotosRun, ANewPictureStartsAGivenUpPhotoAgain)
+// The fifth refusal gives the row up: the member's server photo is cached again, and a
+// photo still waiting on the member comes back to the queue with no attempts counted.
+TEST_F(MembersPhotosRun, AGivenUpPhotoLeavesTheQueueAndComesBackWithNoAttempts)
+{
+    const QString url = serverPhotoUrl();
+    const QString notJpeg = QDir(picked).filePath(QStringLiteral("notes.jpg"));
+    writeFile(notJpeg, "plain text, not a picture");
+    // seed-m1 has a photo on the server; seed-m2 has none yet.
+    insertMember(QStringLiteral("seed-m1"), notJpeg, url, QStringLiteral("2026-03-01T08:00:00.000Z"));
+    queue(QStringLiteral("seed-m1"), notJpeg, 4, QStringLiteral("earlier"));
+    insertMember(QStringLiteral("seed-m2"), notJpeg);
+    queue(QStringLiteral("seed-m2"), notJpeg, 4, QStringLiteral("earlier"));
+
+    await(uploader->run());
+    EXPECT_FALSE(queued(QStringLiteral("seed-m1")).has_value());
+    EXPECT_FALSE(queued(QStringLiteral("seed-m2")).has_value());
+    EXPECT_EQ(member(QStringLiteral("seed-m1"))->photoCachedPath,
+              QDir(cache).absoluteFilePath("seed-m1-1772352000000.jpg"));
+    EXPECT_EQ(member(QStringLiteral("seed-m2"))->photoLocalPath, notJpeg);
+
+    await(uploader->run());
+    const std::optional<db::PhotoUploadRow> again = queued(QStringLiteral("seed-m2"));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->attempts, 1);  // queued at 0, refused once more
+    EXPECT_EQ(again->localPath, notJpeg);
+}
+
+// Another picture takes the place of the queued one; the row keeps its count.
+TEST_F(MembersPhotosRun, ANewPictureReplacesTheQueuedOneAndKeepsItsAttempts)
 {
     insertMember(QStringLiteral("seed-m1"), pickedJpeg(QStringLiteral("first.jpg")));
-    queue(QStringLiteral("seed-m1"), QDir(picked).filePath(QStringLiteral("first.jpg")), 5, QStringLiteral("refused"));
+    queue(QStringLiteral("seed-m1"), QDir(picked).filePath(QStringLiteral("first.jpg")), 3, QStringLiteral("refused"));
 
     MemberEditInput input;
     input.name = QStringLiteral("Member seed-m1");
@@ -339,8 +366,8 @@ TEST_F(MembersPhotosRun, ANewPictureStartsAGivenUpPhotoAgain)
     const std::optional<db::PhotoUploadRow> row = queued(QStringLiteral("seed-m1"));
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->localPath, input.photoPath);
-    EXPECT_EQ(row->attempts, 0);
-    EXPECT_EQ(row->lastError, std::nullopt);
+    EXPECT_EQ(row->attempts, 3);
+    EXPECT_EQ(row->lastError, QStringLiteral("refused"));
 
     await(uploader->run());
     EXPECT_FALSE(queued(QStringLiteral("seed-m1")).has_value());

@@ -136,6 +136,40 @@ TEST(MembersViewsCheckinKiosk, SettingsButtonLeadsTheCheckinRoleToSettingsAndSig
     EXPECT_TRUE(QRectF(0, 0, desk.view->width(), desk.view->height()).contains(at));
 }
 
+// The hidden reader field keeps the focus on the check-in tab, but a click on the side
+// menu leaves for the tab clicked, the first time.
+TEST(MembersViewsCheckinKiosk, TheSideMenuAnswersTheFirstClickWhileTheReaderHasTheFocus)
+{
+    SignedInApp desk(UserRole::owner);
+    ASSERT_EQ(desk.view->status(), QQuickView::Ready);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.view.get()));
+    desk.view->requestActivate();
+    const struct {
+        const char* item;
+        const char* location;
+    } cases[] = {{"Members", "/members"}, {"Accounts", "/accounts"}, {"Settings", "/settings"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        desk.app->controller->router()->go(QStringLiteral("/checkin"));
+        QQuickItem* reader = nullptr;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                reader = desk.named("reader-input");
+                return reader && reader->hasActiveFocus();
+            },
+            3000));
+        QQuickItem* item = desk.button(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        // A person's click: the button stays down for a moment before it is let go.
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(desk.view.get(), Qt::LeftButton, {}, at);
+        test::spinFor(150);
+        QTest::mouseRelease(desk.view.get(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(test::spinUntil([&] { return desk.location() == QLatin1String(c.location); }, 3000))
+            << qPrintable(desk.location());
+    }
+}
+
 TEST(MembersViewsCheckinKiosk, OwnerAndStaffHaveNoSettingsButtonOnTheCheckinScreen)
 {
     for (const UserRole role : {UserRole::owner, UserRole::staff}) {

@@ -152,6 +152,43 @@ TEST(MembersViewsDropIn, CustomAmountAndFailedWrite)
     EXPECT_EQ(sheet.recorded[0].amount, 0);
 }
 
+// Each refused amount says what is wrong and records nothing; one past the largest amount
+// names it, also when its digits run past 64 bits.
+TEST(MembersViewsDropIn, ARefusedAmountSaysWhyAndRecordsNothing)
+{
+    const QString largest = QStringLiteral("Enter an amount no larger than SYP 999,999,999,999.");
+    const QString invalid = QStringLiteral("Enter a valid amount.");
+    const struct {
+        const char* typed;
+        QString message;  // empty: recorded
+        qint64 amount;
+    } cases[] = {
+        {"", invalid, 0},
+        {"abc", invalid, 0},
+        {"-5000", invalid, 0},
+        {"1.5", invalid, 0},  // the pound has no decimals
+        {"1000000000000", largest, 0},
+        {"123456789012345", largest, 0},
+        {"12345678901234567890", largest, 0},
+        {"999,999,999,999", QString(), 999'999'999'999},
+        {"٧٥٠", QString(), 750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Sheet sheet({plan(1, "Day", db::PlanAudience::all, 500)}, true);
+        sheet.form.chooseGender(0);
+        sheet.form.setAmountText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(test::await(sheet.form.save()), c.message.isEmpty());
+        EXPECT_EQ(sheet.form.amountError(), c.message);
+        if (c.message.isEmpty()) {
+            ASSERT_EQ(sheet.recorded.size(), 1);
+            EXPECT_EQ(sheet.recorded[0].amount, c.amount);
+        } else {
+            EXPECT_TRUE(sheet.recorded.isEmpty());
+        }
+    }
+}
+
 // The sheet stays on the check-in screen between openings: each opening is a form of
 // its own, and a recording ends on the opening it started in.
 TEST(MembersViewsDropIn, EveryOpeningRecordsAndAnOlderRecordingLeavesALaterOneAlone)

@@ -390,6 +390,8 @@ TEST(ModelInstants, ReadWithinTheYearsOneTo9999InUtc)
     const Case cases[] = {
         {"0001-01-01T00:00:00Z", true},      {"9999-12-31T23:59:59.999Z", true},   {"9999-12-31T20:00:00-03:00", true},
         {"0001-01-01T05:00:00+05:00", true}, {"9999-12-31T23:30:00-05:00", false}, {"0001-01-01T00:30:00+05:00", false},
+        // Digits past the millisecond are cut, never rounded into the next second (or year).
+        {"9999-12-31T23:59:59.9999995Z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -397,6 +399,7 @@ TEST(ModelInstants, ReadWithinTheYearsOneTo9999InUtc)
         if (c.reads) {
             const WhatsAppLink read = WhatsAppLink::fromJson(link);
             EXPECT_EQ(WhatsAppLink::fromJson(read.toJson()), read);
+            EXPECT_EQ(read.expiresAt.time().second(), QString::fromLatin1(c.text).mid(17, 2).toInt());
         } else {
             EXPECT_THROW(WhatsAppLink::fromJson(link), FormatError);
         }

@@ -142,14 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                   MS::active,
                   "a",
                   20},
-        // A frozen member must not get in through a renewal sold ahead.
-        StateCase{"FrozenRunningWithPreSoldRenewal",
+        // A renewal sold ahead is the current subscription; an open freeze left on the
+        // one it replaced does not freeze the member.
+        StateCase{"FreezeOnReplacedSubscriptionIgnored",
                   2,
                   {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},
                   {freeze("a")},
-                  MS::frozen,
-                  "a",
-                  std::nullopt},
+                  MS::active,
+                  "b",
+                  50},
         StateCase{"ResumedRunningWithPreSoldRenewal",
                   2,
                   {sub("a", -10 * D, 20 * D), sub("b", 20 * D, 50 * D)},

@@ -164,6 +164,33 @@ TEST(PlanEditorChecks, PriceInputAndReadingFollowTheCurrencysDecimals)
     }
 }
 
+// A plan's price is a money field like the others: one past the largest amount names it
+// and nothing is sent.
+TEST(PlanEditorChecks, APricePastTheLargestNamesIt)
+{
+    const struct {
+        const char* typed;
+        const char* message;  // nullptr: sent
+    } cases[] = {
+        {"1000000000000", "Enter an amount no larger than SYP 999,999,999,999."},
+        {"12345678901234567890", "Enter an amount no larger than SYP 999,999,999,999."},
+        {"999999999999", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EditorRig rig;
+        rig.editor.begin(std::nullopt);
+        rig.editor.setNameText(QStringLiteral("Month"));
+        rig.editor.setPriceText(QString::fromLatin1(c.typed));
+        await(rig.editor.save());
+        EXPECT_EQ(rig.editor.priceError(), c.message ? QString::fromLatin1(c.message) : QString());
+        ASSERT_EQ(rig.created.size(), c.message ? 0 : 1);
+        if (!c.message) {
+            EXPECT_EQ(rig.created[0].price, frame::kLargestAmount);
+        }
+    }
+}
+
 TEST(PlanEditorSave, ServerComplaintsGoUnderTheirFieldsOrAboveTheButtons)
 {
     using server::ApiErrorCode;

@@ -350,6 +350,45 @@ TEST_F(SaleFormTest, CustomAmountsAreReadOrRefused)
     EXPECT_EQ(written().subscriptions.size(), 0);
 }
 
+// A custom amount that cannot be sold never reaches the confirmation and writes nothing;
+// one past the largest amount names it.
+TEST_F(SaleFormTest, ARefusedCustomAmountSaysWhyAndAsksNothing)
+{
+    load({plan(1, 1000, 30)});
+    form.setCustomPrice(true);
+    const QString largest = QStringLiteral("Enter an amount no larger than SYP 999,999,999,999.");
+    const QString invalid = QStringLiteral("Enter a valid amount in the gym currency.");
+    const struct {
+        const char* typed;
+        QString message;
+    } cases[] = {
+        {"", invalid},
+        {"abc", invalid},
+        {"1.5", invalid},
+        {"1000000000000", largest},
+        {"123456789012345", largest},
+        {"12345678901234567890", largest},
+        {"٩٩٩٬٩٩٩٬٩٩٩٬٩٩٩٬٩٩٩", largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.setAmountText(QString::fromUtf8(c.typed));
+        QSignalSpy asks(&form, &SubscriptionFormController::confirmRequested);
+        form.continueSale();
+        EXPECT_EQ(asks.count(), 0);
+        EXPECT_EQ(form.amountError(), c.message);
+    }
+    // The largest amount itself is sold.
+    form.setAmountText("999999999999");
+    QSignalSpy receipts(&form, &SubscriptionFormController::receiptRequested);
+    form.continueSale();
+    EXPECT_TRUE(form.amountError().isEmpty());
+    confirm(receipts);
+    ASSERT_EQ(receipts.count(), 1);
+    EXPECT_EQ(payment(receipts.first().first().toString()).amount, 999'999'999'999);
+    EXPECT_EQ(written().subscriptions.size(), 1);
+}
+
 TEST_F(SaleFormTest, TappingAPlanRefillsTheCustomAmountOnlyWhileTheSwitchIsOn)
 {
     load({plan(1, 1000, 30), plan(2, 2500, 60)});

@@ -317,6 +317,24 @@ TEST_F(SyncPull, AnImpossibleDateOrTimeFailsThePage)
     }
 }
 
+// Pulled instants keep the microseconds the server has: the desk's own rows come back as
+// it wrote them, and a sold subscription keeps its exact length.
+TEST_F(SyncPull, InstantsKeepTheirMicroseconds)
+{
+    servePages({page(QJsonObject{
+        {"subscriptions",
+         QJsonArray{obj(R"({"id":"s1","member_id":"m1","plan_id":3,"price_paid":90,"list_price":90,
+             "starts_at":"2026-03-01T08:00:05.832641Z","ends_at":"2026-03-31T08:00:05.832641Z","status":"active"})")}},
+        {"payments", QJsonArray{obj(R"({"id":"p1","amount":90,"paid_at":"2026-12-31T23:59:59.999995Z"})")}},
+        {"checkins",
+         QJsonArray{obj(R"({"id":"c1","member_id":"m1","checked_in_at":"2026-12-31T23:59:59.99999951Z"})")}}})});
+    ASSERT_TRUE(await(engine->runSync()).ok);
+    EXPECT_EQ(cells(QStringLiteral("SELECT s.starts_at AS c0, s.ends_at AS c1, p.paid_at AS c2, c.checked_in_at AS c3 "
+                                   "FROM subscriptions s, payments p, checkins c")),
+              (QStringList{"2026-03-01T08:00:05.832641Z", "2026-03-31T08:00:05.832641Z",
+                           "2026-12-31T23:59:59.999995Z", "2026-12-31T23:59:59.999999Z"}));
+}
+
 TEST_F(SyncPull, AnUnreadablePageStoresNothing)
 {
     api.onPull = [&](const std::optional<QString>&) {

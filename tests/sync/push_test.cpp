@@ -196,6 +196,44 @@ TEST_F(SyncPush, AcceptedOperationsWriteTheServerEchoIntoTheirRows)
     }
 }
 
+// The desk writes microseconds; the server's echo of them must come back unchanged, and
+// digits beyond the microsecond are cut, never rounded into the next second.
+TEST_F(SyncPush, EchoedInstantsKeepTheirMicroseconds)
+{
+    addLocalRows(*this);
+    const struct {
+        const char* sent;
+        const char* stored;
+    } cases[] = {
+        {"2026-03-01T08:00:05.832641Z", "2026-03-01T08:00:05.832641Z"},
+        {"2026-12-31T23:59:59.999995Z", "2026-12-31T23:59:59.999995Z"},
+        {"2026-12-31T23:59:59.9999999Z", "2026-12-31T23:59:59.999999Z"},
+        {"2026-03-02T02:59:59.000250+03:00", "2026-03-01T23:59:59.000250Z"},
+        {"2026-03-01T08:00:05.5Z", "2026-03-01T08:00:05.500Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const QStringList ids = addOps({{"subscription.create", R"({"id":"s1","payment":{"id":"p1"}})"},
+                                        {"checkin.create", R"({"id":"c1"})"}});
+        const QString sent = QString::fromLatin1(c.sent);
+        api.onPush = [&](const QJsonObject&) {
+            const QJsonObject sale{{"starts_at", sent}, {"ends_at", sent}, {"payment", QJsonObject{{"paid_at", sent}}}};
+            return QJsonObject{
+                {"results", QJsonArray{QJsonObject{{"op_id", ids[0]}, {"status", "applied"}, {"adjusted", sale}},
+                                       QJsonObject{{"op_id", ids[1]},
+                                                   {"status", "applied"},
+                                                   {"adjusted", QJsonObject{{"checked_in_at", sent}}}}}},
+                {"server_time", api.timeText()}};
+        };
+        ASSERT_TRUE(await(engine->runSync()).ok);
+        const QString stored = QString::fromLatin1(c.stored);
+        EXPECT_EQ(cells("SELECT s.starts_at AS c0, s.ends_at AS c1, p.paid_at AS c2, c.checked_in_at AS c3 "
+                        "FROM subscriptions s, payments p, checkins c WHERE s.id = 's1' AND p.id = 'p1' "
+                        "AND c.id = 'c1'"),
+                  (QStringList{stored, stored, stored, stored}));
+    }
+}
+
 TEST_F(SyncPush, DuplicateIsAppliedUnknownIdsIgnoredUnansweredStayPending)
 {
     exec(

@@ -1,5 +1,6 @@
 #include "app/accounts/data/expenses_list.h"
 
+#include "app/accounts/data/expenses_repository.h"
 #include "app/frame/frame_providers.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ QMap<QString, qint64> periodExpenseTotals(const QList<db::ExpenseRow>& rows, con
 {
     QMap<QString, qint64> totals;
     for (const db::ExpenseRow& row : rows) {
-        totals[row.currency.value_or(gymCurrency)] += row.amount;
+        totals[expenseCurrency(row.currency, gymCurrency)] += row.amount;
     }
     return totals;
 }

@@ -50,7 +50,7 @@ private:
 };
 extern const frame::Provider<ExpensesListState> expensesListProvider;
 
-// Minor units per currency code; a row without a currency counts in the gym's.
+// Minor units per currency code; a row without a currency (none or "") counts in the gym's.
 QMap<QString, qint64> periodExpenseTotals(const QList<db::ExpenseRow>& rows, const QString& gymCurrency);
 // The gym's currency first when it has a total, then the others by code.
 QStringList expenseTotalsOrder(const QMap<QString, qint64>& totals, const QString& gymCurrency);

@@ -83,13 +83,21 @@ QVariantMap CashCountStatus::toMap() const
 CashCountStatus cashCountStatus(const QString& countedText, qint64 total, const QString& currency,
                                 const frame::GymContext& ctx, bool english)
 {
+    // A figure past the largest amount is not compared: the line names the largest.
+    if (frame::groupedAmountAboveLargest(countedText, currency)) {
+        return {.icon = QStringLiteral("error-circle"),
+                .text = frame::largestAmountMessage(ctx, currency, english),
+                .color = QStringLiteral("danger")};
+    }
     const std::optional<qint64> counted = frame::parseGroupedAmount(countedText, currency);
-    if (!counted) {
+    qint64 difference = 0;
+    // The server's total is only read, not bounded: a difference past 64 bits (a total
+    // near the most negative integer) has no figure to show either.
+    if (!counted || __builtin_sub_overflow(*counted, total, &difference)) {
         return {.icon = QStringLiteral("info"),
                 .text = cashtx::countPrompt.pick(english),
                 .color = QStringLiteral("muted")};
     }
-    const qint64 difference = *counted - total;
     if (difference == 0) {
         return {.icon = QStringLiteral("check-circle"),
                 .text = cashtx::countMatches.pick(english),

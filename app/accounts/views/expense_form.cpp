@@ -249,8 +249,11 @@ QCoro::Task<> ExpenseFormController::save()
     const bool en = english();
     const QString code = currency();
     const std::optional<qint64> amount = frame::parseGroupedAmount(amountText_, code);
-    const bool amountOk = amount && *amount > 0;
-    amountError_ = amountOk ? QString() : texts::expenseAmountInvalid.pick(en);
+    const bool tooLarge = frame::groupedAmountAboveLargest(amountText_, code);
+    const bool amountOk = amount && *amount > 0 && !tooLarge;
+    amountError_ = tooLarge   ? frame::largestAmountMessage(context(), code, en)
+                   : amountOk ? QString()
+                              : texts::expenseAmountInvalid.pick(en);
     categoryError_ = !category_;
     emit changed();
     const std::optional<qint64> user = ports_.userId ? ports_.userId() : std::nullopt;

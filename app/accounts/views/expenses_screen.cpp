@@ -62,7 +62,7 @@ ExpenseTileView expenseTileView(const db::ExpenseRow& row, const QString& gymCur
             .icon = accountsviews::expenseCategoryIcon(row.category),
             .title = accountsviews::expenseCategoryLabel(row.category, english),
             .subtitle = subtitle.join(QStringLiteral(" · ")),
-            .amount = ctx.formatMoney(row.amount, row.currency.value_or(gymCurrency)),
+            .amount = ctx.formatMoney(row.amount, expenseCurrency(row.currency, gymCurrency)),
             .waitingToSync = !row.syncedAt.has_value()};
 }
 

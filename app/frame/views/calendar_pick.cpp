@@ -6,6 +6,8 @@
 #include "app/frame/views/app_scope.h"
 #include "app/frame/views/calendar_grid.h"
 
+#include <QRegularExpression>
+
 namespace korvane::frame {
 
 namespace {
@@ -19,7 +21,14 @@ constexpr AppText showCalendarText{"اختر من التقويم", "Pick from th
 constexpr AppText dateFieldText{"التاريخ", "Date"};
 constexpr AppText dateHintText{"يوم/شهر/سنة", "dd/mm/yyyy"};
 constexpr AppText badDateText{"اكتب التاريخ بالشكل يوم/شهر/سنة.", "Type the date as dd/mm/yyyy."};
-constexpr AppText outOfRangeText{"هذا التاريخ خارج المدى المسموح.", "This date is out of range."};
+// A typed date in the right form that the calendar does not have.
+constexpr AppText noSuchMonthPrefix{"لا يوجد شهر ", "There is no month "};
+constexpr AppText noSuchMonthSuffix{"؛ الأشهر من 1 إلى 12.", ": months run from 1 to 12."};
+constexpr AppText noSuchDayPrefix{"لا يوجد يوم ", "There is no day "};
+constexpr AppText noSuchDayMiddle{" في ", " in "};
+// A typed date outside the days the picker offers, followed by the first and last.
+constexpr AppText outOfRangePrefix{"اختر تاريخاً من ", "Pick a date from "};
+constexpr AppText outOfRangeMiddle{" إلى ", " to "};
 
 bool pickerInEnglish(const QString& language)
 {
@@ -205,11 +214,23 @@ bool CalendarPickerModel::typeDate(const QString& text)
 {
     const bool en = pickerInEnglish(ctx_.locale());
     // One or two digits for the day and the month.
-    const QDate day = QDate::fromString(toWesternDigits(text.trimmed()), QStringLiteral("d/M/yyyy"));
-    if (!day.isValid()) {
+    static const QRegularExpression shape(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = shape.match(toWesternDigits(text.trimmed()));
+    const int dayOfMonth = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int year = m.captured(3).toInt();
+    const QDate day = m.hasMatch() ? QDate(year, month, dayOfMonth) : QDate();
+    const auto digits = [this](int n) { return ctx_.localizeDigits(QString::number(n)); };
+    if (!m.hasMatch()) {
         inputError_ = badDateText.pick(en);
+    } else if (month < 1 || month > 12) {
+        inputError_ = noSuchMonthPrefix.pick(en) + digits(month) + ctx_.localizeDigits(noSuchMonthSuffix.pick(en));
+    } else if (!day.isValid()) {
+        inputError_ = noSuchDayPrefix.pick(en) + digits(dayOfMonth) + noSuchDayMiddle.pick(en)
+                      + ctx_.formatMonthYear(year, month) + QStringLiteral(".");
     } else if (!selectable(day)) {
-        inputError_ = outOfRangeText.pick(en);
+        inputError_ = outOfRangePrefix.pick(en) + ctx_.formatCalendarDate(request_.first) + outOfRangeMiddle.pick(en)
+                      + ctx_.formatCalendarDate(request_.last) + QStringLiteral(".");
     } else {
         inputError_.clear();
         selected_ = day;

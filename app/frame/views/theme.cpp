@@ -1,5 +1,7 @@
 #include "app/frame/views/theme.h"
 
+#include "app/frame/views/desktop_motion.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFont>
@@ -199,7 +201,7 @@ bool platformReducesMotion()
     if (!env.isEmpty()) {
         return env != "0";
     }
-    return false;
+    return desktopDisablesAnimations();
 }
 
 Theme::Theme(QObject* parent) : QObject(parent), reduceMotion_(platformReducesMotion()), colors_(AppColors::dark())

@@ -171,8 +171,8 @@ private:
     AppColors from_, to_;
 };
 
-// Whether the platform asks for reduced motion: KORVANE_REDUCE_MOTION=1, or GNOME's
-// "enable-animations" switched off.
+// Whether the platform asks for reduced motion: KORVANE_REDUCE_MOTION (1 or 0) when set,
+// else the desktop's own animation switch (desktopDisablesAnimations).
 bool platformReducesMotion();
 
 }  // namespace korvane::frame

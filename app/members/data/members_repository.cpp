@@ -342,13 +342,11 @@ QCoro::Task<std::optional<DuplicateHit>> MembersRepository::findDuplicate(bool c
 QCoro::Task<void> MembersRepository::queuePhoto(db::DbExecutor& tx, QString memberId, std::optional<QString> localPath)
 {
     const auto keep = frame::keepAlive(this);
-    // A queued upload keeps its attempts and last error for the same file; another
-    // picture (or a removal) starts counting again, so a given-up photo can be retried.
+    // A queued row takes the new file (or the removal) and keeps its attempts and last
+    // error: the uploader drops a row after its fifth refusal, which is what retries it.
     const QString sql = QStringLiteral(
         "INSERT INTO photo_uploads (member_id, local_path, created_at) VALUES (?, ?, ?) "
         "ON CONFLICT(member_id) DO UPDATE SET "
-        "attempts = CASE WHEN photo_uploads.local_path IS excluded.local_path THEN photo_uploads.attempts ELSE 0 END, "
-        "last_error = CASE WHEN photo_uploads.local_path IS excluded.local_path THEN photo_uploads.last_error ELSE NULL END, "
         "local_path = excluded.local_path, created_at = excluded.created_at");
     QList<SqlValue> args;
     args.append(text(memberId));

@@ -96,7 +96,7 @@ QCoro::Task<> PhotoUploader::run()
 QCoro::Task<> PhotoUploader::enqueue()
 {
     const auto keep = frame::keepAlive(this);
-    // Only members without a row: a given-up row keeps its count and its error.
+    // Only members without a row: a queued one keeps its count and its error.
     const QString sql = QStringLiteral(
         "INSERT INTO photo_uploads (member_id, local_path, attempts, last_error, created_at) "
         "SELECT m.id, m.photo_local_path, 0, NULL, ? FROM members m "
@@ -136,8 +136,15 @@ QCoro::Task<> PhotoUploader::recordFailure(db::PhotoUploadRow row, const ApiExce
         co_await dropRow(row.memberId);
         co_return;
     }
+    const qint64 attempts = row.attempts + 1;
+    if (attempts >= kPhotoMaxAttempts) {
+        // Given up: the member's server photo can be cached again, and the enqueue step
+        // of a later run queues the picked photo anew with no attempts counted.
+        co_await dropRow(row.memberId);
+        co_return;
+    }
     const QString sql = QStringLiteral("UPDATE photo_uploads SET attempts = ?, last_error = ? WHERE member_id = ?");
-    QList<SqlValue> args{SqlValue(row.attempts + 1), e.message() ? text(*e.message()) : SqlValue(), text(row.memberId)};
+    QList<SqlValue> args{SqlValue(attempts), e.message() ? text(*e.message()) : SqlValue(), text(row.memberId)};
     const QSet<QString> tables = tablesOf({"photo_uploads"});
     co_await db_->customUpdate(sql, args, tables);
 }
@@ -155,7 +162,6 @@ QCoro::Task<bool> PhotoUploader::uploadPass()
 
     for (const QueueEntry& entry : queue) {
         const db::PhotoUploadRow& row = entry.row;
-        if (row.attempts >= kPhotoMaxAttempts) continue;  // given up until a new picture is picked
         if (!isSafeFileId(row.memberId)) {
             qCWarning(lcPhotos) << "refused a queued photo with an unusable member id";
             continue;

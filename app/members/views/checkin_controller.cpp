@@ -4,6 +4,7 @@
 #include "app/frame/views/app_scope.h"
 #include "app/members/data/members_providers.h"
 #include "app/members/views/checkin_texts.h"
+#include "app/members/views/reader_keys.h"
 #include "app/server/api_error.h"
 
 namespace korvane::membersviews {
@@ -235,10 +236,17 @@ QCoro::Task<> CheckinController::submit(QString code, db::CheckinMethod method)
 
     QPointer<CheckinController> self(this);
     const QString western = frame::toWesternDigits(trimmed);
+    // The reader types key positions: under another keyboard layout its text is looked up
+    // again as the keys pressed, when it matched no member as typed.
+    const QStringList codes =
+        method == db::CheckinMethod::qr ? readerCodeCandidates(western) : QStringList{western};
     std::optional<CheckinOutcome> answer;
     std::exception_ptr error;
     try {
-        answer = co_await ports_.checkIn(western, method);
+        for (const QString& c : codes) {
+            answer = co_await ports_.checkIn(c, method);
+            if (!self || !shown_ || answer->result != CheckinResult::unknown) break;
+        }
     } catch (...) {
         error = std::current_exception();
     }

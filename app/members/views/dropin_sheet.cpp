@@ -237,7 +237,15 @@ QCoro::Task<bool> DropInController::save()
     amountError_.clear();
     if (amountEditable()) {
         typed = frame::parseAmountText(amountText_, currency);
-        if (!typed || *typed < 0) amountError_ = amountInvalid.pick(en);
+        if (frame::amountTextAboveLargest(amountText_, currency)) {
+            const frame::GymContext ctx = ports_.gymContext
+                                              ? ports_.gymContext()
+                                              : frame::GymContext(en ? QStringLiteral("en") : QStringLiteral("ar"),
+                                                                  frame::DigitSetting::western, QStringLiteral("UTC"));
+            amountError_ = frame::largestAmountMessage(ctx, currency, en);
+        } else if (!typed || *typed < 0) {
+            amountError_ = amountInvalid.pick(en);
+        }
     }
     phoneError_.clear();
     std::optional<QString> phone;

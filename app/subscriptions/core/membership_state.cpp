@@ -84,19 +84,16 @@ MembershipState memberSubscriptionState(int expiringWindowDays, const QList<db::
         return MembershipState{MembershipStatus::upcoming, *future.front(), std::nullopt};
     }
 
-    // Chained renewals. A freeze on the subscription the walk starts from, or on one it
-    // passes through, keeps the member out: a renewal sold ahead must not lift a freeze.
-    const SubscriptionRow* frozenIn = hasOpenFreeze(freezes, current->id) ? current : nullptr;
+    // Chained renewals: a renewal sold ahead takes over as the current subscription.
     for (const SubscriptionRow* s : list) {
         if (us(s->startsAt) > t && us(s->startsAt) <= us(current->endsAt) && us(s->endsAt) > us(current->endsAt)) {
             current = s;
-            if (!frozenIn && hasOpenFreeze(freezes, current->id)) {
-                frozenIn = current;
-            }
         }
     }
-    if (frozenIn) {
-        return MembershipState{MembershipStatus::frozen, *frozenIn, std::nullopt};
+    // Only a freeze of the current subscription counts: one left open on a subscription
+    // that a renewal has replaced does not freeze the member.
+    if (hasOpenFreeze(freezes, current->id)) {
+        return MembershipState{MembershipStatus::frozen, *current, std::nullopt};
     }
 
     const qint64 end = us(current->endsAt);

@@ -140,6 +140,7 @@ void PlanEditor::setApp(QObject* app)
     p.english = [c] { return c->read(frame::localeProvider).state() == QLatin1String("en"); };
     p.isOwner = [c] { return planSessionIsOwner(*c); };
     p.gymCurrency = [c] { return planSessionCurrency(*c); };
+    p.gymContext = [c] { return c->read(frame::gymContextProvider).value(); };
     p.showMessage = [c](const QString& text) { c->read(frame::messengerKeyProvider).show(text); };
     setPorts(std::move(p));
 }
@@ -268,6 +269,13 @@ std::optional<QString> PlanEditor::localCheck(const QString& key) const
     } else if (key == planDurationKey) {
         if (!readDurationDays(duration_)) return plantexts::durationRange.pick(en);
     } else if (key == planPriceKey) {
+        if (frame::amountTextAboveLargest(price_, currency_)) {
+            const frame::GymContext ctx =
+                ports_.gymContext ? ports_.gymContext()
+                                  : frame::GymContext(en ? QStringLiteral("en") : QStringLiteral("ar"),
+                                                      frame::DigitSetting::western, QStringLiteral("UTC"));
+            return frame::largestAmountMessage(ctx, currency_, en);
+        }
         if (!frame::parseAmountText(price_, currency_)) return plantexts::validAmount.pick(en);
     }
     return std::nullopt;

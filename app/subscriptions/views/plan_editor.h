@@ -2,6 +2,7 @@
 // The sheet that adds a plan or edits one: its fields and their checks, what a save
 // sends to the server, the server's complaints under their fields, and the delete.
 // The QML lays out; the rules live here.
+#include "app/frame/gym_context.h"
 #include "app/server/api_client.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +28,7 @@ struct PlanEditorPorts {
     std::function<bool()> english;
     std::function<bool()> isOwner;
     std::function<QString()> gymCurrency;  // "" without a session
+    std::function<frame::GymContext()> gymContext;
     std::function<void(const QString&)> showMessage;
 };
 

@@ -458,6 +458,11 @@ void SubscriptionFormController::continueSale()
     const std::optional<db::PlanRow> plan = chosenPlan();
     if (!plan || saving_ || !detail_) return;
     const bool en = english();
+    if (customPriceOn() && frame::amountTextAboveLargest(amountText_, currency())) {
+        amountError_ = frame::largestAmountMessage(context(), currency(), en);
+        emit changed();
+        return;
+    }
     const std::optional<qint64> a = amount();
     if (!a) {
         amountError_ = saleTx::invalidAmount.pick(en);

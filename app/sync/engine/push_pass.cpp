@@ -11,13 +11,13 @@ namespace wire {
 
 QString storedInstant(const QString& text)
 {
-    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    // Qt reads hour 24 as the next midnight; like the stored texts, an answer has no hour 24.
-    const bool hour24 = text.size() > 12 && text.sliced(11, 2) == u"24";
-    if (!dt.isValid() || hour24) {
+    // Read to the microsecond, as the desk wrote it: a millisecond reading would move
+    // the server's echo of the desk's own instant (and ".999995" into the next second).
+    const std::optional<db::DateTime> at = db::DateTime::fromIsoText(text);
+    if (!at) {
         throw SyncProtocolError("not an ISO-8601 time: " + text.toStdString());
     }
-    return db::DateTime::fromQDateTime(dt.toUTC()).toSqlText();
+    return at->toSqlText();
 }
 
 db::SqlValue text(const QString& s)

@@ -80,7 +80,8 @@ public:
     void setApp(QObject* app);
     void setContainer(frame::ProviderContainer* c);
     bool shown() const { return shown_; }
-    // True once the subtree has drawn its first frame and while it is shown.
+    // True once the subtree has drawn its first frame; it stays true while the subtree
+    // exists, also under a page pushed over it.
     void setShown(bool shown);
     // Active starts, hidden or suspended stops; losing focus (inactive) changes nothing.
     void onApplicationState(Qt::ApplicationState state);

@@ -38,6 +38,29 @@ Item {
     DropInSheet { id: dropInSheet; app: screen.app; onDismissed: controller.overlayClosed() }
     readonly property var t: controller.texts
     Component.onDestruction: controller.screenClosed()
+    // A control that took the focus with a press keeps it until the press ends: taking it
+    // back sooner makes the control drop the press, and the click (a side-menu item, say)
+    // is lost. The reader is given the focus again, if need be, once it is released.
+    property Item pressedHolder: null
+    property Item readerField: null
+    Connections {
+        target: screen.pressedHolder
+        ignoreUnknownSignals: true
+        function onPressedChanged() {
+            if (!screen.pressedHolder || screen.isPressed(screen.pressedHolder)) return
+            screen.pressedHolder = null
+            // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+            Qt.callLater(screen.readerFocusCheck) // qmllint disable type
+        }
+    }
+    // A control (a button, a mouse area) held down.
+    function isPressed(item) { return !!item && item.pressed === true }
+    function readerFocusCheck() {
+        const f = screen.Window.activeFocusItem
+        if (f !== null && f === screen.readerField) return
+        if (screen.isPressed(f)) { screen.pressedHolder = f; return }
+        controller.readerFocusLost(screen.focusNeededElsewhere(f, screen.readerField))
+    }
     // A text field, or anything in a sheet or popup, keeps the focus it took; a button
     // that took it with a click does not need it.
     function focusNeededElsewhere(f, reader) {
@@ -173,6 +196,7 @@ Item {
         id: readerPanel
         Item {
             function takeFocus() { reader.forceActiveFocus() }
+            Component.onCompleted: screen.readerField = reader
             MouseArea { anchors.fill: parent; onClicked: reader.forceActiveFocus() }
             TextInput {
                 id: reader
@@ -186,9 +210,7 @@ Item {
                 // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
                 Component.onCompleted: Qt.callLater(function() { if (controller.readerModeActive) reader.forceActiveFocus() }) // qmllint disable type
                 // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
-                onActiveFocusChanged: if (!activeFocus) Qt.callLater(function() { // qmllint disable type
-                    controller.readerFocusLost(screen.focusNeededElsewhere(screen.Window.activeFocusItem, reader))
-                })
+                onActiveFocusChanged: if (!activeFocus) Qt.callLater(screen.readerFocusCheck) // qmllint disable type
                 Connections {
                     target: controller
                     function onChanged() { if (controller.readerText === "" && reader.text !== "") reader.clear() }

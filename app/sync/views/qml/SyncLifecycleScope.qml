@@ -1,8 +1,9 @@
 import QtQuick
 import Korvane.Sync
 
-// Wraps the shell's content and runs the sync scheduler while it is shown and the app
-// is not hidden; it starts after the first frame has been drawn.
+// Wraps the shell's content and runs the sync scheduler from its first frame for as long
+// as it exists and the app is in the foreground. A page pushed over the shell (a receipt,
+// a member page) hides it but must not pause the sync.
 Item {
     id: scope
     required property var app
@@ -10,7 +11,7 @@ Item {
 
     SyncLifecycleController {
         app: scope.app
-        shown: scope.firstFrameDrawn && scope.visible
+        shown: scope.firstFrameDrawn
     }
     Connections {
         target: scope.Window.window
