@@ -2,6 +2,7 @@
 // stop the series; the scheduler's triggers; the after-sync work; the full re-sync.
 #include "sync_fixture.h"
 
+#include "app/frame/device_info.h"
 #include "app/frame/timers.h"
 #include "app/server/server_providers.h"
 #include "app/sync/core/sync_providers.h"
@@ -223,3 +224,50 @@ TEST_F(SyncEngineSeries, AfterSyncWorkRunsOnlyAfterAGoodScheduledPass)
 }
 
 }  // namespace
+
+// The app closes while a pass waits on the server: the container and its notifiers go, then
+// the aborted request ends the pass. Nothing it reports may land in what is gone.
+TEST_F(SyncEngineSeries, APassEndingAfterTheAppClosedReportsIntoNothingThatIsGone)
+{
+    class Forwarding : public server::ApiClient {
+    public:
+        explicit Forwarding(FakeServer& to) : to_(to) {}
+        QCoro::Task<QJsonObject> apiRequest(QByteArray method, QString path, server::ApiBody body,
+                                            server::Query query) override
+        {
+            return to_.apiRequest(std::move(method), std::move(path), std::move(body), std::move(query));
+        }
+        QCoro::Task<> download(QUrl url, QString filePath) override { return to_.download(url, filePath); }
+
+    private:
+        FakeServer& to_;
+    };
+
+    Gate gate;
+    api.pullGate = &gate;
+    std::optional<QCoro::Task<sync::SyncResult>> pass;
+    {
+        std::vector<frame::ProviderOverride> overrides = sync::syncBindings();
+        overrides.push_back(frame::overrideWith(frame::appDatabaseProvider, [this](frame::ProviderContainer&) {
+            return db::AppDatabase::open(dir.filePath(QStringLiteral("closing.sqlite")));
+        }));
+        overrides.push_back(frame::overrideWithValue(frame::platformInfoProvider,
+                                                     frame::AppDeviceInfo{QStringLiteral("1.0.0"), QStringLiteral("1"),
+                                                                          QStringLiteral("windows"), QStringLiteral("desk")}));
+        overrides.push_back(frame::overrideWithObject(server::apiClientProvider,
+                                                      std::unique_ptr<server::ApiClient>(new Forwarding(api))));
+        frame::ProviderContainer c(std::move(overrides));
+        bool syncing = false;
+        QObject::connect(&c.read(sync::syncingProvider), &frame::Notifier::changed, [&] { syncing = true; });
+        pass = c.read(sync::syncEngineInstanceProvider).sync();
+        ASSERT_TRUE(spinUntil([&] { return !gate.waiting.empty(); }, 5000));
+        EXPECT_TRUE(syncing);
+    }
+    // What closing the client does to a request in flight.
+    api.pullGate = nullptr;
+    api.onPull = [](const std::optional<QString>&) -> QJsonObject {
+        throw server::ApiException(server::ApiErrorCode::network);
+    };
+    gate.release();
+    EXPECT_EQ(await(std::move(*pass)), sync::SyncResult::failed(server::ApiErrorCode::network));
+}

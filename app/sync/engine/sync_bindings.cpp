@@ -4,6 +4,7 @@
 #include "app/sync/core/sync_providers.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace korvane::sync {
 
@@ -26,9 +27,19 @@ const frame::Provider<SyncEngine> syncEngineInstanceProvider{
         SyncingNotifier* syncing = &c.read(syncingProvider);
         LastSyncErrorNotifier* lastError = &c.read(lastSyncErrorProvider);
         SyncEngine::Callbacks callbacks;
-        callbacks.onSyncing = [syncing](bool on) { syncing->setState(on); };
-        callbacks.onResult = [lastError](const SyncResult& r) { lastError->setState(r.error); };
-        callbacks.onUnauthorized = [&c] {
+        // A pass suspended on a request outlives the container's notifiers when the app closes:
+        // disposing the client aborts the request and the pass ends after they are gone.
+        QPointer<SyncingNotifier> syncingAlive(syncing);
+        QPointer<LastSyncErrorNotifier> lastErrorAlive(lastError);
+        callbacks.onSyncing = [syncingAlive](bool on) {
+            if (syncingAlive) syncingAlive->setState(on);
+        };
+        callbacks.onResult = [lastErrorAlive](const SyncResult& r) {
+            if (lastErrorAlive) lastErrorAlive->setState(r.error);
+        };
+        callbacks.onUnauthorized = [&c, lastErrorAlive] {
+            // Gone with the container: nobody is left to sign out.
+            if (!lastErrorAlive) return;
             // The local sign-out runs on; the pass does not wait for it.
             auto signOut = c.read(frame::onUnauthorizedProvider)();
             Q_UNUSED(signOut);
