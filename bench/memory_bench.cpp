@@ -449,9 +449,11 @@ QCoro::Task<> seedLargeReports(frame::ProviderContainer& c, int expiring, int in
 // search, a member's page, Accounts under each period, the cash book and every report.
 void oneRound(Bench& b, int round)
 {
-    auto settle = [&](int ms) {
+    // The first round shows what each screen adds.
+    auto settle = [&](int ms, const char* step = nullptr) {
         idle(ms);
         QThreadPool::globalInstance()->waitForDone();
+        if (round == 0 && step) b.sample(QString::fromLatin1(step));
     };
     b.go(QStringLiteral("/members"));
     settle(300);
@@ -461,6 +463,7 @@ void oneRound(Bench& b, int round)
         list->setQuery(QString());
         waitUntil([&] { return !list->filtering(); });
     }
+    settle(0, "  members list searched");
     b.go(QStringLiteral("/checkin"));
     settle(200);
     if (const auto all = findAll<membersviews::CheckinController>(b.top()); !all.empty()) {
@@ -471,10 +474,11 @@ void oneRound(Bench& b, int round)
         checkin->setNameQuery(QString());
         checkin->setMode(int(membersviews::CheckinMode::qr));
     }
+    settle(0, "  name search");
     b.go(QStringLiteral("/members/") + QString::fromStdString(bench::memberId(1000 + 37 * round)));
-    settle(300);
+    settle(300, "  a member's page");
     b.go(QStringLiteral("/accounts"));
-    settle(400);
+    settle(400, "  Accounts");
     if (const auto pickers = findAll<accountsviews::PeriodPickerModel>(b.top()); !pickers.empty()) {
         for (int kind : {0, 2, 1}) {
             pickers.front()->choose(kind, nullptr);
@@ -483,14 +487,14 @@ void oneRound(Bench& b, int round)
         pickers.front()->rangePicked(QStringLiteral("2026-01-01"), QStringLiteral("2026-03-31"));
         settle(300);
         pickers.front()->choose(1, nullptr);
-        settle(200);
+        settle(200, "  Accounts, four periods");
     }
     for (const char* page : {"/accounts/cash-book", "/accounts/expiring", "/accounts/inactive",
                              "/accounts/custom-prices", "/accounts/guests", "/accounts/expenses"}) {
         b.go(QString::fromLatin1(page));
-        settle(500);
+        settle(500, page);
         b.go(QStringLiteral("/accounts"));
-        settle(200);
+        settle(200, "  closed");
     }
     b.go(QStringLiteral("/checkin"));
     settle(300);
