@@ -140,7 +140,7 @@ void setUp()
 
     must(sqlite3_open(bareFile.toUtf8().constData(), &fx->bare), "open bare", fx->bare);
     // The app's connection settings, so that only the statements themselves are compared.
-    must(sqlite3_exec(fx->bare, "PRAGMA mmap_size = 268435456; PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr),
+    must(sqlite3_exec(fx->bare, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr),
          "settings bare", fx->bare);
     auto add = [](const char* key, const char* sql) { fx->stmts[key] = prepare(fx->bare, sql); };
     add("byId", "SELECT * FROM members WHERE id = ? AND deleted_at IS NULL LIMIT 1");

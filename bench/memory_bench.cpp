@@ -7,9 +7,13 @@
 //
 //   memory_bench FOLDER            the table of every step and the targets
 //   memory_bench FOLDER --list     only the members list and its reloads (for heaptrack)
+//   memory_bench FOLDER --rounds N the owner's desk through every screen N times (50):
+//                                  the resident growth per round after the first
 #include "app/database/app_database.h"
 #include "app/frame/device_info.h"
 #include "app/frame/frame_providers.h"
+#include "app/accounts/data/report_cache.h"
+#include "app/accounts/views/period_picker.h"
 #include "app/members/views/checkin_controller.h"
 #include "app/members/views/members_list.h"
 #include "app/root/app_startup.h"
@@ -17,6 +21,7 @@
 #include "app/root/screens/sample_data.h"
 #include "app/root/service_bindings.h"
 #include "app/root/view_host.h"
+#include "app/server/report_models.h"
 #include "app/server/server_providers.h"
 #include "bench/desk_profile.h"
 #include "bench/large_data.h"
@@ -31,6 +36,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QThreadPool>
@@ -406,6 +412,118 @@ void run(Bench& b, Figures& f, bool listOnly)
     b.sample(QStringLiteral("Accounts from its saved copies"));
 }
 
+
+// Saved copies of the expiring and inactive reports as large as a 50,000-member gym's:
+// `expiring` and `inactive` members of the bench's data.
+QCoro::Task<> seedLargeReports(frame::ProviderContainer& c, int expiring, int inactive)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto members = [&](int count, int first, int endsInDays) {
+        QJsonArray items;
+        for (int i = 0; i < count; ++i) {
+            server::ReportSubscription s;
+            s.id = QStringLiteral("report-s-%1").arg(first + i);
+            s.memberId = QString::fromStdString(bench::memberId(first + i));
+            s.planId = 12;
+            s.pricePaid = s.listPrice = 250000;
+            s.performedBy = 1;
+            s.startsAt = now.addDays(endsInDays - 30);
+            s.endsAt = now.addDays(endsInDays);
+            server::ReportMember m;
+            m.id = s.memberId;
+            m.membershipNumber = QString::number(first + i);
+            m.name = QStringLiteral("Member %1 Haddad").arg(first + i);
+            m.currentSubscription = s;
+            items.append(m.toJson());
+        }
+        return QJsonObject{{"items", items}};
+    };
+    db::AppDatabase& database = c.read(frame::appDatabaseProvider);
+    co_await accounts::writeReportCache(database, QStringLiteral("expiring:7"), members(expiring, 0, 3),
+                                        now.addSecs(-3600));
+    co_await accounts::writeReportCache(database, QStringLiteral("inactive:14"), members(inactive, 20'000, -20),
+                                        now.addSecs(-3600));
+}
+
+// Every screen of the owner's desk once: the members list searched, the check-in name
+// search, a member's page, Accounts under each period, the cash book and every report.
+void oneRound(Bench& b, int round)
+{
+    // The first round shows what each screen adds.
+    auto settle = [&](int ms, const char* step = nullptr) {
+        idle(ms);
+        QThreadPool::globalInstance()->waitForDone();
+        if (round == 0 && step) b.sample(QString::fromLatin1(step));
+    };
+    b.go(QStringLiteral("/members"));
+    settle(300);
+    if (membersviews::MembersListController* list = membersList(b)) {
+        list->setQuery(QStringLiteral("sara"));
+        waitUntil([&] { return !list->filtering(); });
+        list->setQuery(QString());
+        waitUntil([&] { return !list->filtering(); });
+    }
+    settle(0, "  members list searched");
+    b.go(QStringLiteral("/checkin"));
+    settle(200);
+    if (const auto all = findAll<membersviews::CheckinController>(b.top()); !all.empty()) {
+        membersviews::CheckinController* checkin = all.front();
+        checkin->setMode(int(membersviews::CheckinMode::name));
+        checkin->setNameQuery(QStringLiteral("ahmad"));
+        waitUntil([&] { return !checkin->searching(); }, 5000);
+        checkin->setNameQuery(QString());
+        checkin->setMode(int(membersviews::CheckinMode::qr));
+    }
+    settle(0, "  name search");
+    b.go(QStringLiteral("/members/") + QString::fromStdString(bench::memberId(1000 + 37 * round)));
+    settle(300, "  a member's page");
+    b.go(QStringLiteral("/accounts"));
+    settle(400, "  Accounts");
+    if (const auto pickers = findAll<accountsviews::PeriodPickerModel>(b.top()); !pickers.empty()) {
+        for (int kind : {0, 2, 1}) {
+            pickers.front()->choose(kind, nullptr);
+            settle(300);
+        }
+        pickers.front()->rangePicked(QStringLiteral("2026-01-01"), QStringLiteral("2026-03-31"));
+        settle(300);
+        pickers.front()->choose(1, nullptr);
+        settle(200, "  Accounts, four periods");
+    }
+    for (const char* page : {"/accounts/cash-book", "/accounts/expiring", "/accounts/inactive",
+                             "/accounts/custom-prices", "/accounts/guests", "/accounts/expenses"}) {
+        b.go(QString::fromLatin1(page));
+        settle(500, page);
+        b.go(QStringLiteral("/accounts"));
+        settle(200, "  closed");
+    }
+    b.go(QStringLiteral("/checkin"));
+    settle(300);
+}
+
+// The desk through every screen `count` times; the resident memory after each round.
+void rounds(Bench& b, int count)
+{
+    b.sample(QStringLiteral("started, bootstrap done"));
+    std::vector<double> rss;
+    for (int r = 0; r < count; ++r) {
+        oneRound(b, r);
+        rss.push_back(resident().rss);
+        if (r == 0 || (r + 1) % 10 == 0 || r + 1 == count) {
+            b.sample(QStringLiteral("round %1").arg(r + 1));
+        }
+    }
+    const double perRound = count > 1 ? (rss.back() - rss.front()) / (count - 1) : 0;
+    auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
+    double peak = 0;
+    for (const Sample& s : b.samples) peak = std::max(peak, s.mem.hwm);
+    std::printf("\n%-44s %12s   %s\n", "", "figure", "target");
+    std::printf("%-44s %8.2f MiB   < 1 MiB     %s\n", "resident growth per round after the first", perRound,
+                verdict(perRound < 1));
+    std::printf("%-44s %8.1f MiB   < 600 MiB   %s\n", "resident at the end (VmRSS)", rss.back(),
+                verdict(rss.back() < 600));
+    std::printf("%-44s %8.1f MiB\n", "peak resident (VmHWM)", peak);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -414,10 +532,12 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: memory_bench FOLDER [--list]\n");
+        std::fprintf(stderr, "usage: memory_bench FOLDER [--list | --rounds N]\n");
         return 2;
     }
     const bool listOnly = args.contains(QStringLiteral("--list"));
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    const int roundCount = roundsAt > 0 ? args.value(roundsAt + 1, QStringLiteral("50")).toInt() : 0;
     const QString folder = QDir(args[1]).absolutePath();
     if (!QFile::exists(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)))) {
         std::fprintf(stderr, "memory_bench: no database in %s (write one with korvane-large-data)\n",
@@ -449,6 +569,7 @@ int main(int argc, char** argv)
     auto container = std::make_unique<frame::ProviderContainer>(std::move(overrides));
     QCoro::waitFor(container->read(server::secureTokenStoreProvider).write(QString::fromLatin1(bench::kDeskToken)));
     QCoro::waitFor(root::screens::seedSampleReports(*container));
+    if (roundCount > 0) QCoro::waitFor(seedLargeReports(*container, 5'000, 10'000));
 
     auto view = std::make_unique<QQuickView>();
     view->resize(1280, 800);
@@ -470,6 +591,14 @@ int main(int argc, char** argv)
     Figures f;
     std::printf("memory with a large gym's database (%s), MiB\n", qPrintable(folder));
     std::printf("  %-32s %8s %8s %8s %8s %8s %8s\n", "step", "VmRSS", "VmHWM", "anon", "file", "shmem", "heap");
+    if (roundCount > 0) {
+        rounds(b, roundCount);
+        std::fflush(stdout);
+        view.reset();
+        idle(20);
+        app.reset();
+        return 0;
+    }
     run(b, f, listOnly);
     for (const Sample& s : b.samples) f.peak = std::max(f.peak, s.mem.hwm);
 

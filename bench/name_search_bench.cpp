@@ -54,8 +54,8 @@ QList<members::MemberListItem> roster()
     QList<members::MemberListItem> items;
     items.reserve(kMembers);
     for (int i = 0; i < kMembers; ++i) {
-        members::MemberListItem item;
-        db::MemberRow& m = item.member;
+        db::MemberRow m;
+        members::MembershipState state;
         m.id = QStringLiteral("m-%1").arg(i, 6, 10, QLatin1Char('0'));
         m.membershipNumber = QString::number(1000 + i);
         if (rng() % 10 < 6) {
@@ -77,16 +77,14 @@ QList<members::MemberListItem> roster()
             s.memberId = m.id;
             s.source = QStringLiteral("app");
             s.currency = QStringLiteral("SYP");
-            item.state.status = rng() % 3 ? members::MembershipStatus::active : members::MembershipStatus::expired;
-            item.state.daysLeft = qint64(rng() % 30);
-            item.state.subscription = s;
+            state.status = rng() % 3 ? members::MembershipStatus::active : members::MembershipStatus::expired;
+            state.daysLeft = qint64(rng() % 30);
+            state.subscription = s;
         }
-        item.normalizedName = frame::normalizeArabicText(m.name);
-        item.phoneDigits = members::digitsOnly(m.phone.value_or(QString()));
-        items.append(std::move(item));
+        items.append(members::MemberListItem(m, state));
     }
     std::sort(items.begin(), items.end(),
-              [](const auto& a, const auto& b) { return a.member.name.toUtf8() < b.member.name.toUtf8(); });
+              [](const auto& a, const auto& b) { return a.name().toUtf8() < b.name().toUtf8(); });
     return items;
 }
 

@@ -861,10 +861,6 @@ void checkFile(Connection& c, const QString& path)
     try {
         const QString sql = QString::fromLatin1("PRAGMA quick_check");
         const QList<ResultRow> rows = c.query(sql, {});
-        // The check read every page through the memory map: mapped afresh, the file leaves
-        // none of them in the app's resident memory (they stay in the system's file cache).
-        c.setMapped(false);
-        c.setMapped(true);
         const SqlValue* first = rows.isEmpty() ? nullptr : &rows.first().at(0);
         const QString verdict =
             first && std::holds_alternative<QString>(*first) ? std::get<QString>(*first) : QString();

@@ -73,13 +73,9 @@ void Connection::ensureReady()
     // Another program reading the file (a backup, a viewer) holds its lock for a moment:
     // wait for it instead of failing the desk's write. Statements run on worker threads.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (!readOnly_) {
-        // Whole-table reads (the members list) then take pages straight from the system's
-        // file cache instead of copying them into SQLite's own small cache. Not on the
-        // read-only connection: a connection drops its whole map after another one writes,
-        // and faulting it back in costs more than reading. A speed setting only.
-        setMapped(true);
-    }
+    // No memory map: every page a map has touched stays in the app's resident memory (a
+    // whole-table read brought in most of a large gym's file), while reads through SQLite's
+    // small cache leave the file in the system's cache only.
     if (readOnly_) {
         return;
     }
@@ -309,16 +305,6 @@ int Connection::execute(const QString& sql, const QList<SqlValue>& args)
         fail(rc, sql);
     }
     return sqlite3_changes(db_);
-}
-
-void Connection::setMapped(bool on)
-{
-    if (readOnly_ || !db_) {
-        return;
-    }
-    // A speed setting: a refusal leaves the previous one.
-    const QByteArray sql = "PRAGMA mmap_size = " + QByteArray::number(on ? kMapBytes : 0);
-    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 qint64 Connection::lastInsertRowId() const

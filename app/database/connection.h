@@ -18,8 +18,6 @@ class Connection {
 public:
     // How long a statement waits for another program's lock on the file before failing.
     static constexpr int kBusyTimeoutMs = 5000;
-    // How much of the file a read-write connection maps into memory.
-    static constexpr qint64 kMapBytes = 268435456;
 
     // A read-only connection never creates the file nor touches its schema: it is opened
     // only once a read-write one has prepared the file.
@@ -44,9 +42,6 @@ public:
     int execute(const QString& sql, const QList<SqlValue>& args = {});
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
-    // Turns the read-write connection's memory map off and on again; off, the pages it
-    // had brought in leave the app's resident memory.
-    void setMapped(bool on);
     sqlite3* handle() const { return db_; }
 
 private:

@@ -44,7 +44,7 @@ QStringList schemaStatements()
     QStringList out;
     for (const QString& s : StatementLog::instance().statements()) {
         if (s == u"BEGIN" || s == u"COMMIT" || s == u"PRAGMA user_version" || s == u"SELECT 1"
-            || s.startsWith(u"PRAGMA mmap_size") || s.startsWith(u"PRAGMA synchronous")) {
+            || s.startsWith(u"PRAGMA synchronous")) {
             continue;
         }
         out << s;
@@ -250,8 +250,8 @@ TEST_F(DbSchemaTest, AFileAtVersion9IsOpenedWithoutSchemaStatements)
     openOnce(newFile);
     EXPECT_EQ(schemaStatements(), QStringList());
     EXPECT_EQ(StatementLog::instance().statements(),
-              (QStringList{QStringLiteral("PRAGMA mmap_size = 268435456"), QStringLiteral("PRAGMA synchronous = EXTRA"),
-                           QStringLiteral("PRAGMA user_version"), QStringLiteral("SELECT 1")}));
+              (QStringList{QStringLiteral("PRAGMA synchronous = EXTRA"), QStringLiteral("PRAGMA user_version"),
+                           QStringLiteral("SELECT 1")}));
 }
 
 class DbUpgradeTest : public DbSchemaTest, public ::testing::WithParamInterface<int> {};

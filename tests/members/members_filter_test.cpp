@@ -15,21 +15,22 @@ MemberListItem item(const QString& id, const QString& name, const QString& numbe
                     MembershipStatus status, std::optional<db::Gender> gender = std::nullopt,
                     const QString& activity = QStringLiteral("active"))
 {
-    MemberListItem i;
-    i.member.id = id;
-    i.member.name = name;
-    i.member.membershipNumber = number;
-    i.member.phone = phone;
-    i.member.gender = gender;
-    i.member.activity = activity;
-    i.state.status = status;
-    return i;
+    db::MemberRow m;
+    m.id = id;
+    m.name = name;
+    m.membershipNumber = number;
+    m.phone = phone;
+    m.gender = gender;
+    m.activity = activity;
+    MembershipState state;
+    state.status = status;
+    return MemberListItem(m, state);
 }
 
 QStringList ids(const QList<MemberListItem>& items)
 {
     QStringList out;
-    for (const auto& i : items) out.append(i.member.id);
+    for (const auto& i : items) out.append(i.id());
     return out;
 }
 
@@ -115,10 +116,10 @@ QList<MemberListItem> namesList(std::initializer_list<const char*> names)
 {
     QList<MemberListItem> out;
     for (const char* n : names) {
-        MemberListItem i;
-        i.member.id = QString::fromUtf8(n).toLower();
-        i.member.name = QString::fromUtf8(n);
-        out.append(i);
+        db::MemberRow m;
+        m.id = QString::fromUtf8(n).toLower();
+        m.name = QString::fromUtf8(n);
+        out.append(MemberListItem(m, MembershipState{}));
     }
     return out;
 }
@@ -152,7 +153,7 @@ TEST(MembersFilterRules, FinderDeliversOnlyTheNewestAndNothingOnceGone)
     QList<QPair<QString, QList<qsizetype>>> delivered;
     auto finder =
         std::make_unique<MatchFinder>(30, [&](const QList<MemberListItem>& searched, const QList<qsizetype>& hits) {
-            delivered.append({searched.at(hits.value(0)).member.id, hits});
+            delivered.append({searched.at(hits.value(0)).id(), hits});
         });
     finder->setInlineLimit(0);
     finder->find(items, QStringLiteral("r"));

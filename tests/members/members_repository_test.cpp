@@ -518,11 +518,11 @@ TEST_F(MembersRepo, ListIsInByteOrderWithAStateEach)
     addFreeze(QStringLiteral("f1"), QStringLiteral("s2"));
     const QList<members::MemberListItem> list = await(members->loadList());
     ASSERT_EQ(list.size(), 5);
-    EXPECT_EQ(list[0].member.name, QStringLiteral("Zaid"));
-    EXPECT_EQ(list[1].member.name, QStringLiteral("adam"));
-    EXPECT_EQ(list[2].member.name, QStringLiteral("رامي"));
-    EXPECT_EQ(list[3].member.id, QStringLiteral("p"));
-    EXPECT_EQ(list[4].member.id, QStringLiteral("e"));
+    EXPECT_EQ(list[0].name(), QStringLiteral("Zaid"));
+    EXPECT_EQ(list[1].name(), QStringLiteral("adam"));
+    EXPECT_EQ(list[2].name(), QStringLiteral("رامي"));
+    EXPECT_EQ(list[3].id(), QStringLiteral("p"));
+    EXPECT_EQ(list[4].id(), QStringLiteral("e"));
     EXPECT_EQ(list[0].state.status, members::MembershipStatus::none);
     EXPECT_EQ(list[1].state.status, members::MembershipStatus::active);
     EXPECT_EQ(list[1].state.daysLeft, 10);
@@ -549,7 +549,7 @@ TEST_F(MembersRepo, ListLoadsWithAPoolOfOneOrTwoThreads)
         const QList<members::MemberListItem> again = await(fresh.loadList());
         ASSERT_EQ(again.size(), 40);
         const auto m3 =
-            std::find_if(again.begin(), again.end(), [](const auto& item) { return item.member.id == "m3"; });
+            std::find_if(again.begin(), again.end(), [](const auto& item) { return item.id() == "m3"; });
         ASSERT_NE(m3, again.end());
         EXPECT_EQ(m3->state.status, members::MembershipStatus::active);
     }
@@ -574,7 +574,7 @@ TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)
     };
     auto statusOf = [](const QList<members::MemberListItem>& list, const char* id) {
         for (const members::MemberListItem& item : list) {
-            if (item.member.id == QLatin1String(id)) {
+            if (item.id() == QLatin1String(id)) {
                 return item.state.status;
             }
         }
@@ -625,18 +625,16 @@ TEST_F(MembersRepo, ReloadsShowEveryWriteAndTheTimeAsAFirstLoadDoes)
         const QList<members::MemberListItem> expected = await(first.loadList());
         ASSERT_EQ(got.size(), expected.size());
         for (qsizetype i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i], expected[i]) << got[i].member.id.toStdString();
-            EXPECT_EQ(got[i].normalizedName, expected[i].normalizedName);
-            EXPECT_EQ(got[i].phoneDigits, expected[i].phoneDigits);
+            EXPECT_EQ(got[i], expected[i]) << got[i].id().toStdString();  // texts and match keys alike
         }
         EXPECT_EQ(statusOf(got, step.member), step.status);
     }
     const QList<members::MemberListItem> last = await(members->loadList());
     ASSERT_EQ(last.size(), 3);
-    EXPECT_EQ(last[0].member.id, QStringLiteral("a"));
-    EXPECT_EQ(last[0].phoneDigits, QStringLiteral("963944000222"));
-    EXPECT_EQ(last[1].member.name, QStringLiteral("Bassel"));
-    EXPECT_EQ(last[2].member.name, QStringLiteral("Noor"));
+    EXPECT_EQ(last[0].id(), QStringLiteral("a"));
+    EXPECT_EQ(last[0].phoneDigits().toString(), QStringLiteral("963944000222"));
+    EXPECT_EQ(last[1].name(), QStringLiteral("Bassel"));
+    EXPECT_EQ(last[2].name(), QStringLiteral("Noor"));
 }
 
 // A write that lands after a reload has read, while it still works on what it read, is in
@@ -675,7 +673,7 @@ TEST_F(MembersRepo, AWriteWhileAReloadWorksIsInTheNext)
         const QList<members::MemberListItem> next = await(members->loadList());
         ASSERT_EQ(next.size(), 1);
         EXPECT_EQ(next[0].state.status, members::MembershipStatus::active);
-        EXPECT_EQ(next[0].phoneDigits, subscriptions ? QString() : QStringLiteral("963944000333"));
+        EXPECT_EQ(next[0].phoneDigits().toString(), subscriptions ? QString() : QStringLiteral("963944000333"));
     }
 }
 

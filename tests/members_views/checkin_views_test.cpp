@@ -408,11 +408,11 @@ TEST(MembersViewsCheckinScreen, NameSearchMatchesFollowTheQueryAndClearAfterAChe
     Desk desk;
     QAbstractItemModelTester checks(&desk.screen.matchModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (const char* name : {"Sara Ali", "Samir", "Rami"}) {
-        members::MemberListItem item;
-        item.member.id = QString::fromLatin1(name).left(3).toLower();
-        item.member.name = QString::fromLatin1(name);
-        item.member.membershipNumber = QStringLiteral("7");
-        desk.roster.append(item);
+        db::MemberRow m;
+        m.id = QString::fromLatin1(name).left(3).toLower();
+        m.name = QString::fromLatin1(name);
+        m.membershipNumber = QStringLiteral("7");
+        desk.roster.append(members::MemberListItem(m, {}));
     }
     desk.answer = [](const QString&) { return outcomeOf(CheckinResult::allowed, memberOf(MembershipStatus::active)); };
     desk.members.setData(desk.roster);
@@ -446,10 +446,10 @@ TEST(MembersViewsCheckinScreen, NameSearchOnThePoolShowsTheNewestTextOnly)
 {
     Desk desk;
     for (const char* name : {"Sara Ali", "Samir", "Rami"}) {
-        members::MemberListItem item;
-        item.member.id = QString::fromLatin1(name).left(3).toLower();
-        item.member.name = QString::fromLatin1(name);
-        desk.roster.append(item);
+        db::MemberRow m;
+        m.id = QString::fromLatin1(name).left(3).toLower();
+        m.name = QString::fromLatin1(name);
+        desk.roster.append(members::MemberListItem(m, {}));
     }
     desk.members.setData(desk.roster);
     desk.screen.setInlineSearchLimit(0);

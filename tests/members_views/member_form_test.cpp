@@ -153,11 +153,11 @@ TEST(MembersViewsForm, NameSuggestionsShowUpToSixAndOpenTheSheetWithoutKeeping)
 {
     Form f;
     for (int i = 0; i < 8; ++i) {
-        members::MemberListItem item;
-        item.member.id = QStringLiteral("s%1").arg(i);
-        item.member.name = QStringLiteral("Rami %1").arg(i);
-        item.member.membershipNumber = QString::number(100 + i);
-        f.list.append(item);
+        db::MemberRow m;
+        m.id = QStringLiteral("s%1").arg(i);
+        m.name = QStringLiteral("Rami %1").arg(i);
+        m.membershipNumber = QString::number(100 + i);
+        f.list.append(members::MemberListItem(m, {}));
     }
     f.members.setData(f.list);
     f.form.setName(QStringLiteral("R"));

@@ -17,30 +17,43 @@
 namespace korvane::membersviews {
 namespace {
 
+db::MemberRow row(const char* id, const char* number)
+{
+    db::MemberRow m;
+    m.id = QString::fromLatin1(id);
+    m.name = QString::fromLatin1(id);
+    m.membershipNumber = QString::fromLatin1(number);
+    m.phone = QStringLiteral("+963944123456");
+    m.gender = db::Gender::m;
+    m.activity = QStringLiteral("active");
+    return m;
+}
+
+members::MemberListItem item(const db::MemberRow& m, members::MembershipStatus status,
+                             std::optional<qint64> daysLeft = {})
+{
+    members::MembershipState state;
+    state.status = status;
+    state.daysLeft = daysLeft;
+    return members::MemberListItem(m, state);
+}
+
 members::MemberListItem item(const char* id, const char* number, members::MembershipStatus status,
                              std::optional<qint64> daysLeft = {})
 {
-    members::MemberListItem i;
-    i.member.id = QString::fromLatin1(id);
-    i.member.name = QString::fromLatin1(id);
-    i.member.membershipNumber = QString::fromLatin1(number);
-    i.member.phone = QStringLiteral("+963944123456");
-    i.member.gender = db::Gender::m;
-    i.member.activity = QStringLiteral("active");
-    i.state.status = status;
-    i.state.daysLeft = daysLeft;
-    return i;
+    return item(row(id, number), status, daysLeft);
 }
 
 using test::en;
 
 TEST(MembersViewsList, RowSubtitleAndMarks)
 {
-    auto provisional = item("a", "12", members::MembershipStatus::expiring, 3);
-    provisional.member.isProvisionalNumber = true;
-    provisional.member.phone = QStringLiteral("  ");
-    provisional.member.needsFix = QStringLiteral("phone");
-    provisional.member.activity = QStringLiteral("dormant");
+    db::MemberRow m = row("a", "12");
+    m.isProvisionalNumber = true;
+    m.phone = QStringLiteral("  ");
+    m.needsFix = QStringLiteral("phone");
+    m.activity = QStringLiteral("dormant");
+    const auto provisional = item(m, members::MembershipStatus::expiring, 3);
     const MemberTileView v = memberTileView(provisional, en(), true);
     EXPECT_EQ(v.subtitle, QStringLiteral("No. \u2066~12\u2069 · 3 days left"));
     EXPECT_TRUE(v.needsFix && v.dormant && v.noPhone);
@@ -56,8 +69,10 @@ TEST(MembersViewsList, OptionalChipsFollowTheListAndStayWhileSelected)
     QList<members::MemberListItem> items{item("a", "1", members::MembershipStatus::active)};
     members::MembersFilter f;
     EXPECT_EQ(optionalChips(items, f), (OptionalChips{false, false, false}));
-    items[0].member.gender.reset();
-    items[0].member.phone.reset();
+    db::MemberRow bare = row("a", "1");
+    bare.gender.reset();
+    bare.phone.reset();
+    items[0] = item(bare, members::MembershipStatus::active);
     EXPECT_EQ(optionalChips(items, f), (OptionalChips{true, true, false}));
     const QList<members::MemberListItem> none;
     EXPECT_EQ(optionalChips(none, f.withGender(members::GenderFilter::none).withDormantOnly(true)),
@@ -91,10 +106,11 @@ TEST(MembersViewsList, RolesGiveTheTileOfTheFilteredRow)
 {
     MembersListController list;
     QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    auto dormant = item("Huda", "8", members::MembershipStatus::expiring, 2);
-    dormant.member.activity = QStringLiteral("dormant");
-    dormant.member.needsFix = QStringLiteral("phone");
-    dormant.member.photoLocalPath = QStringLiteral("/p/huda.jpg");
+    db::MemberRow huda = row("Huda", "8");
+    huda.activity = QStringLiteral("dormant");
+    huda.needsFix = QStringLiteral("phone");
+    huda.photoLocalPath = QStringLiteral("/p/huda.jpg");
+    const auto dormant = item(huda, members::MembershipStatus::expiring, 2);
     list.setList({item("Zaid", "1", members::MembershipStatus::active), dormant}, en(), true);
     list.toggleDormant();
     ASSERT_EQ(list.tiles().rowCount(), 1);

@@ -293,12 +293,12 @@ protected:
                 if (items.isEmpty()) throw std::runtime_error("the loaded list is empty");
                 const members::MemberListItem& wanted = items.at(qsizetype(rng() % items.size()));
                 const QList<members::MemberListItem> hits =
-                    members::filterMembers(items, members::MembersFilter{}.withQuery(wanted.member.name));
+                    members::filterMembers(items, members::MembersFilter{}.withQuery(wanted.name()));
                 const bool found = std::any_of(hits.begin(), hits.end(), [&](const members::MemberListItem& h) {
-                    return h.member.id == wanted.member.id;
+                    return h.id() == wanted.id();
                 });
                 if (!found) throw std::runtime_error("the search for a listed name missed it");
-                list.setQuery(tally.searches % 3 == 2 ? QString() : wanted.member.name.left(4));
+                list.setQuery(tally.searches % 3 == 2 ? QString() : wanted.name().left(4));
                 ++tally.searches;
             });
         }

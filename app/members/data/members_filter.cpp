@@ -63,12 +63,10 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
         return true;
     }
     // The keys made at load time are read in place: this runs for every member per keystroke.
-    const bool keyed = !item.normalizedName.isEmpty() || item.member.name.isEmpty();
-    if (keyed ? item.normalizedName.contains(q.normalized)
-              : frame::normalizeArabicText(item.member.name).contains(q.normalized)) {
+    if (item.normalizedName().contains(q.normalized)) {
         return true;
     }
-    if (item.member.membershipNumber.startsWith(q.normalized)) {
+    if (item.text(MemberListItem::numberText).startsWith(q.normalized)) {
         return true;
     }
     if (q.digits.size() < 3) {
@@ -76,10 +74,7 @@ bool memberMatchesQuery(const MemberListItem& item, const PreparedQuery& q)
     }
     const QStringView wanted =
         q.digits.startsWith(QLatin1Char('0')) ? QStringView(q.digits).mid(1) : QStringView(q.digits);
-    if (!item.phoneDigits.isEmpty() || !item.member.phone) {
-        return item.phoneDigits.contains(wanted);
-    }
-    return digitsOnly(*item.member.phone).contains(wanted);
+    return item.phoneDigits().contains(wanted);
 }
 
 bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const PreparedQuery& query)
@@ -87,7 +82,7 @@ bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const
     if (!memberStatusMatches(filter.status, item.state.status)) {
         return false;
     }
-    const auto& g = item.member.gender;
+    const std::optional<db::Gender> g = item.gender();
     switch (filter.gender) {
     case GenderFilter::all:
         break;
@@ -101,10 +96,10 @@ bool memberPasses(const MemberListItem& item, const MembersFilter& filter, const
         if (g.has_value()) return false;
         break;
     }
-    if (filter.noPhoneOnly && !hasNoPhone(item.member)) {
+    if (filter.noPhoneOnly && !item.hasNoPhone()) {
         return false;
     }
-    if (filter.dormantOnly && !isDormant(item.member)) {
+    if (filter.dormantOnly && !item.isDormant()) {
         return false;
     }
     return memberMatchesQuery(item, query);
@@ -137,7 +132,7 @@ QList<qsizetype> firstMatches(const QList<MemberListItem>& items, const QString&
     QList<qsizetype> out;
     for (qsizetype i = 0; i < items.size() && out.size() < limit; ++i) {
         const MemberListItem& item = items.at(i);
-        if (memberPasses(item, filter, q) && (skipId.isEmpty() || item.member.id != skipId)) {
+        if (memberPasses(item, filter, q) && (skipId.isEmpty() || item.text(MemberListItem::idText) != skipId)) {
             out.append(i);
         }
     }

@@ -22,6 +22,93 @@ namespace korvane::members {
 using db::DateTime;
 using db::SqlValue;
 
+ListState ListState::of(const MembershipState& state)
+{
+    ListState s;
+    s.status = state.status;
+    if (state.daysLeft) {
+        s.daysLeft = qint32(*state.daysLeft);
+    }
+    if (state.subscription && state.status == MembershipStatus::upcoming) {
+        s.startsAt = state.subscription->startsAt;
+    }
+    return s;
+}
+
+MembershipState ListState::full() const
+{
+    MembershipState out;
+    out.status = status;
+    if (daysLeft) {
+        out.daysLeft = *daysLeft;
+    }
+    if (startsAt) {
+        out.subscription.emplace().startsAt = *startsAt;
+    }
+    return out;
+}
+
+MemberListItem MemberListItem::fromCells(QStringView id, QStringView number, bool provisional, QStringView name,
+                                         const std::optional<QStringView>& phone, std::optional<db::Gender> gender,
+                                         QStringView photoPath, bool dormant, bool needsFix)
+{
+    const QString key = frame::normalizeArabicText(name.toString());
+    const QString digits = phone ? digitsOnly(phone->toString()) : QString();
+    const std::array<QStringView, textCount> parts{id,        number, name, phone.value_or(QStringView()),
+                                                   photoPath, key,    digits};
+    MemberListItem item;
+    qsizetype total = 0;
+    for (const QStringView p : parts) {
+        total += p.size();
+    }
+    item.texts_.reserve(total);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        item.texts_.append(parts[k]);
+        item.ends_[k] = quint32(item.texts_.size());
+    }
+    item.gender_ = gender;
+    item.flags_ = quint8((provisional ? MemberListItem::provisional : 0) | (dormant ? MemberListItem::dormant : 0)
+                         | (needsFix ? fix : 0) | (phone ? phoneSet : 0)
+                         | (!phone || phone->trimmed().isEmpty() ? noPhone : 0));
+    return item;
+}
+
+MemberListItem::MemberListItem(const db::MemberRow& m, const MembershipState& state)
+{
+    std::optional<QStringView> phone;
+    if (m.phone) {
+        phone = QStringView(*m.phone);
+    }
+    const QString& photo = m.photoLocalPath ? *m.photoLocalPath : m.photoCachedPath.value_or(QString());
+    *this = fromCells(m.id, m.membershipNumber, m.isProvisionalNumber, m.name, phone, m.gender, photo, members::isDormant(m),
+                      m.needsFix.has_value());
+    this->state = ListState::of(state);
+}
+
+std::optional<QString> MemberListItem::phone() const
+{
+    if (!(flags_ & phoneSet)) {
+        return std::nullopt;
+    }
+    return text(phoneText).toString();
+}
+
+db::MemberRow MemberListItem::toRow() const
+{
+    db::MemberRow m;
+    m.id = id();
+    m.membershipNumber = membershipNumber();
+    m.isProvisionalNumber = isProvisionalNumber();
+    m.name = name();
+    m.phone = phone();
+    m.gender = gender_;
+    if (const QString photo = photoPath(); !photo.isEmpty()) {
+        m.photoLocalPath = photo;
+    }
+    m.activity = isDormant() ? QStringLiteral("dormant") : QStringLiteral("active");
+    return m;
+}
+
 namespace {
 
 QString newId()
@@ -509,15 +596,21 @@ void readListMembers(db::DbWork& work, db::RawRows& out)
 // member's edit) share the last one instead of reading 100,000 rows again. Never changed
 // once grouped.
 struct ListSubscriptions {
-    // id, member_id, starts_at, ends_at, status
+    // id, member_id, starts_at, ends_at, status: as read, let go once grouped.
     db::RawRows rows;
     QList<std::pair<QString, db::SubscriptionFreezeRow>> openFreezes;  // member id, freeze
-    // A member's subscriptions are rows order[first[g] .. first[g + 1]), in the query's
-    // order, where g = groupOf[member id]; the keys point into `rows`.
-    QHash<QByteArrayView, qsizetype> groupOf;
+    // What a member's state needs of a subscription; the id only where the member has an
+    // open freeze (a freeze names its subscription).
+    struct Sub {
+        DateTime startsAt, endsAt;
+        db::SubscriptionStatus status{};
+        QString id;
+    };
+    // A member's subscriptions are subs[first[g] .. first[g + 1]), in the query's order,
+    // where g = groupOf[member id (UTF-8)].
+    QHash<QByteArray, qsizetype> groupOf;
     std::vector<qsizetype> first;
-    std::vector<qsizetype> order;
-    std::vector<qsizetype> groupOfRow;
+    std::vector<Sub> subs;
     QHash<QByteArray, QList<db::SubscriptionFreezeRow>> freezes;  // by member id (UTF-8)
     // The write counts of both tables noted before the read.
     std::pair<quint64, quint64> readAt;
@@ -543,22 +636,31 @@ void readListSubscriptions(db::DbWork& work, ListSubscriptions& out)
     });
 }
 
+template <typename E>
+bool parseEnumBytes(QByteArrayView bytes, E& out);
+
 void groupByMember(ListSubscriptions& s)
 {
-    const qsizetype total = s.rows.size();
+    s.freezes.clear();
+    for (const auto& [memberId, freeze] : s.openFreezes) {
+        s.freezes[memberId.toUtf8()].append(freeze);
+    }
+    s.openFreezes.clear();
+    const db::RawRows& rows = s.rows;
+    const qsizetype total = rows.size();
     s.groupOf.clear();
     s.groupOf.reserve(total);
-    s.groupOfRow.resize(std::size_t(total));
+    std::vector<qsizetype> groupOfRow(static_cast<std::size_t>(total));
     s.first.clear();
     for (qsizetype k = 0; k < total; ++k) {
-        const QByteArrayView memberId = s.rows.bytes(k, 1);
-        auto g = s.groupOf.find(memberId);
+        const QByteArrayView memberId = rows.bytes(k, 1);
+        auto g = s.groupOf.find(QByteArray::fromRawData(memberId.data(), memberId.size()));
         if (g == s.groupOf.end()) {
-            g = s.groupOf.insert(memberId, qsizetype(s.first.size()));
+            g = s.groupOf.insert(memberId.toByteArray(), qsizetype(s.first.size()));
             s.first.push_back(0);
         }
         ++s.first[std::size_t(*g)];  // counted first
-        s.groupOfRow[std::size_t(k)] = *g;
+        groupOfRow[std::size_t(k)] = *g;
     }
     qsizetype next = 0;
     for (qsizetype& f : s.first) {
@@ -568,14 +670,22 @@ void groupByMember(ListSubscriptions& s)
     }
     s.first.push_back(next);
     std::vector<qsizetype> cursor(s.first.begin(), s.first.end() - 1);
-    s.order.resize(std::size_t(total));
+    s.subs.assign(std::size_t(total), {});
     for (qsizetype k = 0; k < total; ++k) {
-        s.order[std::size_t(cursor[std::size_t(s.groupOfRow[std::size_t(k)])]++)] = k;
+        ListSubscriptions::Sub& sub = s.subs[std::size_t(cursor[std::size_t(groupOfRow[std::size_t(k)])]++)];
+        sub.startsAt = rows.instant(k, 2);
+        sub.endsAt = rows.instant(k, 3);
+        if (!parseEnumBytes(rows.bytes(k, 4), sub.status)) {
+            throw db::DbError(db::DbError::Kind::InvalidArgument, QStringLiteral("Unknown subscription status"),
+                              rows.text(k, 4));
+        }
+        const QByteArrayView memberId = rows.bytes(k, 1);
+        if (s.freezes.contains(QByteArray::fromRawData(memberId.data(), memberId.size()))) {
+            sub.id = rows.text(k, 0);
+        }
     }
-    s.freezes.clear();
-    for (const auto& [memberId, freeze] : s.openFreezes) {
-        s.freezes[memberId.toUtf8()].append(freeze);
-    }
+    // Kept, the rows would be twice the size of what the states need of them.
+    s.rows = db::RawRows();
 }
 
 // A stored enum name, read from its bytes.
@@ -643,75 +753,70 @@ void nameOrder(const db::RawRows& members, std::vector<NameKey>& keys, std::vect
     }
 }
 
-void readMember(const db::RawRows& r, qsizetype i, db::MemberRow& m)
+// The list's form of member row i, straight from its stored bytes.
+MemberListItem readListItem(const db::RawRows& r, qsizetype i)
 {
-    m.id = r.text(i, 0);
-    m.membershipNumber = r.text(i, 1);
-    m.isProvisionalNumber = r.integer(i, 2) != 0;
-    m.name = r.text(i, 3);
-    m.phone = r.optionalText(i, 4);
-    if (db::Gender gender{}; !r.isNull(i, 5) && parseEnumBytes(r.bytes(i, 5), gender)) {
-        m.gender = gender;
+    std::optional<db::Gender> gender;
+    if (db::Gender g{}; !r.isNull(i, 5) && parseEnumBytes(r.bytes(i, 5), g)) {
+        gender = g;
     }
-    m.photoLocalPath = r.optionalText(i, 6);
-    m.photoCachedPath = r.optionalText(i, 7);
-    m.activity = r.text(i, 8);
-    m.needsFix = r.optionalText(i, 9);
-    m.joinedAt = r.instant(i, 10);
+    // A joining time that does not parse fails the load, as the detail's read would.
+    (void)r.instant(i, 10);
+    const QString id = r.text(i, 0);
+    const QString number = r.text(i, 1);
+    const QString name = r.text(i, 3);
+    const std::optional<QString> phone = r.optionalText(i, 4);
+    const QString photo = r.text(i, r.isNull(i, 6) ? 7 : 6);
+    std::optional<QStringView> phoneView;
+    if (phone) {
+        phoneView = QStringView(*phone);
+    }
+    return MemberListItem::fromCells(id, number, r.integer(i, 2) != 0, name, phoneView, gender, photo,
+                                     r.bytes(i, 8) == QByteArrayView("dormant"), !r.isNull(i, 9));
 }
 
-// `memberId` is the owner's id, already decoded: the same text as the row's member_id.
-void readSubscription(const db::RawRows& r, qsizetype k, const QString& memberId, db::SubscriptionRow& s)
+// A row's cells as one number, nulls told apart from empty texts.
+quint64 cellsHash(const db::RawRows& r, qsizetype i)
 {
-    s.id = r.text(k, 0);
-    s.memberId = memberId;
-    s.startsAt = r.instant(k, 2);
-    s.endsAt = r.instant(k, 3);
-    if (!parseEnumBytes(r.bytes(k, 4), s.status)) {
-        throw db::DbError(db::DbError::Kind::InvalidArgument, QStringLiteral("Unknown subscription status"),
-                          r.text(k, 4));
+    size_t h = 0x9e3779b97f4a7c15ull;
+    for (int c = 0; c < r.columns(); ++c) {
+        h = r.isNull(i, c) ? qHashMulti(h, c, -1) : qHash(r.bytes(i, c), h + size_t(c));
     }
+    return quint64(h);
 }
 
-// Whether row i of `a` and row j of `b` hold the same cells.
-bool sameCells(const db::RawRows& a, qsizetype i, const db::RawRows& b, qsizetype j)
+quint64 idHash(QByteArrayView id)
 {
-    for (int c = 0; c < a.columns(); ++c) {
-        if (a.isNull(i, c) != b.isNull(j, c) || a.bytes(i, c) != b.bytes(j, c)) {
-            return false;
-        }
-    }
-    return true;
+    return quint64(qHash(id, 0));
 }
 
-// The last reload's rows and list, for the members whose rows read the same again.
+// The last reload's list, by member id, with the cells each item was made from as a
+// number: the rows themselves are not kept (they were as large as the list).
 struct PreviousList {
-    const db::RawRows& rows;
-    const QHash<QByteArrayView, qsizetype>& rowOf;  // member id → row
-    const std::vector<qsizetype>& place;            // row → position in `items`
+    const QHash<quint64, qsizetype>& at;  // id's hash → position in `items`
+    const std::vector<quint64>& cells;    // position → its row's cells hash
     const QList<MemberListItem>& items;
 };
 
 // Items [from, to) of a reload, in name order: each member decoded, with its match keys,
-// or copied from the last list when its row has not changed (decoding is a function of
-// the row's cells alone).
+// or copied from the last list when its row reads the same (decoding is a function of
+// the row's cells alone). Notes each item's id and cells hashes for the next reload.
 void buildMembers(const db::RawRows& members, const std::vector<qsizetype>& byName, const PreviousList& previous,
-                  qsizetype from, qsizetype to, MemberListItem* out)
+                  qsizetype from, qsizetype to, MemberListItem* out, quint64* ids, quint64* cells)
 {
     for (qsizetype k = from; k < to; ++k) {
         MemberListItem& item = out[k];
         const qsizetype i = byName[std::size_t(k)];
-        if (const auto j = previous.rowOf.constFind(members.bytes(i, 0));
-            j != previous.rowOf.cend() && sameCells(members, i, previous.rows, *j)) {
-            const MemberListItem& before = previous.items.at(previous.place[std::size_t(*j)]);
-            item.member = before.member;
-            item.normalizedName = before.normalizedName;
-            item.phoneDigits = before.phoneDigits;
+        const QByteArrayView id = members.bytes(i, 0);
+        ids[k] = idHash(id);
+        cells[k] = cellsHash(members, i);
+        if (const auto j = previous.at.constFind(ids[k]); j != previous.at.cend()
+            && previous.cells[std::size_t(*j)] == cells[k]
+            && QAnyStringView::compare(QUtf8StringView(id), previous.items.at(*j).text(MemberListItem::idText)) == 0) {
+            item = previous.items.at(*j);  // its state follows
             continue;
         }
-        readMember(members, i, item.member);
-        item.normalizedName = frame::normalizeArabicText(item.member.name);
-        item.phoneDigits = digitsOnly(item.member.phone.value_or(QString()));
+        item = readListItem(members, i);
     }
 }
 
@@ -719,27 +824,32 @@ void buildMembers(const db::RawRows& members, const std::vector<qsizetype>& byNa
 // freezes; independent of the name order, so they are worked out while the names are
 // still being sorted and decoded.
 void buildStates(const db::RawRows& members, const ListSubscriptions& subs, qsizetype from, qsizetype to, int window,
-                 const DateTime& now, std::vector<MembershipState>& states)
+                 const DateTime& now, std::vector<ListState>& states)
 {
     const QList<db::SubscriptionFreezeRow> noFreezes;
     QList<db::SubscriptionRow> list;
     for (qsizetype i = from; i < to; ++i) {
         list.clear();
         const QByteArrayView id = members.bytes(i, 0);
-        if (const auto g = subs.groupOf.constFind(id); g != subs.groupOf.cend()) {
-            const QString memberId = members.text(i, 0);
+        const QByteArray key = QByteArray::fromRawData(id.data(), id.size());
+        if (const auto g = subs.groupOf.constFind(key); g != subs.groupOf.cend()) {
             for (qsizetype s = subs.first[std::size_t(*g)]; s < subs.first[std::size_t(*g + 1)]; ++s) {
-                readSubscription(subs.rows, subs.order[std::size_t(s)], memberId, list.emplace_back());
+                const ListSubscriptions::Sub& sub = subs.subs[std::size_t(s)];
+                db::SubscriptionRow& row = list.emplace_back();
+                row.id = sub.id;
+                row.startsAt = sub.startsAt;
+                row.endsAt = sub.endsAt;
+                row.status = sub.status;
             }
         }
         const QList<db::SubscriptionFreezeRow>* frozen = &noFreezes;
         if (!subs.freezes.isEmpty()) {
-            const auto f = subs.freezes.constFind(QByteArray::fromRawData(id.data(), id.size()));
+            const auto f = subs.freezes.constFind(key);
             if (f != subs.freezes.cend()) {
                 frozen = &*f;
             }
         }
-        states[std::size_t(i)] = subscriptions::memberSubscriptionState(window, *frozen, now, list);
+        states[std::size_t(i)] = ListState::of(subscriptions::memberSubscriptionState(window, *frozen, now, list));
     }
 }
 
@@ -813,13 +923,13 @@ struct ListScratch {
     db::RawRows members;
     std::vector<NameKey> keys;
     std::vector<qsizetype> order;         // member rows in name order
-    std::vector<qsizetype> place;         // the inverse: a row's position in the list
-    std::vector<MembershipState> states;  // by member row
-    // The last reload's rows, places and list (shared with whoever received it).
-    db::RawRows previousMembers;
-    std::vector<qsizetype> previousPlace;
+    std::vector<ListState> states;        // by member row
+    // The hashes of the list's items, by position: of their ids and of their rows' cells.
+    std::vector<quint64> ids, cells;
+    // The last reload's list (shared with whoever received it) and its hashes.
     QList<MemberListItem> previousItems;
-    QHash<QByteArrayView, qsizetype> previousRowOf;  // keys point into previousMembers
+    std::vector<quint64> previousIds, previousCells;
+    QHash<quint64, qsizetype> previousAt;  // id's hash → position
 };
 
 // Slices shared between a pool task and the helpers it called in. The caller takes slices
@@ -887,8 +997,8 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     if (!scratch) {
         scratch = std::make_shared<ListScratch>();
     }
-    std::swap(scratch->members, scratch->previousMembers);
-    std::swap(scratch->place, scratch->previousPlace);
+    std::swap(scratch->ids, scratch->previousIds);
+    std::swap(scratch->cells, scratch->previousCells);
     scratch->members.clear();
     const int window = window_;
     const DateTime now = clock_();
@@ -935,14 +1045,13 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     });
     started->allocating = QtConcurrent::run(allocate);
     std::function<void()> index = failure->guard([scratch] {
-        scratch->previousRowOf.clear();
+        scratch->previousAt.clear();
         if (scratch->previousItems.isEmpty()) {
             return;
         }
-        const db::RawRows& rows = scratch->previousMembers;
-        scratch->previousRowOf.reserve(rows.size());
-        for (qsizetype j = 0; j < rows.size(); ++j) {
-            scratch->previousRowOf.insert(rows.bytes(j, 0), j);
+        scratch->previousAt.reserve(scratch->previousItems.size());
+        for (std::size_t j = 0; j < scratch->previousIds.size(); ++j) {
+            scratch->previousAt.insert(scratch->previousIds[j], qsizetype(j));
         }
     });
     started->indexing = QtConcurrent::run(index);
@@ -952,10 +1061,6 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     std::function<void()> membersTask = failure->guard([scratch, items, failure, started] {
         nameOrder(scratch->members, scratch->keys, scratch->order);
         const qsizetype total = scratch->members.size();
-        scratch->place.resize(std::size_t(total));
-        for (qsizetype k = 0; k < total; ++k) {
-            scratch->place[std::size_t(scratch->order[std::size_t(k)])] = k;
-        }
         started->allocating.waitForFinished();
         started->indexing.waitForFinished();
         if (items->capacity() < total) {
@@ -964,10 +1069,12 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
         }
         items->resize(total);
         MemberListItem* out = items->data();
-        const PreviousList previous{scratch->previousMembers, scratch->previousRowOf, scratch->previousPlace,
-                                    scratch->previousItems};
+        scratch->ids.resize(std::size_t(total));
+        scratch->cells.resize(std::size_t(total));
+        const PreviousList previous{scratch->previousAt, scratch->previousCells, scratch->previousItems};
         inSlices(total, *failure, [&scratch, &previous, out](qsizetype from, qsizetype to) {
-            buildMembers(scratch->members, scratch->order, previous, from, to, out);
+            buildMembers(scratch->members, scratch->order, previous, from, to, out, scratch->ids.data(),
+                         scratch->cells.data());
         });
     });
     std::function<void()> statesTask = failure->guard([scratch, subs, failure, window, now] {
@@ -1010,7 +1117,7 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     std::function<void()> placeStates = failure->guard([scratch, failure, out] {
         inSlices(scratch->members.size(), *failure, [&scratch, out](qsizetype from, qsizetype to) {
             for (qsizetype k = from; k < to; ++k) {
-                out[k].state = std::move(scratch->states[std::size_t(scratch->order[std::size_t(k)])]);
+                out[k].state = scratch->states[std::size_t(scratch->order[std::size_t(k)])];
             }
         });
     });
@@ -1028,6 +1135,13 @@ QCoro::Task<QList<MemberListItem>> MembersRepository::loadList()
     if (QList<MemberListItem> old = std::exchange(scratch->previousItems, result); !old.isEmpty()) {
         releaseOnPool(std::move(old));
     }
+    // The rows and their sort keys were only needed to make the list: kept between reloads
+    // they would hold as much memory as the list itself.
+    releaseOnPool(std::exchange(scratch->members, db::RawRows()));
+    releaseOnPool(std::exchange(scratch->keys, {}));
+    releaseOnPool(std::exchange(scratch->states, {}));
+    releaseOnPool(std::exchange(scratch->order, {}));
+    scratch->previousAt = {};
     if (std::shared_ptr<ListScratch> displaced = std::exchange(spareScratch_, std::move(scratch))) {
         releaseOnPool(std::move(displaced));
     }

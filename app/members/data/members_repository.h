@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,13 +58,65 @@ struct MemberDetail {
     bool operator==(const MemberDetail&) const = default;
 };
 
-struct MemberListItem {
-    db::MemberRow member;
-    MembershipState state;
-    // Match keys, made once per load so that filtering per keystroke stays cheap.
-    QString normalizedName;
-    QString phoneDigits;
-    bool operator==(const MemberListItem& o) const { return member == o.member && state == o.state; }
+// A member's state as the list needs it: the status, the days left and, for a
+// subscription yet to start, its first day.
+struct ListState {
+    MembershipStatus status = MembershipStatus::none;
+    std::optional<qint32> daysLeft;
+    std::optional<db::DateTime> startsAt;
+    static ListState of(const MembershipState& state);
+    // The full form the status chip reads (the subscription carries only its start).
+    MembershipState full() const;
+    bool operator==(const ListState&) const = default;
+};
+
+// One member as the list keeps it all day: the texts it shows and matches packed into one
+// string, the rest in a few bytes. 50,000 of these stay in memory while the desk runs.
+class MemberListItem {
+public:
+    enum Text : quint8 { idText, numberText, nameText, phoneText, photoText, keyText, digitsText, textCount };
+
+    MemberListItem() = default;
+    // The item of a member row; its match keys made here.
+    MemberListItem(const db::MemberRow& member, const MembershipState& state);
+    // From the texts as stored: the photo is the local one, else the cached one.
+    static MemberListItem fromCells(QStringView id, QStringView number, bool provisional, QStringView name,
+                                    const std::optional<QStringView>& phone, std::optional<db::Gender> gender,
+                                    QStringView photoPath, bool dormant, bool needsFix);
+
+    QStringView text(Text t) const
+    {
+        const quint32 begin = t == 0 ? 0 : ends_[t - 1];
+        return QStringView(texts_).mid(begin, ends_[t] - begin);
+    }
+    QString id() const { return text(idText).toString(); }
+    QString name() const { return text(nameText).toString(); }
+    QString membershipNumber() const { return text(numberText).toString(); }
+    std::optional<QString> phone() const;
+    QString photoPath() const { return text(photoText).toString(); }
+    // The name in its match form and the phone's digits.
+    QStringView normalizedName() const { return text(keyText); }
+    QStringView phoneDigits() const { return text(digitsText); }
+    bool isProvisionalNumber() const { return flags_ & provisional; }
+    bool hasNoPhone() const { return flags_ & noPhone; }
+    bool isDormant() const { return flags_ & dormant; }
+    bool needsFix() const { return flags_ & fix; }
+    std::optional<db::Gender> gender() const { return gender_; }
+    // The member row as far as the list knows it (id, number, name, phone, gender, photo).
+    db::MemberRow toRow() const;
+
+    ListState state;
+    bool operator==(const MemberListItem& o) const
+    {
+        return texts_ == o.texts_ && ends_ == o.ends_ && flags_ == o.flags_ && gender_ == o.gender_ && state == o.state;
+    }
+
+private:
+    enum Flag : quint8 { provisional = 1, noPhone = 2, dormant = 4, fix = 8, phoneSet = 16 };
+    QString texts_;
+    std::array<quint32, textCount> ends_{};
+    std::optional<db::Gender> gender_;
+    quint8 flags_ = 0;
 };
 
 // Trimmed notes; none for none or a blank text.
@@ -88,7 +141,7 @@ void releaseOnPool(T value)
         QtConcurrent::run([gone = std::move(value)]() mutable { T last = std::move(gone); });
 }
 
-// The memory of one members-list reload, kept for the next.
+// What one members-list reload leaves for the next.
 struct ListScratch;
 // The subscriptions side of a members-list reload, shared by later ones until it changes.
 struct ListSubscriptions;
@@ -142,8 +195,8 @@ private:
     Clock clock_;
     int window_;
     SyncPoke poke_;
-    // Memory freshly taken from the system costs more to fill than the reload's reading
-    // itself, so a reload hands its buffers to the next one.
+    // A reload hands the next one its list and the hashes of the rows it was made from:
+    // members whose rows read the same again are copied, not decoded.
     std::shared_ptr<ListScratch> spareScratch_;
     std::shared_ptr<ListSubscriptions> subscriptionsCache_;
 };

@@ -499,13 +499,12 @@ void CheckinController::showMatches(const QList<members::MemberListItem>& items,
     rows.reserve(hits.size());
     for (const qsizetype i : hits) {
         const members::MemberListItem& item = items.at(i);
-        const db::MemberRow& m = item.member;
         rows.append(
-            {{"memberId", m.id},
-             {"name", m.name},
-             {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
-             {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
-             {"chip", statusChipView(item.state, ctx, en).toMap()}});
+            {{"memberId", item.id()},
+             {"name", item.name()},
+             {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(item.membershipNumber()))},
+             {"photoPath", item.photoPath()},
+             {"chip", statusChipView(item.state.full(), ctx, en).toMap()}});
     }
     matches_.reset(std::move(rows));
     emit changed();  // the no-match line follows the rows

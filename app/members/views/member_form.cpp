@@ -195,13 +195,12 @@ QVariantList MemberFormController::suggestions() const
     const bool en = english();
     for (const qsizetype i : hits_) {
         const members::MemberListItem& item = searched_.at(i);
-        const db::MemberRow& m = item.member;
         out.append(QVariantMap{
-            {"memberId", m.id},
-            {"name", m.name},
-            {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(m.membershipNumber))},
-            {"photoPath", m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()))},
-            {"chip", statusChipView(item.state, ctx, en).toMap()}});
+            {"memberId", item.id()},
+            {"name", item.name()},
+            {"number", texts::numberPrefix.pick(en) + frame::bidiIsolate(ctx.localizeDigits(item.membershipNumber()))},
+            {"photoPath", item.photoPath()},
+            {"chip", statusChipView(item.state.full(), ctx, en).toMap()}});
     }
     return out;
 }
@@ -209,8 +208,8 @@ QVariantList MemberFormController::suggestions() const
 void MemberFormController::showSuggestion(const QString& memberId)
 {
     for (const auto& item : std::as_const(members_)) {  // shared with the repository: never detach it
-        if (item.member.id == memberId) {
-            sheet_ = members::DuplicateHit{item.member, QStringLiteral("name")};
+        if (item.text(members::MemberListItem::idText) == memberId) {
+            sheet_ = members::DuplicateHit{item.toRow(), QStringLiteral("name")};
             emit changed();
             emit duplicateFound();
             return;

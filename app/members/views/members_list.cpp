@@ -46,21 +46,20 @@ QVariantMap MemberTileView::toMap() const
 
 MemberTileView memberTileView(const members::MemberListItem& item, const frame::GymContext& ctx, bool english)
 {
-    const db::MemberRow& m = item.member;
     MemberTileView v;
-    v.id = m.id;
-    v.name = m.name;
-    v.photoPath = m.photoLocalPath.value_or(m.photoCachedPath.value_or(QString()));
-    const QString number = (m.isProvisionalNumber ? QStringLiteral("~") : QString()) + m.membershipNumber;
+    v.id = item.id();
+    v.name = item.name();
+    v.photoPath = item.photoPath();
+    const QString number = (item.isProvisionalNumber() ? QStringLiteral("~") : QString()) + item.membershipNumber();
     v.subtitle = texts::numberPrefix.pick(english) + frame::bidiIsolate(ctx.localizeDigits(number));
     if (item.state.daysLeft && item.state.status != members::MembershipStatus::active) {
         auto l10n = frame::lookupAppLocalizations(english ? QStringLiteral("en") : QStringLiteral("ar"));
         v.subtitle += QStringLiteral(" · ") + ctx.localizeDigits(l10n->daysLeft(*item.state.daysLeft));
     }
-    v.needsFix = m.needsFix.has_value();
-    v.dormant = members::isDormant(m);
-    v.noPhone = members::hasNoPhone(m);
-    v.chip = statusChipView(item.state, ctx, english).toMap();
+    v.needsFix = item.needsFix();
+    v.dormant = item.isDormant();
+    v.noPhone = item.hasNoPhone();
+    v.chip = statusChipView(item.state.full(), ctx, english).toMap();
     return v;
 }
 
@@ -68,9 +67,9 @@ OptionalChips optionalChips(const QList<members::MemberListItem>& items, const m
 {
     OptionalChips c;
     for (const auto& item : items) {
-        c.noGender = c.noGender || !item.member.gender.has_value();
-        c.noPhone = c.noPhone || members::hasNoPhone(item.member);
-        c.dormant = c.dormant || members::isDormant(item.member);
+        c.noGender = c.noGender || !item.gender().has_value();
+        c.noPhone = c.noPhone || item.hasNoPhone();
+        c.dormant = c.dormant || item.isDormant();
     }
     c.noGender = c.noGender || filter.gender == members::GenderFilter::none;
     c.noPhone = c.noPhone || filter.noPhoneOnly;
