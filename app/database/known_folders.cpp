@@ -1,6 +1,7 @@
 #include "app/database/known_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace korvane {
@@ -48,6 +49,25 @@ QString temporaryFolder()
         return tmp;
     }
     return QDir::tempPath();
+}
+
+QString privateFilesFolder()
+{
+    QString base;
+    if (auto p = profileDir()) {
+        base = *p;
+    } else {
+        base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    }
+    if (base.isEmpty()) {
+        return {};
+    }
+    const QString dir = QDir(base).filePath(QStringLiteral("files"));
+    if (!QDir().mkpath(dir)) {
+        return {};
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir;
 }
 
 }  // namespace korvane

@@ -14,5 +14,9 @@ QString documentsFolder();
 QString appDataFolder();
 // The system temporary folder (or "tmp" inside the profile folder); empty when none.
 QString temporaryFolder();
+// A folder of this user's own (or "files" inside the profile folder) for files the app
+// writes for another program to take, such as an image to share: only the user may read
+// it, and another desk's files never replace these. Empty when the platform has none.
+QString privateFilesFolder();
 
 }  // namespace korvane

@@ -311,7 +311,9 @@ public:
         if (phase_ == Phase::Error) {
             std::rethrow_exception(error_);
         }
-        co_return *value_;
+        // A copy: QCoro's promise moves from any non-const lvalue handed to co_return,
+        // which would empty the state's own value.
+        co_return T(*value_);
     }
 
     // Runs the task and publishes its outcome; the task's errors end up in the state.

@@ -261,6 +261,14 @@ void Router::push(const QString& requested)
         resetRoot({RootEntry{true, {}}});
     }
     const int b = static_cast<int>(*page->route->branch);
+    // A page of another area opened from this one (a member from a report) goes on top
+    // of the page it was opened from: the tab stays and Back returns there.
+    if (b != currentBranch_ && !branches_[currentBranch_].isEmpty()) {
+        branches_[currentBranch_].append(*page);
+        Q_EMIT branchPushed(currentBranch_, page->toVariant());
+        announceLocation();
+        return;
+    }
     if (branches_[b].isEmpty()) {
         syncBranch(b, branchChain(*page));
     } else {

@@ -1,11 +1,13 @@
 // The report pages and the Accounts screen as their controllers give them to the views:
 // error texts, captions, member rows and their routes, days left in the gym's zone, the
 // profit card, the currency chips, and which reports are asked for.
+#include "app/accounts/data/expenses_repository.h"
 #include "app/accounts/data/report_providers.h"
 #include "app/accounts/views/accounts_screen.h"
 #include "app/accounts/views/report_page.h"
 #include "app/accounts/views/report_views.h"
 #include "app/database/app_database.h"
+#include "app/database/sync_state.h"
 #include "app/frame/device_settings.h"
 #include "app/frame/frame_providers.h"
 #include "app/frame/preferences_store.h"
@@ -554,6 +556,42 @@ TEST_F(ReportScreens, ASingleDayNeverAsksForTheRevenue)
     EXPECT_EQ(api.count("/reports/revenue"), 1);
 }
 
+// After a local write that moves a figure (an expense added, then Back), the screen loads
+// its figures again and its caption tells their time; a write elsewhere loads nothing.
+TEST_F(ReportScreens, ALocalChangeLoadsTheFiguresAgainWithTheirTime)
+{
+    api.answers.insert(QStringLiteral("/reports/summary"), summaryAnswer(100));
+    AccountsScreenController accounts;
+    accounts.attach(*c);
+    ASSERT_TRUE(spinUntil([&] { return accounts.summaryMode() == QLatin1String("data") && accounts.chartMode() == QLatin1String("data"); }));
+    settle();
+    ASSERT_EQ(api.count("/reports/summary"), 1);
+    const int revenueLoads = api.count("/reports/revenue");
+
+    // Two hours on, a write the figures do not depend on.
+    now = now.addSecs(2 * 3600);
+    await(db::writeSyncStateValue(*database, QStringLiteral("last_sync_at"), QStringLiteral("x")));
+    settle();
+    spinFor(400);
+    EXPECT_EQ(api.count("/reports/summary"), 1);
+    EXPECT_EQ(accounts.summaryCaption().value("text").toString(), QStringLiteral("Updated 2 hours ago"));
+
+    // An expense in another currency: the figures, the series and the currencies load again.
+    api.answers.insert(QStringLiteral("/reports/summary"), summaryAnswer(-900));
+    ExpensesRepository expenses(*database);
+    await(expenses.createExpense(5000, db::ExpenseCategory::rent, QStringLiteral("USD"), QString(), 1,
+                                 db::DateTime::fromQDateTime(now)));
+    ASSERT_TRUE(spinUntil([&] {
+        return api.count("/reports/summary") == 2 && accounts.summaryMode() == QLatin1String("data")
+               && !c->read(revenueSummaryProvider).isLoading();
+    }));
+    EXPECT_EQ(accounts.profit().value("headline").toMap().value("label").toString(), QStringLiteral("Net loss"));
+    EXPECT_EQ(accounts.summaryCaption().value("text").toString(), QStringLiteral("Updated Just now"));
+    EXPECT_EQ(api.count("/reports/revenue"), revenueLoads + 1);
+    ASSERT_TRUE(spinUntil([&] { return accounts.showCurrencyChips(); }));
+    EXPECT_EQ(accounts.currencyChips().size(), 2);
+}
+
 TEST_F(ReportScreens, ANetLossHeadsTheCardInTheErrorColour)
 {
     api.answers.insert(QStringLiteral("/reports/summary"), summaryAnswer(-15000));
@@ -855,6 +893,11 @@ TEST_F(SeededGymScreens, TheSummaryAndTheListsShowTheSeededFigures)
     EXPECT_EQ(titles(expiring), QStringList{QStringLiteral("Ends soon")});
     EXPECT_EQ(expiring.rows().first().toMap().value("trailing").toString(), QStringLiteral("3 days left"));
     EXPECT_EQ(expiring.rows().first().toMap().value("route").toString(), QStringLiteral("/members/m4"));
+    // A pull to refresh keeps the server's rows and tells the time of the new answer.
+    expiring.refresh();
+    ASSERT_TRUE(spinUntil([&] { return !expiring.refreshing(); }, 10000));
+    EXPECT_EQ(titles(expiring), QStringList{QStringLiteral("Ends soon")});
+    EXPECT_EQ(expiring.caption().value("text").toString(), QStringLiteral("Updated Just now"));
 
     ReportPageController inactive;
     inactive.attach(*c);

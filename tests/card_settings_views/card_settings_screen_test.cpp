@@ -45,6 +45,11 @@ public:
         titles << title;
         co_return answer;
     }
+    QCoro::Task<std::optional<QString>> saveFile(platform::SaveFileRequest request) override
+    {
+        titles << request.title;
+        co_return answer;
+    }
     QStringList titles;
     std::optional<QString> answer;
 };

@@ -4,6 +4,7 @@
 #include "app/cards/core/card_providers.h"
 #include "app/cards/views/member_card_view.h"
 #include "app/frame/views/theme.h"
+#include "subscriptions_views/fake_save_dialog.h"
 #include "subscriptions_views/fake_share.h"
 #include "support/async_test.h"
 #include "support/published_service.h"
@@ -21,6 +22,7 @@
 
 using namespace korvane::cards;
 using korvane::test::await;
+using korvane::test::FakeSaveDialog;
 using korvane::test::FakeShare;
 using korvane::test::PublishedService;
 
@@ -227,12 +229,12 @@ struct CardShareTest : ::testing::Test {
         r.cardTemplate = t;
         r.bindings = std::move(bindings);
         r.format = format;
-        r.tempFolder = temp.path();
+        r.folder = temp.path();
         return r;
     }
 };
 
-TEST_F(CardShareTest, SharesThePngFromTheTemporaryFolderWithItsMessage)
+TEST_F(CardShareTest, SharesThePngFromItsFolderWithItsMessage)
 {
     struct Case {
         const char* name;
@@ -261,7 +263,9 @@ TEST_F(CardShareTest, SharesThePngFromTheTemporaryFolderWithItsMessage)
         b.membershipNumber = c.number;
         CardShareRequest r = request(b, *c.cardTemplate, c.format);
         r.english = c.english;
-        const QString path = await(shareMemberCard(r));
+        const CardShareResult result = await(shareMemberCard(r));
+        const QString path = result.path;
+        EXPECT_TRUE(result.handedOver) << c.name;
         ASSERT_EQ(share->calls.size(), 1) << c.name;
         const FakeShare::Call& call = share->calls.at(0);
         EXPECT_EQ(call.path, path) << c.name;
@@ -277,16 +281,69 @@ TEST_F(CardShareTest, SharesThePngFromTheTemporaryFolderWithItsMessage)
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 4);  // the second story share replaced the first
 }
 
-TEST_F(CardShareTest, ImageOnlyGoesWithoutAMessageAndARefusalReachesTheCaller)
+TEST_F(CardShareTest, SavingAsksWhereInTheAppsLanguageAndWritesThere)
 {
-    CardShareRequest r = request(arabicMember(), ticketCardTemplate(), CardFormat::story);
-    r.imageOnly = true;
-    await(shareMemberCard(r));
-    ASSERT_EQ(share->calls.size(), 1);
-    EXPECT_TRUE(share->calls.at(0).text.isEmpty());
+    PublishedService<FakeSaveDialog> dialog{korvane::platform::kFileSelectorService};
+    struct Case {
+        const char* name;
+        bool english;
+        std::optional<QString> chosen;
+        const char* title;
+    };
+    const QString target = QDir(temp.path()).filePath(QStringLiteral("chosen/زياد.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const Case cases[] = {
+        {"arabic", false, target, "حفظ صورة البطاقة"},
+        {"english", true, target, "Save the card image"},
+        {"cancelled", false, std::nullopt, "حفظ صورة البطاقة"},
+    };
+    for (const Case& c : cases) {
+        dialog->asked.clear();
+        dialog->answer = c.chosen;
+        QFile::remove(target);
+        CardShareRequest r = request(arabicMember(), ticketCardTemplate(), CardFormat::story);
+        r.imageOnly = true;
+        r.english = c.english;
+        const CardShareResult result = await(shareMemberCard(r));
+        ASSERT_EQ(dialog->asked.size(), 1) << c.name;
+        const korvane::platform::SaveFileRequest& asked = dialog->asked.at(0);
+        EXPECT_EQ(asked.title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(asked.fileName, QStringLiteral("card-1061-story.png")) << c.name;
+        EXPECT_EQ(asked.rightToLeft, !c.english) << c.name;
+        EXPECT_TRUE(share->calls.isEmpty()) << c.name << ": a saved image is not shared";
+        EXPECT_EQ(result.path, c.chosen.value_or(QString())) << c.name;
+        EXPECT_EQ(QFileInfo::exists(target), c.chosen.has_value()) << c.name;
+        if (c.chosen) {
+            EXPECT_EQ(QImage(target).size(), QSize(1080, 1920)) << c.name;
+        }
+    }
+}
 
+TEST_F(CardShareTest, AShareThatDidNotTakeTheFileStillLeavesItAndOnlyNothingProducedFails)
+{
     share->answer = false;
-    EXPECT_THROW(await(shareMemberCard(r)), CardShareFailed);
+    const CardShareResult result =
+        await(shareMemberCard(request(arabicMember(), ticketCardTemplate(), CardFormat::story)));
+    EXPECT_FALSE(result.handedOver);
+    EXPECT_TRUE(QFileInfo(result.path).isFile());
+
+    CardShareRequest nowhere = request(arabicMember(), ticketCardTemplate(), CardFormat::story);
+    nowhere.folder = QDir(temp.path()).filePath(QStringLiteral("missing/deeper"));
+    EXPECT_THROW(await(shareMemberCard(nowhere)), CardShareFailed);
+}
+
+TEST_F(CardShareTest, TheSharedFileLiesInTheUsersOwnFolder)
+{
+    const QByteArray saved = qgetenv("KORVANE_PROFILE_DIR");
+    QTemporaryDir profile;
+    qputenv("KORVANE_PROFILE_DIR", profile.path().toUtf8());
+    CardShareRequest r = request(arabicMember(), ticketCardTemplate(), CardFormat::story);
+    r.folder.clear();
+    const CardShareResult result = await(shareMemberCard(r));
+    qputenv("KORVANE_PROFILE_DIR", saved);
+    const QFileInfo file(result.path);
+    EXPECT_EQ(file.absolutePath(), QDir(profile.path()).filePath(QStringLiteral("files")));
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
 }
 
 TEST(CardImagesProviderTest, EqualTemplatesShareOneLoadAndALoaderCanBeSwappedIn)

@@ -18,6 +18,7 @@
 #include "app/sync/engine/sync_bindings.h"
 #include "dev_config.h"
 #include "dev_server.h"
+#include "subscriptions_views/fake_save_dialog.h"
 #include "subscriptions_views/fake_share.h"
 #include "support/async_test.h"
 #include "support/published_service.h"
@@ -35,6 +36,7 @@
 using namespace korvane;
 using namespace korvane::cards;
 using korvane::test::await;
+using korvane::test::FakeSaveDialog;
 using korvane::test::FakeShare;
 using korvane::test::PublishedService;
 using korvane::test::spinUntil;
@@ -59,10 +61,10 @@ protected:
         }
         if (server) server->stop();
         if (thread.joinable()) thread.join();
-        if (oldTemp.isNull()) {
-            qunsetenv("TMPDIR");
+        if (oldProfile.isNull()) {
+            qunsetenv("KORVANE_PROFILE_DIR");
         } else {
-            qputenv("TMPDIR", oldTemp);
+            qputenv("KORVANE_PROFILE_DIR", oldProfile);
         }
     }
 
@@ -70,10 +72,9 @@ protected:
                const QString& role = QStringLiteral("owner"))
     {
         ASSERT_TRUE(dir.isValid());
-        // Shared cards land in the temporary folder: this test's own.
-        oldTemp = qgetenv("TMPDIR");
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toUtf8());
+        // Shared cards land in the user's private folder: this test's own.
+        oldProfile = qgetenv("KORVANE_PROFILE_DIR");
+        qputenv("KORVANE_PROFILE_DIR", dir.path().toUtf8());
 
         devserver::DevConfig config;
         config.gym.name = "Test Gym";
@@ -198,12 +199,13 @@ protected:
     QString statusText(const MemberCardState& s) const { return s.status().value(QStringLiteral("text")).toString(); }
 
     QTemporaryDir dir;
-    QByteArray oldTemp;
+    QByteArray oldProfile;
     std::unique_ptr<devserver::DevServer> server;
     std::thread thread;
     std::optional<QString> token;
     std::unique_ptr<frame::ProviderContainer> container;
     PublishedService<FakeShare> share{platform::kShareService};
+    PublishedService<FakeSaveDialog> saveDialog{platform::kFileSelectorService};
     QStringList snacks;
 };
 
@@ -267,7 +269,8 @@ TEST_F(MemberCardTest, SharingGoesThroughTheLoadedCardAsItsPng)
     ASSERT_TRUE(await(shareCard(QStringLiteral("m-1061"))));
     ASSERT_EQ(share->calls.size(), 1);
     EXPECT_EQ(QFileInfo(share->calls[0].path).fileName(), QStringLiteral("card-1061-story.png"));
-    EXPECT_EQ(QFileInfo(share->calls[0].path).absolutePath(), QDir(dir.filePath(QStringLiteral("tmp"))).absolutePath());
+    EXPECT_EQ(QFileInfo(share->calls[0].path).absolutePath(),
+              QDir(dir.filePath(QStringLiteral("files"))).absolutePath());
     EXPECT_EQ(share->calls[0].mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(share->calls[0].text, kShareText);
     EXPECT_EQ(pngSize(share->calls[0].path), QSize(1080, 1920));
@@ -285,23 +288,44 @@ TEST_F(MemberCardTest, SharingGoesThroughTheLoadedCardAsItsPng)
     EXPECT_EQ(QFileInfo(share->calls[1].path).fileName(), QStringLiteral("card-1061-story.png"));
     EXPECT_EQ(pngSize(share->calls[1].path), QSize(1080, 1920));
 
-    // With the classic template the square is offered and saved as an image alone.
+    // With the classic template the square is offered, and saved where the user chooses.
     sql(QStringLiteral("UPDATE gyms SET settings = '{\"card\": {\"template_id\": \"classic-dark\"}}'"),
         QStringLiteral("gyms"));
     ASSERT_TRUE(spinUntil([&] { return card->formatChoice(); }));
     EXPECT_EQ(card->format(), QStringLiteral("square"));
-    await(card->shareNow(true));
-    ASSERT_EQ(share->calls.size(), 3);
-    EXPECT_EQ(QFileInfo(share->calls[2].path).fileName(), QStringLiteral("card-1061-square.png"));
-    EXPECT_TRUE(share->calls[2].text.isEmpty());
-    EXPECT_EQ(pngSize(share->calls[2].path), QSize(1080, 1080));
-    EXPECT_TRUE(snacks.isEmpty());
-
-    // A refused share tells so and frees the buttons.
-    share->answer = false;
-    await(card->shareNow(false));
-    EXPECT_EQ(snacks, QStringList{QStringLiteral("Couldn't prepare the card image. Try again.")});
-    EXPECT_FALSE(card->sharing());
+    const QString chosen = dir.filePath(QStringLiteral("card.png"));
+    struct Step {
+        const char* name;
+        std::optional<QString> answer;
+        bool shareTakes;
+        bool save;
+        QString snack;
+    };
+    const QString isolated = QStringLiteral("\u2066%1\u2069");
+    const QString shared = QDir::toNativeSeparators(dir.filePath(QStringLiteral("files/card-1061-square.png")));
+    const Step steps[] = {
+        {"saved", chosen, true, true,
+         QStringLiteral("Image saved to: ") + isolated.arg(QDir::toNativeSeparators(chosen))},
+        {"save cancelled", std::nullopt, true, true, QString()},
+        {"save into a folder that is not there", dir.filePath(QStringLiteral("gone/card.png")), true, true,
+         QStringLiteral("Couldn't prepare the card image. Try again.")},
+        {"share taken", std::nullopt, true, false, QString()},
+        {"share not taken", std::nullopt, false, false,
+         QStringLiteral("The image is ready at: ") + isolated.arg(shared)},
+    };
+    for (const Step& step : steps) {
+        snacks.clear();
+        share->calls.clear();
+        share->answer = step.shareTakes;
+        saveDialog->answer = step.answer;
+        await(card->shareNow(step.save));
+        EXPECT_EQ(snacks, step.snack.isEmpty() ? QStringList() : QStringList{step.snack}) << step.name;
+        EXPECT_EQ(share->calls.size(), step.save ? 0 : 1) << step.name;
+        EXPECT_FALSE(card->sharing()) << step.name;
+    }
+    EXPECT_EQ(pngSize(chosen), QSize(1080, 1080));
+    ASSERT_EQ(saveDialog->asked.size(), 3);
+    EXPECT_EQ(saveDialog->asked[0].fileName, QStringLiteral("card-1061-square.png"));
 }
 
 // ---- The card page's send and status line ---------------------------------------------

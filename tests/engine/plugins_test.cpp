@@ -63,14 +63,17 @@ TEST(PluginsTest, ShareOpensTheFolderOfAnExistingFile)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    QList<QUrl> opened;
-    ShareStandIn share(nullptr, [&](const QUrl& u) {
-        opened << u;
-        return true;
-    });
-    EXPECT_TRUE(korvane::test::await(share.shareFile(file, "image/png", "Receipt")));
-    EXPECT_FALSE(korvane::test::await(share.shareFile(dir.filePath("missing.png"), "image/png", "")));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    // A desk without a file manager still has the file: only a missing one is not handed over.
+    for (const bool folderOpens : {true, false}) {
+        QList<QUrl> opened;
+        ShareStandIn share(nullptr, [&](const QUrl& u) {
+            opened << u;
+            return folderOpens;
+        });
+        EXPECT_TRUE(korvane::test::await(share.shareFile(file, "image/png", "Receipt"))) << folderOpens;
+        EXPECT_FALSE(korvane::test::await(share.shareFile(dir.filePath("missing.png"), "image/png", "")));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    }
 }
 
 TEST(PluginsTest, RegistryReplacesAServiceOfTheSameName)

@@ -191,6 +191,14 @@ TEST(FrameNotifiers, AsyncStateSharesOneOutcomeWithEveryWaiter)
     EXPECT_EQ(test::await(ok.future()), 7);
     EXPECT_EQ(test::await(ok.future()), 7);
 
+    // A value that moves: each waiter gets a copy, and the state keeps its own.
+    AsyncState<QStringList> names;
+    names.setData({QStringLiteral("Hala"), QStringLiteral("Omar")});
+    const QStringList expected{QStringLiteral("Hala"), QStringLiteral("Omar")};
+    EXPECT_EQ(test::await(names.future()), expected);
+    EXPECT_EQ(test::await(names.future()), expected);
+    EXPECT_EQ(names.value(), expected);
+
     AsyncState<int> bad;
     bad.run(failing());
     EXPECT_EQ(bad.phase(), AsyncState<int>::Phase::Error);

@@ -18,6 +18,11 @@ public:
         filters << nameFilters;
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<QString>> saveFile(platform::SaveFileRequest request) override
+    {
+        titles << request.title;
+        co_return std::nullopt;
+    }
 
     QStringList titles, filters;
 };

@@ -300,7 +300,8 @@ TEST(ReceiptScreen, NotSyncedNoteLeavesWhenTheSyncStampsThePayment)
 
 // Sharing writes "receipt-<id>.png" in the temporary folder at three times the card's
 // size and hands it to the share plug-in with the gym's name; a second share replaces
-// the file; a share that fails says so and leaves the button usable.
+// the file; a share that did not take it says where it is, and no image at all says it
+// failed; the button stays usable.
 TEST(ReceiptScreen, ShareWritesTheCardAtThreeTimesItsSize)
 {
     ReceiptDesk desk;
@@ -336,10 +337,19 @@ TEST(ReceiptScreen, ShareWritesTheCardAtThreeTimesItsSize)
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{QStringLiteral("receipt-p-sale.png")});
     EXPECT_EQ(desk.snacks, QStringList());
 
+    // A share that did not take the image says where it is; only no image at all is a failure.
     share->answer = false;
     page.click(QStringLiteral("receipt-share"));
     ASSERT_TRUE(spinUntil([&] { return share->calls.size() == 3 && !page.receipt->busy(); }, 10000));
+    EXPECT_EQ(desk.snacks,
+              QStringList{
+                  QStringLiteral("The receipt image is ready at: \u2066%1\u2069").arg(QDir::toNativeSeparators(file))});
+    desk.snacks.clear();
+    page.receipt->ports().tempFolder = [&temp] { return temp.filePath(QStringLiteral("gone")); };
+    page.click(QStringLiteral("receipt-share"));
+    ASSERT_TRUE(spinUntil([&] { return !desk.snacks.isEmpty() && !page.receipt->busy(); }, 10000));
     EXPECT_EQ(desk.snacks, QStringList{QStringLiteral("Couldn't prepare the receipt image. Try again.")});
+    EXPECT_EQ(share->calls.size(), 3);
     EXPECT_TRUE(page.find(QStringLiteral("receipt-share"))->isEnabled());
 }
 

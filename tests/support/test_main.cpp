@@ -9,7 +9,10 @@
 #include "platform/engine/icu_data.h"
 #endif
 
-#ifdef KORVANE_TEST_GUI
+#if defined(KORVANE_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(KORVANE_TEST_GUI)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else

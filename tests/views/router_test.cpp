@@ -22,7 +22,9 @@ QStringList paths(const Router& r, int branch)
     return out;
 }
 
+constexpr int kCheckin = 0;
 constexpr int kMembers = 1;
+constexpr int kAccounts = 2;
 constexpr int kSettings = 3;
 
 TEST(RouterTest, DeepLocationBuildsItsBranchStackAndEscapePopsOnlyDetailPages)
@@ -54,6 +56,34 @@ TEST(RouterTest, BranchStacksSurviveTabSwitchesAndReTapResets)
     // Tapping the tab that shows resets it to its root.
     r.goBranch(kMembers, true);
     EXPECT_EQ(paths(r, kMembers), QStringList{"/members"});
+}
+
+TEST(RouterTest, APageOfAnotherAreaOpensOnTopAndBackReturnsToWhereItWasOpened)
+{
+    struct Case {
+        const char* from;
+        int branch;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"/accounts/expiring", kAccounts, "/members/17"},
+        {"/accounts/inactive", kAccounts, "/members/23"},
+        {"/settings/notifications", kSettings, "/members/5"},
+        {"/checkin", kCheckin, "/members/9"},
+    };
+    for (const Case& c : cases) {
+        Router r(FakeGuard{});
+        r.go(c.from);
+        r.push(c.opened);
+        EXPECT_EQ(r.location(), c.opened) << c.from;
+        EXPECT_EQ(r.currentBranch(), c.branch) << c.from << ": the tab stays";
+        EXPECT_TRUE(r.canPop()) << c.from;
+        r.pop();
+        EXPECT_EQ(r.location(), c.from) << c.from;
+        EXPECT_EQ(r.currentBranch(), c.branch) << c.from;
+        // The members tab keeps its own stack.
+        EXPECT_TRUE(paths(r, kMembers).isEmpty()) << c.from;
+    }
 }
 
 TEST(RouterTest, TopLevelPagesCoverTheShellAndGoingThereDropsIt)

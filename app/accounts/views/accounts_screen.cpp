@@ -6,6 +6,8 @@
 #include "app/frame/frame_providers.h"
 #include "app/frame/views/app_scope.h"
 
+#include <QTimer>
+
 namespace korvane::accounts {
 
 namespace {
@@ -58,8 +60,30 @@ void AccountsScreenController::attach(frame::ProviderContainer& c)
         followRevenue();
         emit changed();
     });
+    connect(&c.read(frame::appDatabaseProvider), &db::AppDatabase::tablesUpdated, this,
+            &AccountsScreenController::followLocalWrites);
     followRevenue();
     emit changed();
+}
+
+void AccountsScreenController::followLocalWrites(const QSet<QString>& tables)
+{
+    // What the figures are made of: a sale, a drop-in, an expense, a visit, a member.
+    static const QSet<QString> moving{QStringLiteral("payments"),      QStringLiteral("expenses"),
+                                      QStringLiteral("daily_entries"), QStringLiteral("checkins"),
+                                      QStringLiteral("subscriptions"), QStringLiteral("subscription_freezes"),
+                                      QStringLiteral("members")};
+    if (!c_ || reloadPending_ || !tables.intersects(moving)) return;
+    // A burst of writes (a sale and its payment, a pulled page) makes one reload.
+    reloadPending_ = true;
+    QTimer::singleShot(250, this, [this] {
+        reloadPending_ = false;
+        if (!c_) return;
+        // The saved copy may show first; the caption says when each figure is from.
+        c_->read(currenciesProvider).invalidate();
+        c_->read(revenueSummaryProvider).invalidate();
+        if (!singleDay()) c_->read(revenueProvider).invalidate();
+    });
 }
 
 void AccountsScreenController::followRevenue()

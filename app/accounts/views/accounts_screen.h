@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -75,6 +76,8 @@ private:
     bool singleDay() const;
     // Reads the revenue the first time a longer period is shown.
     void followRevenue();
+    // Loads the figures again after a local write that may move them.
+    void followLocalWrites(const QSet<QString>& tables);
     static QCoro::Task<> runRefresh(QPointer<AccountsScreenController> self);
 
     QObject* app_ = nullptr;
@@ -82,6 +85,7 @@ private:
     ReportBinding summary_;
     ReportBinding revenue_;
     bool refreshing_ = false;
+    bool reloadPending_ = false;
 };
 
 }  // namespace korvane::accounts

@@ -14,7 +14,7 @@ struct CardImagesHolder {
     CardImages images;
 };
 
-using ShareMemberCard = std::function<QCoro::Task<QString>(CardShareRequest)>;
+using ShareMemberCard = std::function<QCoro::Task<CardShareResult>(CardShareRequest)>;
 struct CardSharer {
     ShareMemberCard share;
 };

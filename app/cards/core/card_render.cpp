@@ -1,7 +1,9 @@
 #include "app/cards/core/card_render.h"
 
 #include "app/cards/core/card_texts.h"
+#include "app/database/known_folders.h"
 #include "app/frame/saved_files.h"
+#include "platform/plugins/api/file_selector.h"
 #include "platform/plugins/api/services.h"
 #include "platform/plugins/api/share.h"
 
@@ -162,13 +164,38 @@ QString cardShareMessage(const QString& gymName, bool english)
     return texts::shareMessageStart.pick(english) + gymName + texts::shareMessageEnd.pick(english);
 }
 
-QCoro::Task<QString> shareMemberCard(CardShareRequest request)
+QCoro::Task<CardShareResult> shareMemberCard(CardShareRequest request)
 {
     const CardFormat format = request.cardTemplate.offers(request.format) ? request.format : CardFormat::story;
     const QByteArray png = renderCardPng(request.images, request.bindings, format, request.logo, request.cardTemplate);
-    const QString folder = request.tempFolder.isEmpty() ? QDir::tempPath() : request.tempFolder;
-    const std::optional<QString> path =
-        frame::fileDirectlyIn(folder, cardShareFileName(request.bindings.membershipNumber, format));
+    const QString fileName = cardShareFileName(request.bindings.membershipNumber, format);
+    const bool en = request.english;
+    if (request.imageOnly) {
+        auto* selector = platform::service<platform::FileSelector>(QString::fromLatin1(platform::kFileSelectorService));
+        if (!selector) {
+            throw CardShareFailed("no save dialog");
+        }
+        const platform::SaveFileRequest ask{.title = texts::saveTitle.pick(en),
+                                            .nameFilters = {texts::pngImages.pick(en)},
+                                            .fileName = fileName,
+                                            .defaultSuffix = QStringLiteral("png"),
+                                            .acceptLabel = texts::saveAccept.pick(en),
+                                            .cancelLabel = texts::saveCancel.pick(en),
+                                            .fileNameLabel = texts::saveFileName.pick(en),
+                                            .fileTypeLabel = texts::saveFileType.pick(en),
+                                            .lookInLabel = texts::saveLookIn.pick(en),
+                                            .rightToLeft = !en};
+        const std::optional<QString> chosen = co_await selector->saveFile(ask);
+        if (!chosen || chosen->isEmpty()) {
+            co_return CardShareResult{};
+        }
+        if (!frame::writeFileReplacing(*chosen, png)) {
+            throw CardShareFailed("card image could not be saved there");
+        }
+        co_return CardShareResult{.path = *chosen, .handedOver = true};
+    }
+    const QString folder = request.folder.isEmpty() ? privateFilesFolder() : request.folder;
+    const std::optional<QString> path = frame::fileDirectlyIn(folder, fileName);
     if (!path || !frame::writeFileReplacing(*path, png)) {
         throw CardShareFailed("card image could not be written");
     }
@@ -176,12 +203,9 @@ QCoro::Task<QString> shareMemberCard(CardShareRequest request)
     if (!share) {
         throw CardShareFailed("no share facility");
     }
-    const QString text = request.imageOnly ? QString() : cardShareMessage(request.bindings.gymName, request.english);
-    const bool shared = co_await share->shareFile(*path, QStringLiteral("image/png"), text);
-    if (!shared) {
-        throw CardShareFailed("the card was not shared");
-    }
-    co_return *path;
+    const bool shared =
+        co_await share->shareFile(*path, QStringLiteral("image/png"), cardShareMessage(request.bindings.gymName, en));
+    co_return CardShareResult{.path = *path, .handedOver = shared};
 }
 
 }  // namespace korvane::cards

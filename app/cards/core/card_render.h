@@ -52,15 +52,26 @@ struct CardShareRequest {
     bool english = false;
     std::optional<QImage> logo;
     CardImages images;
-    QString tempFolder;  // the system temporary folder when empty
+    QString folder;  // where a shared image is written; the user's private files folder when empty
+};
+
+// What became of a card's image.
+struct CardShareResult {
+    // Where the image is: the user's choice when saving, the private file when sharing;
+    // empty when the user cancelled the save.
+    QString path;
+    // The share facility took it (sharing), or the image is where the user chose (saving).
+    bool handedOver = false;
 };
 
 // The message that goes with a shared card.
 QString cardShareMessage(const QString& gymName, bool english);
 
-// Renders the card (story when the template lacks the format), writes it to the
-// temporary folder and hands it to the share plug-in. Throws CardShareFailed when
-// rendering, writing or sharing fails; returns the written path.
-QCoro::Task<QString> shareMemberCard(CardShareRequest request);
+// Renders the card (story when the template lacks the format). Sharing writes it to the
+// private files folder and hands it, with its message, to the share plug-in; saving
+// (imageOnly) asks where with the file selector's save dialog and writes it there.
+// Throws CardShareFailed when nothing was produced (rendering or writing failed, or no
+// dialog or share facility); a share that did not take the file is not a failure.
+QCoro::Task<CardShareResult> shareMemberCard(CardShareRequest request);
 
 }  // namespace korvane::cards

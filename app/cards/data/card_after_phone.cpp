@@ -18,8 +18,8 @@ const frame::Provider<MemberCardShare> memberCardShareProvider{
             if (!card) co_return false;
             const ShareMemberCard share = pc->read(shareMemberCardProvider).share;
             if (!share) co_return false;
-            co_await share(memberCardShareRequest(*pc, *card, CardFormat::story, false));
-            co_return true;
+            const CardShareResult shared = co_await share(memberCardShareRequest(*pc, *card, CardFormat::story, false));
+            co_return shared.handedOver;
         });
     }};
 

@@ -20,6 +20,9 @@ inline constexpr AppText saveImage{"حفظ صورة", "Save image"};
 inline constexpr AppText showQr{"عرض QR للمسح", "Show QR to scan"};
 inline constexpr AppText imageFailed{"تعذّر تجهيز صورة البطاقة. حاول مرة أخرى.",
                                      "Couldn't prepare the card image. Try again."};
+// Followed by the file's path.
+inline constexpr AppText imageSavedTo{"حُفظت الصورة في: ", "Image saved to: "};
+inline constexpr AppText imageReadyAt{"الصورة جاهزة في: ", "The image is ready at: "};
 inline constexpr AppText memberGone{"هذا العضو غير موجود أو حُذف.", "This member doesn't exist or was deleted."};
 inline constexpr AppText qrHint{"وجّه كاميرا الاستقبال إلى هذا الرمز.", "Point the reception camera at this code."};
 inline constexpr AppText close{"إغلاق", "Close"};

@@ -10,6 +10,8 @@
 #include "app/frame/views/app_scope.h"
 #include "app/members/core/desk_session.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace korvane::cards {
@@ -254,7 +256,13 @@ QCoro::Task<> MemberCardState::shareNow(bool imageOnly)
     emit changed();
     try {
         if (!share) throw CardShareFailed("no share function");
-        co_await share(request);
+        const CardShareResult result = co_await share(request);
+        // A saved image says where it went; a share that did not take the file says
+        // where the file waits. A cancelled save says nothing.
+        if (!result.path.isEmpty() && (imageOnly || !result.handedOver)) {
+            const frame::AppText& said = imageOnly ? viewtexts::imageSavedTo : viewtexts::imageReadyAt;
+            messenger.enqueue(said.pick(en) + frame::bidiIsolate(QDir::toNativeSeparators(result.path)));
+        }
     } catch (...) {
         messenger.enqueue(viewtexts::imageFailed.pick(en));
     }

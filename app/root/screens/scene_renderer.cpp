@@ -209,6 +209,10 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
     }
     QCoro::waitFor(seedSampleData(*container));
     QCoro::waitFor(container->read(sessionProvider).future());
+    // After the session: its gym's own digit style was applied as it was restored.
+    if (profile.easternDigits) {
+        QCoro::waitFor(container->read(digitStyleProvider).setDigitStyle(DigitSetting::eastern));
+    }
     container->read(bootstrapDoneProvider).setState(profile.bootstrapDone);
     if (profile.updateRequired || profile.updateAvailable) {
         // What the server said of newer versions, as the banner and the update page show it.

@@ -197,6 +197,29 @@ QList<Scene> screenScenes()
                        {wideSize, deskLandscapeSize},
                        {SceneTheme::dark}});
     }
+    // The owner's money pages at the desk's window, the figures also in Arabic-Indic digits.
+    for (const char* location : {"/accounts", "/accounts/cash-book", "/accounts/expiring"}) {
+        for (const bool eastern : {false, true}) {
+            Profile p;
+            p.easternDigits = eastern;
+            scenes.append({fileStem(QString::fromLatin1(location))
+                               + (eastern ? QStringLiteral("-eastern") : QStringLiteral("-desk")),
+                           QString::fromLatin1(location),
+                           p,
+                           {deskLandscapeSize},
+                           {SceneTheme::light}});
+        }
+    }
+    // The whole cash count, below the day's rows, in both digit styles.
+    for (const bool eastern : {false, true}) {
+        Profile p;
+        p.easternDigits = eastern;
+        scenes.append({eastern ? QStringLiteral("cash-count-eastern") : QStringLiteral("cash-count"),
+                       QStringLiteral("/accounts/cash-book"),
+                       p,
+                       {QSize(1024, 1300)},
+                       {SceneTheme::light}});
+    }
     // The update banner over the members list (settings: help, legal and updates).
     Profile updateOffered;
     updateOffered.updateAvailable = true;

@@ -22,9 +22,10 @@ struct Profile {
     bool updateRequired = false;
     bool updateAvailable = false;  // a newer version offered: the update banner shows
     bool databaseFails = false;
-    int signOutCount = -1;  // >= 0: the sign-out sheet open with that many unsent operations
-    QString typed;          // typed into the window then Enter (the barcode reader's keys)
-    QString clicked;        // object name of an item clicked once the screen shows
+    bool easternDigits = false;  // figures in Arabic-Indic digits
+    int signOutCount = -1;       // >= 0: the sign-out sheet open with that many unsent operations
+    QString typed;               // typed into the window then Enter (the barcode reader's keys)
+    QString clicked;             // object name of an item clicked once the screen shows
 };
 
 enum class SceneTheme { dark, light };

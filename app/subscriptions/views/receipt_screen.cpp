@@ -1,5 +1,7 @@
 #include "app/subscriptions/views/receipt_screen.h"
 
+#include "app/database/known_folders.h"
+
 #include "app/frame/frame_providers.h"
 #include "app/frame/saved_files.h"
 #include "app/frame/views/app_scope.h"
@@ -184,7 +186,7 @@ void ReceiptController::setApp(QObject* app)
         p.isOwner = [c] { return c->read(subscriptions::paymentOptionsProvider).state().isOwner; };
         p.language = [c] { return c->read(frame::localeProvider).state(); };
         p.gymContext = [c] { return c->read(frame::gymContextProvider).value(); };
-        p.tempFolder = [] { return QDir::tempPath(); };
+        p.tempFolder = [] { return privateFilesFolder(); };
         p.prompt = [](QString message, QString confirm, QString title, QString field, QString required) {
             return frame::Messenger::instance()->promptText(std::move(message), std::move(confirm), std::move(title),
                                                             std::move(field), std::move(required));
@@ -284,14 +286,15 @@ QCoro::Task<bool> ReceiptController::shareReceiptImage(QPointer<QQuickItem> card
     }
     busy_ = true;
     emit changed();
+    bool produced = false;
     bool shared = false;
     try {
         QImage image = co_await grabReceiptCard(card);
         if (!self) co_return false;
-        const bool written = writeReceiptImage(image, *path);
+        produced = writeReceiptImage(image, *path);
         image = QImage();
         auto* share = platform::service<platform::Share>(QString::fromLatin1(platform::kShareService));
-        if (written && share) {
+        if (produced && share) {
             shared = co_await share->shareFile(*path, QStringLiteral("image/png"), text);
         }
     } catch (...) {
@@ -299,7 +302,10 @@ QCoro::Task<bool> ReceiptController::shareReceiptImage(QPointer<QQuickItem> card
     }
     // The screen was closed meanwhile: nothing more to say.
     if (!self) co_return shared;
-    if (!shared && show) show(rt::imageFailed.pick(en));
+    // A failure only when there is no image; an image the share did not take says where it is.
+    if (show && !produced) show(rt::imageFailed.pick(en));
+    if (show && produced && !shared)
+        show(rt::imageReadyAt.pick(en) + frame::bidiIsolate(QDir::toNativeSeparators(*path)));
     self->busy_ = false;
     emit self->changed();
     co_return shared;

@@ -26,6 +26,8 @@ inline constexpr AppText sharedFromPrefix{"إيصال من ", "Receipt from "};
 inline constexpr AppText imageFailed{"تعذّر تجهيز صورة الإيصال. حاول مرة أخرى.",
                                      "Couldn't prepare the receipt image. Try again."};
 // A payment id that cannot name a file in the temporary folder (ids arrive by pull).
+// Followed by the file's path.
+inline constexpr AppText imageReadyAt{"صورة الإيصال جاهزة في: ", "The receipt image is ready at: "};
 inline constexpr AppText cannotShare{"لا يمكن مشاركة هذا الإيصال.", "This receipt can't be shared."};
 
 inline constexpr AppText reverseTitle{"عكس هذه الدفعة؟", "Reverse this payment?"};

@@ -141,7 +141,13 @@ frame::PushMessage pushMessageOf(const NotificationItem& item)
     // A row belongs to this desk's gym whatever its data says.
     m.data.remove(QStringLiteral("gym_id"));
     m.data.remove(QStringLiteral("type"));
-    if (!item.type.isEmpty()) m.data.insert(QStringLiteral("type"), item.type);
+    if (!item.type.isEmpty()) {
+        m.data.insert(QStringLiteral("type"), item.type);
+        m.type = item.type;
+    }
+    // The opener reads the type and the route from these fields, not from the data.
+    const QString route = item.data.value(QStringLiteral("route"));
+    if (!route.isEmpty()) m.route = route;
     return m;
 }
 

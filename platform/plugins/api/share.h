@@ -9,7 +9,8 @@ namespace korvane::platform {
 class Share {
 public:
     virtual ~Share() = default;
-    // True when the file was handed over.
+    // True when the file was handed over, or the user closed the share without sending
+    // it (their choice, not a failure); false when it could not be handed over.
     virtual QCoro::Task<bool> shareFile(QString filePath, QString mimeType, QString text) = 0;
 };
 

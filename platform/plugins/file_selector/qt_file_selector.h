@@ -11,6 +11,7 @@ class QtFileSelector : public QObject, public FileSelector {
 public:
     using QObject::QObject;
     QCoro::Task<std::optional<QString>> openFile(QString title, QStringList nameFilters) override;
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileRequest request) override;
 };
 
 }  // namespace korvane::platform

@@ -1,5 +1,6 @@
 #include "platform/plugins/share/share_stand_in.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
 
@@ -19,7 +20,12 @@ QCoro::Task<bool> ShareStandIn::shareFile(QString filePath, QString mimeType, QS
     if (!info.isFile()) {
         co_return false;
     }
-    co_return opener_(QUrl::fromLocalFile(info.absolutePath()));
+    // The file is where the user can take it from: a folder that did not open (no file
+    // manager on this desk) takes nothing away from that.
+    if (!opener_(QUrl::fromLocalFile(info.absolutePath()))) {
+        qWarning("share: the folder of the file did not open");
+    }
+    co_return true;
 }
 
 }  // namespace korvane::platform

@@ -8,7 +8,8 @@
 namespace korvane::platform {
 
 // There is no share sheet here: the file stays where it was written and its
-// folder is opened, so the user can send it on.
+// folder is opened, so the user can send it on. An existing file counts as handed over
+// whether or not a file manager opened.
 class ShareStandIn : public QObject, public Share {
     Q_OBJECT
     Q_INTERFACES(korvane::platform::Share)

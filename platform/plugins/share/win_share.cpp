@@ -27,7 +27,8 @@ QCoro::Task<bool> WinShare::shareFile(QString filePath, QString mimeType, QStrin
     }
     const std::optional<QString> target = co_await windows::showFileDialog(std::move(setup));
     if (!target) {
-        co_return false;
+        // Cancelled: the user's choice, and the file stays where the app wrote it.
+        co_return true;
     }
     const QFileInfo chosen(*target);
     if (chosen.absoluteFilePath() != source.absoluteFilePath()) {

@@ -12,8 +12,8 @@ class WinShare : public QObject, public Share {
     Q_INTERFACES(korvane::platform::Share)
 public:
     using QObject::QObject;
-    // True once the file is saved where the user chose; false when they cancelled or it
-    // could not be written there.
+    // True once the file is saved where the user chose, or when they cancelled; false when
+    // it could not be written there.
     QCoro::Task<bool> shareFile(QString filePath, QString mimeType, QString text) override;
 };
 
