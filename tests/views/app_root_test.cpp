@@ -80,6 +80,7 @@ TEST(AppRootTest, TabsAndKioskFollowTheRole)
 TEST(AppRootTest, TabTapsKeepOrResetBranchesAndEscapePops)
 {
     SignedIn staff(UserRole::staff);  // tabs: check-in, members, settings
+    staff.app->tapTab(1);
     staff.app->router()->push("/members/5");
     EXPECT_EQ(staff.location(), "/members/5");
     staff.app->tapTab(2);
