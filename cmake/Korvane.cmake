@@ -50,6 +50,11 @@ function(korvane_add_test)
     add_executable(${program})
     set_target_properties(${program} PROPERTIES UNITY_BUILD_MODE GROUP)
     target_compile_options(${program} PRIVATE ${KORVANE_TEST_COMPILE_OPTIONS})
+    if(KORVANE_SANITIZE)
+      # The tests' own code under AddressSanitizer only: the undefined-behaviour checks are for
+      # the libraries, and over the tests' mocks and templates they doubled the compile.
+      target_compile_options(${program} PRIVATE -fno-sanitize=undefined)
+    endif()
     if(T_GUI)
       target_link_libraries(${program} PRIVATE korvane_test_main_gui)
     else()
