@@ -36,6 +36,11 @@ endif()
 find_program(KORVANE_WINE wine)
 set(KORVANE_WINE_BUNDLE "Z:${CMAKE_BINARY_DIR}/bundle")
 
-# The test programs link GoogleTest as tests/windows builds it with the cross compiler.
-add_library(GTest::gtest ALIAS gtest)
-add_library(GTest::gmock ALIAS gmock)
+# The test programs link GoogleTest as tests/windows builds it with the cross compiler (whose
+# own CMake names the targets so already).
+if(NOT TARGET GTest::gtest)
+  add_library(GTest::gtest ALIAS gtest)
+endif()
+if(NOT TARGET GTest::gmock)
+  add_library(GTest::gmock ALIAS gmock)
+endif()
