@@ -93,19 +93,13 @@ BottomSheet {
                     field.onAccepted: priceField.field.forceActiveFocus()
                 }
                 AppText { Layout.fillWidth: true; text: sheet.t.planFor || ""; textStyle: Theme.text.label }
-                Flow {
+                SegmentedControl {
                     objectName: "plan-audience"
                     Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: editor.audienceOptions
-                        delegate: AppButton {
-                            required property var modelData
-                            filled: modelData.value === editor.audience
-                            label: modelData.label
-                            handler: function() { editor.chooseAudience(modelData.value) }
-                        }
-                    }
+                    segmentPrefix: "plan-audience-"
+                    options: editor.audienceOptions
+                    selected: editor.audience
+                    onChosen: function(value) { editor.chooseAudience(value) }
                 }
                 AppTextField {
                     id: priceField
