@@ -64,21 +64,14 @@ BottomSheet {
                     field.onAccepted: (editor.isNew && !editor.daily ? durationField : priceField).field.forceActiveFocus()
                 }
                 AppText { visible: editor.isNew; Layout.fillWidth: true; text: sheet.t.type || ""; textStyle: Theme.text.label }
-                // Choices in a row in their own order, one always chosen.
-                Flow {
+                SegmentedControl {
                     objectName: "plan-type"
                     visible: editor.isNew
                     Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: editor.typeOptions
-                        delegate: AppButton {
-                            required property var modelData
-                            filled: modelData.value === editor.daily
-                            label: modelData.label
-                            handler: function() { editor.chooseDaily(modelData.value) }
-                        }
-                    }
+                    segmentPrefix: "plan-type-"
+                    options: editor.typeOptions
+                    selected: editor.daily
+                    onChosen: function(value) { editor.chooseDaily(value) }
                 }
                 AppTextField {
                     id: durationField
