@@ -44,7 +44,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                implicitWidth: label.implicitWidth + 32
+                implicitWidth: (contentItem ? contentItem.implicitWidth : 0) + 32
                 enabled: root.enabled
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: segment.modelData.label
@@ -74,7 +74,6 @@ Item {
                     }
                 }
                 contentItem: AppText {
-                    id: label
                     text: segment.modelData.label
                     textStyle: Theme.text.label
                     color: segment.fg
