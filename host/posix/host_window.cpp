@@ -1,11 +1,13 @@
 #include "host/posix/host_window.h"
 
+#include "host/window_placement.h"
 #include "platform/engine/startup_trace.h"
 #include "platform/plugins/korvane_plugins.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace korvane::host {
 
@@ -50,12 +52,22 @@ bool HostWindow::showMaximized()
     return wasVisible;
 }
 
+QRect HostWindow::placedGeometry(QPoint origin, QSize size)
+{
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect();
+    const WindowBox box = fitWindowToWorkArea({origin.x(), origin.y(), size.width(), size.height()},
+                                              {work.x(), work.y(), work.width(), work.height()});
+    return {box.x, box.y, box.width, box.height};
+}
+
 void HostWindow::attachChildView(QWindow* view)
 {
     window_ = view;
     view->setTitle(title_);
     view->setMinimumSize(minimumSize());
-    view->setGeometry(QRect(origin_, size_));
+    view->setGeometry(placedGeometry(origin_, size_));
     view->installEventFilter(this);
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWindow>
@@ -40,6 +41,9 @@ public:
     QWindow* window() const { return window_; }
 
     static QSize minimumSize() { return {480, 640}; }
+    // The window's box on opening: `size` at `origin`, within the work area of the
+    // screen under the origin (the primary screen when none is).
+    static QRect placedGeometry(QPoint origin, QSize size);
 
 protected:
     virtual bool onWindowCreated() { return true; }

@@ -1,5 +1,6 @@
 #include "host/windows/win32_window.h"
 
+#include "host/window_placement.h"
 #include "platform/engine/korvane_engine.h"
 
 #include <dwmapi.h>
@@ -95,13 +96,25 @@ bool Win32Window::OpenWindow(const wchar_t* title, Point origin, Size size)
     const wchar_t* className = WindowClassRegistrar::Instance().ClassName(&Win32Window::WndProc);
 
     const POINT target{origin.x, origin.y};
-    const unsigned dpi = DpiNearestTo(MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST));
+    HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
+    const unsigned dpi = DpiNearestTo(monitor);
     const double scale = dpi / 96.0;
 
-    HWND window =
-        CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, static_cast<int>(origin.x * scale),
-                        static_cast<int>(origin.y * scale), static_cast<int>(size.width * scale),
-                        static_cast<int>(size.height * scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // Never larger than the monitor's work area, and within it.
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    WindowBox work;
+    if (GetMonitorInfoW(monitor, &info)) {
+        work = {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+                info.rcWork.bottom - info.rcWork.top};
+    }
+    const WindowBox box = fitWindowToWorkArea(
+        {static_cast<int>(origin.x * scale), static_cast<int>(origin.y * scale), static_cast<int>(size.width * scale),
+         static_cast<int>(size.height * scale)},
+        work);
+
+    HWND window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, box.x, box.y, box.width, box.height,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) {
         return false;
     }

@@ -22,7 +22,8 @@ public:
     Win32Window& operator=(const Win32Window&) = delete;
 
     // Creates the window hidden; origin and size are logical units, scaled by the
-    // DPI of the monitor nearest to the origin. False when nothing could be opened.
+    // DPI of the monitor nearest to the origin, then kept within that monitor's work
+    // area. False when nothing could be opened.
     bool OpenWindow(const wchar_t* title, Point origin, Size size);
     void CloseWindow();
     void SetQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }

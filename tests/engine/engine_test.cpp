@@ -2,6 +2,7 @@
 // with the host's arguments, reports the first content, and hands plug-in services
 // to the app by name.
 #include "host/posix/host_window.h"
+#include "host/window_placement.h"
 #include "platform/engine/korvane_engine.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -103,6 +106,53 @@ TEST(HostTest, WindowStaysHiddenUntilTheFirstFrameThenOpensMaximised)
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(korvane::test::spinUntil([&] { return w->isVisible(); }));
     EXPECT_TRUE(w->windowStates() & Qt::WindowMaximized);
+}
+
+TEST(HostTest, TheWindowFitsTheScreenItOpensOn)
+{
+    QTemporaryDir dir;
+    const QString qml = dir.filePath("Root.qml");
+    QFile f(qml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("import QtQuick\nItem {}\n");
+    f.close();
+
+    korvane::host::EngineProject project;
+    project.assetsPath = dir.path().toStdString();
+    project.appLibraryPath = KORVANE_FAKE_APP;
+    project.entrypointArguments = {qml.toStdString()};
+    korvane::host::EngineWindow window(project);
+    // The test screen is smaller than the window the program asks for.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(work.width() < 1280 || work.height() < 800) << work.width() << "x" << work.height();
+    ASSERT_TRUE(window.openWindow("korvane", {10, 10}, {1280, 800}));
+    const QRect opened = window.window()->geometry();
+    EXPECT_TRUE(work.contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                       << opened.height();
+    EXPECT_EQ(opened.size(), QSize(std::min(1280, work.width()), std::min(800, work.height())));
+}
+
+TEST(HostTest, PlacementWithinTheWorkArea)
+{
+    using korvane::host::fitWindowToWorkArea;
+    using korvane::host::WindowBox;
+    struct Case {
+        const char* what;
+        WindowBox wanted, work, placed;
+    };
+    const Case cases[] = {
+        {"fits as asked", {10, 10, 1280, 800}, {0, 0, 1920, 1040}, {10, 10, 1280, 800}},
+        {"a 1024 x 768 desk", {10, 10, 1280, 800}, {0, 0, 1024, 728}, {0, 0, 1024, 728}},
+        {"too wide only, moved back", {10, 10, 1280, 800}, {0, 0, 1200, 900}, {0, 10, 1200, 800}},
+        {"taskbar on the top and left", {10, 10, 800, 600}, {60, 40, 1860, 1040}, {60, 40, 800, 600}},
+        {"past the far corner", {1500, 900, 800, 600}, {0, 0, 1920, 1040}, {1120, 440, 800, 600}},
+        {"a second screen left of the first", {-1900, 10, 1280, 800}, {-1280, 0, 1280, 984},
+         {-1280, 10, 1280, 800}},
+        {"no screen known", {10, 10, 1280, 800}, {0, 0, 0, 0}, {10, 10, 1280, 800}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitWindowToWorkArea(c.wanted, c.work), c.placed) << c.what;
+    }
 }
 
 TEST(HostTest, MissingAppLibraryFailsTheWindow)

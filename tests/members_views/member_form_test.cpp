@@ -2,6 +2,8 @@
 // failed write that leaves the form usable.
 #include "app/members/views/member_form.h"
 
+#include "app/frame/views/calendar_pick.h"
+
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,15 @@ TEST(MembersViewsForm, ChecksBeforeAnything)
                   "That phone number isn't valid. Type it as it appears on the phone, like \u20660944 123 456\u2069."));
     EXPECT_TRUE(f.checks.isEmpty());
     EXPECT_TRUE(f.created.isEmpty());
+}
+
+// The birth-date picker says what it asks for.
+TEST(MembersViewsForm, BirthDatePickerHasATitle)
+{
+    Form f;
+    frame::CalendarPickerModel picker;
+    f.form.openBirthDatePicker(&picker);
+    EXPECT_EQ(picker.helpText(), QStringLiteral("Date of birth"));
 }
 
 TEST(MembersViewsForm, DuplicatePhoneIsRefusedUntilThePhoneChanges)

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,71 @@ QStringList shownIds(MembersListController& list)
 bool settle(MembersListController& list)
 {
     return test::spinUntil([&] { return !list.filtering(); }, 10000);
+}
+
+// A search or a new list changes the rows by removals and insertions, never by a reset
+// (which pulls the rows from under the delegates the view is making): the members at both
+// ends that stay keep their rows and get the new texts.
+TEST(MembersViewsList, ChangesMoveOnlyTheRowsThatChange)
+{
+    MembersListController list;
+    QAbstractItemModelTester checks(&list.tiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&list.tiles(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&list.tiles(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&list.tiles(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&list.tiles(), &QAbstractItemModel::dataChanged);
+    // The first and last row of the spy's latest change; (-1, -1) for none.
+    const auto range = [](const QSignalSpy& spy) {
+        return spy.isEmpty() ? QPair<int, int>{-1, -1}
+                             : QPair<int, int>{spy.last().at(1).toInt(), spy.last().at(2).toInt()};
+    };
+    const auto active = members::MembershipStatus::active;
+    list.setList({item("Adam", "1", active), item("Badr", "2", active), item("Bassel", "3", active),
+                  item("Dana", "4", active), item("Dalia", "5", active)},
+                 en(), true);
+    EXPECT_EQ(shownIds(list), (QStringList{"Adam", "Badr", "Bassel", "Dana", "Dalia"}));
+
+    struct Step {
+        const char* query;
+        QStringList rows;
+        QPair<int, int> removed, inserted;  // (-1, -1): none
+    };
+    const Step steps[] = {
+        {"a", {"Adam", "Badr", "Bassel", "Dana", "Dalia"}, {-1, -1}, {-1, -1}},
+        {"d", {"Adam", "Badr", "Dana", "Dalia"}, {2, 2}, {-1, -1}},
+        {"da", {"Adam", "Dana", "Dalia"}, {1, 1}, {-1, -1}},
+        {"xyz", {}, {0, 2}, {-1, -1}},
+        {"", {"Adam", "Badr", "Bassel", "Dana", "Dalia"}, {-1, -1}, {0, 4}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.query);
+        removed.clear();
+        inserted.clear();
+        list.setQuery(QString::fromLatin1(step.query));
+        EXPECT_EQ(shownIds(list), step.rows);
+        EXPECT_EQ(range(removed), step.removed);
+        EXPECT_EQ(range(inserted), step.inserted);
+    }
+
+    // A new list: Bassel leaves, Carla comes, Adam's state changes in a kept row.
+    removed.clear();
+    inserted.clear();
+    changed.clear();
+    list.setList({item("Adam", "1", members::MembershipStatus::expired), item("Badr", "2", active),
+                  item("Carla", "6", active), item("Dana", "4", active), item("Dalia", "5", active)},
+                 en(), true);
+    EXPECT_EQ(shownIds(list), (QStringList{"Adam", "Badr", "Carla", "Dana", "Dalia"}));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(range(removed), (QPair<int, int>(2, 2)));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(range(inserted), (QPair<int, int>(2, 2)));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(list.tiles().data(list.tiles().index(0), MemberTilesModel::ChipRole).toMap().value("text").toString(),
+              memberTileView(item("Adam", "1", members::MembershipStatus::expired), en(), true)
+                  .chip.value("text")
+                  .toString());
+    EXPECT_EQ(resets.count(), 0);
 }
 
 // A long list is filtered on the pool; only the result for the newest list and filter

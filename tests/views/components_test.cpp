@@ -1,4 +1,5 @@
 // The shared components load and behave as the screens rely on.
+#include "app/frame/views/glow_backdrop.h"
 #include "app/frame/views/layout_direction.h"
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
@@ -335,6 +336,119 @@ Window {
     QMetaObject::invokeMethod(sheet, "close");
     ASSERT_TRUE(korvane::test::spinUntil([&] { return obj->property("results").toList().size() == 2; }, 2000));
     EXPECT_EQ(obj->property("results").toList().last().toString(), "none");
+}
+
+// A faint glow over a large panel mixes neighbouring 8-bit steps pixel by pixel, so on
+// average it has the colour of the smooth gradient everywhere.
+TEST_F(ComponentsTest, GlowIsDitheredWithoutRings)
+{
+    const QColor surface(0x16, 0x16, 0x16);
+    const QColor tint(0x3a, 0x16, 0x1a);
+    const QImage glow = korvane::frame::paintGlow(QSize(1400, 700), tint, surface, 0.9);
+    ASSERT_EQ(glow.size(), QSize(1400, 700));
+    EXPECT_EQ(glow.pixelColor(700, 350).rgb(), tint.rgb());
+    EXPECT_EQ(glow.pixelColor(0, 0).rgb(), surface.rgb());
+    // Every 4 x 4 block from the centre out to where the glow ends (630 px) averages to
+    // the smooth gradient's value; plain 8-bit steps would be off by up to half a step
+    // and stand as rings a step wide (17 px here).
+    double worst = 0;
+    for (int x0 = 700; x0 + 4 <= 700 + 630; x0 += 4) {
+        double red = 0;
+        for (int dy = 0; dy < 4; ++dy) {
+            for (int dx = 0; dx < 4; ++dx) red += qRed(glow.pixel(x0 + dx, 348 + dy));
+        }
+        const double t = (x0 + 2 - 700.0) / 630.0;
+        worst = std::max(worst, std::abs(red / 16 - (tint.red() + (surface.red() - tint.red()) * t)));
+    }
+    EXPECT_LT(worst, 0.2);
+}
+
+// The side menu's logo follows a switch of theme both ways, its picture with its size.
+TEST_F(ComponentsTest, BrandLogoFollowsAThemeSwitch)
+{
+    using korvane::frame::Brightness;
+    using korvane::frame::Theme;
+    Theme::instance()->apply(Brightness::dark, true, false);
+    QString errors;
+    auto obj = createQml(engine, "import QtQuick\nimport Korvane.Frame\nBrandLogo { logoHeight: 32 }", &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto* logo = qobject_cast<QQuickItem*>(obj.get());
+    ASSERT_NE(logo, nullptr);
+    ASSERT_EQ(logo->childItems().size(), 1);
+    QQuickItem* image = logo->childItems().first();
+    const auto shows = [&](const char* file) { return image->property("source").toUrl().toString().endsWith(file); };
+    EXPECT_TRUE(shows("korvane-logo-on-dark.svg"));
+    for (const Brightness b : {Brightness::light, Brightness::dark, Brightness::light}) {
+        Theme::instance()->apply(b, true, false);
+        const bool dark = b == Brightness::dark;
+        EXPECT_TRUE(shows(dark ? "korvane-logo-on-dark.svg" : "korvane-mark.svg")) << dark;
+        EXPECT_NEAR(logo->implicitWidth(), 32.0 * (dark ? 640.0 / 169 : 109.0 / 169), 0.01);
+    }
+    Theme::instance()->apply(Brightness::dark, true, false);
+}
+
+// An action that cannot be taken back is confirmed with "Cancel" as the filled button and
+// the action outlined under it; only the action answers yes.
+TEST_F(ComponentsTest, ConfirmingAnActionOffersCancelFirst)
+{
+    using korvane::frame::Messenger;
+    QString errors;
+    auto obj = createQml(engine, R"(
+import QtQuick
+import QtQuick.Window
+import Korvane.Frame
+Window {
+    width: 600; height: 600; visible: true
+    property alias sheet: sheet
+    PromptSheet { id: sheet; onFinished: (id, result) => Messenger.finishPrompt(id, result) }
+    Connections {
+        target: Messenger
+        function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, cancelLabel) {
+            sheet.requestId = id
+            sheet.title = title
+            sheet.message = message
+            sheet.confirmLabel = confirmLabel
+            sheet.fieldLabel = fieldLabel
+            sheet.requiredMessage = requiredMessage
+            sheet.cancelLabel = cancelLabel
+            sheet.open()
+        }
+    }
+})",
+                         &errors);
+    ASSERT_TRUE(obj) << errors.toStdString();
+    auto* sheet = obj->property("sheet").value<QObject*>();
+    const auto button = [&](const char* name) { return sheet->findChild<QQuickItem*>(QString::fromLatin1(name)); };
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "unlink" : "cancel");
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await Messenger::instance()->confirmAction("Unlink the number?", "Sending stops.", "Unlink",
+                                                                   "Cancel");
+        };
+        auto task = ask();
+        ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
+        QQuickItem* cancel = button("prompt-cancel");
+        QQuickItem* confirm = button("prompt-confirm");
+        ASSERT_TRUE(cancel && confirm && button("prompt-back"));
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_FALSE(button("prompt-back")->isVisible());
+        EXPECT_TRUE(cancel->property("filled").toBool());
+        EXPECT_FALSE(confirm->property("filled").toBool());
+        EXPECT_LT(cancel->mapToScene({}).y(), confirm->mapToScene({}).y());
+        QMetaObject::invokeMethod(choose ? confirm : cancel, "clicked");
+        ASSERT_TRUE(korvane::test::spinUntil([&] { return answer.has_value(); }, 2000));
+        EXPECT_EQ(*answer, choose);
+        ASSERT_TRUE(korvane::test::spinUntil([&] { return !sheet->property("visible").toBool(); }, 2000));
+    }
+    // A prompt after it is a prompt again: its confirm button filled, "Back" under it.
+    auto prompt = Messenger::instance()->promptText("Resume?", "Resume", "Resume the subscription");
+    ASSERT_TRUE(korvane::test::spinUntil([&] { return sheet->property("opened").toBool(); }, 2000));
+    EXPECT_FALSE(button("prompt-cancel")->isVisible());
+    EXPECT_TRUE(button("prompt-confirm")->property("filled").toBool());
+    EXPECT_TRUE(button("prompt-back")->isVisible());
+    QMetaObject::invokeMethod(sheet, "close");
+    EXPECT_EQ(korvane::test::await(std::move(prompt)), std::nullopt);
 }
 
 // Sheets live in the window's overlay, outside the root item: the direction must

@@ -172,6 +172,34 @@ INSTANTIATE_TEST_SUITE_P(Dpi, HostWindowGeometryTest,
                              return "At" + std::string(dpi.begin(), dpi.end());
                          });
 
+TEST_F(HostWindowTest, TheWindowStaysWithinTheMonitorsWorkArea)
+{
+    SetEnvironmentVariableW(L"KORVANE_TEST_DPI", L"96");
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    const LONG workWidth = work.right - work.left;
+    const LONG workHeight = work.bottom - work.top;
+
+    // Larger than the screen: as large as the work area, on it.
+    {
+        ProbeWindow window(Project());
+        ASSERT_TRUE(window.OpenWindow(L"korvane", {10, 10}, {int(workWidth) + 500, int(workHeight) + 300}));
+        RECT frame{};
+        GetWindowRect(window.GetHandle(), &frame);
+        EXPECT_TRUE(SameRect(frame, work));
+    }
+    // Asked for past the far corner: moved back inside.
+    {
+        ProbeWindow window(Project());
+        ASSERT_TRUE(window.OpenWindow(L"korvane", {int(work.right) - 100, int(work.bottom) - 100}, {800, 700}));
+        RECT frame{};
+        GetWindowRect(window.GetHandle(), &frame);
+        EXPECT_TRUE(SameRect(frame, RECT{work.right - 800, work.bottom - 700, work.right, work.bottom}));
+    }
+}
+
 TEST_F(HostWindowTest, ResizeActivateAndDpiChangeKeepTheViewInPlace)
 {
     ProbeWindow window(Project());

@@ -8,6 +8,8 @@
 namespace korvane::frame {
 
 namespace {
+constexpr AppText closeText{"إغلاق", "Close"};
+
 bool english()
 {
     return !Theme::instance()->arabic();
@@ -35,6 +37,10 @@ FrameTexts* FrameTexts::create(QQmlEngine*, QJSEngine*)
 QString FrameTexts::back() const
 {
     return texts::back.pick(english());
+}
+QString FrameTexts::close() const
+{
+    return closeText.pick(english());
 }
 QString FrameTexts::showPassword() const
 {

@@ -15,6 +15,7 @@ class FrameTexts : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString back READ back NOTIFY changed)
+    Q_PROPERTY(QString close READ close NOTIFY changed)
     Q_PROPERTY(QString showPassword READ showPassword NOTIFY changed)
     Q_PROPERTY(QString hidePassword READ hidePassword NOTIFY changed)
     Q_PROPERTY(QString signOut READ signOut NOTIFY changed)
@@ -23,6 +24,7 @@ public:
     static FrameTexts* create(QQmlEngine*, QJSEngine*);
 
     QString back() const;
+    QString close() const;
     QString showPassword() const;
     QString hidePassword() const;
     QString signOut() const;

@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QString>> Messenger::promptText(QString message, QStri
 {
     const int id = nextPrompt_++;
     QPointer<Messenger> self(this);
-    Q_EMIT promptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage);
+    Q_EMIT promptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, QString());
     while (self) {
         const auto [doneId, result] = co_await qCoro(this, &Messenger::promptFinished);
         if (doneId == id) {
@@ -97,6 +97,18 @@ QCoro::Task<std::optional<QString>> Messenger::promptText(QString message, QStri
         }
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<bool> Messenger::confirmAction(QString title, QString message, QString actionLabel, QString cancelLabel)
+{
+    const int id = nextPrompt_++;
+    QPointer<Messenger> self(this);
+    Q_EMIT promptRequested(id, title, message, actionLabel, QString(), QString(), cancelLabel);
+    while (self) {
+        const auto [doneId, result] = co_await qCoro(this, &Messenger::promptFinished);
+        if (doneId == id) co_return result.isValid() && !result.isNull();
+    }
+    co_return false;
 }
 
 void Messenger::finishPrompt(int id, const QVariant& result)

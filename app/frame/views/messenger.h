@@ -55,14 +55,18 @@ public:
     // back or dismisses it; otherwise the trimmed text (empty without a field).
     QCoro::Task<std::optional<QString>> promptText(QString message, QString confirmLabel, QString title,
                                                    QString fieldLabel = {}, QString requiredMessage = {});
+    // Asks before an action that cannot be taken back: "Cancel" is the filled button and
+    // the action the outlined one under it. True only when the action was chosen.
+    QCoro::Task<bool> confirmAction(QString title, QString message, QString actionLabel, QString cancelLabel);
     // Called by the sheet when it closes; an invalid result means "no result".
     Q_INVOKABLE void finishPrompt(int id, const QVariant& result);
 
 Q_SIGNALS:
     void snackChanged();
-    // The root view opens a sheet for the request; it answers with finishPrompt.
+    // The root view opens a sheet for the request; it answers with finishPrompt. With a
+    // cancel label the sheet asks to confirm an action rather than prompting.
     void promptRequested(int id, const QString& title, const QString& message, const QString& confirmLabel,
-                         const QString& fieldLabel, const QString& requiredMessage);
+                         const QString& fieldLabel, const QString& requiredMessage, const QString& cancelLabel);
     void promptFinished(int id, const QVariant& result);
 
 private:

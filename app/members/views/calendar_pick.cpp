@@ -4,7 +4,8 @@
 
 namespace korvane::membersviews {
 
-CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QString>& storedIsoDate)
+CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QString>& storedIsoDate,
+                                  const QString& title)
 {
     QDate initial = QDate(today.year() - 25, 1, 1);
     if (storedIsoDate) {
@@ -12,7 +13,7 @@ CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QStrin
         if (stored.isValid()) initial = stored;
     }
     CalendarPickRequest r = pickCalendarDate(QDateTime(QDate(today.year() - 100, 1, 1), QTime()),
-                                             QDateTime(initial, QTime()), QDateTime(today, QTime()));
+                                             QDateTime(initial, QTime()), QDateTime(today, QTime()), title);
     r.today = today;
     return r;
 }

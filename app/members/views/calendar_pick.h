@@ -21,7 +21,8 @@ using frame::weekdayOrder;
 using frame::weekStart;
 
 // 1 January a hundred years back to today, opening on the stored date, else on
-// 1 January twenty-five years back.
-CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QString>& storedIsoDate);
+// 1 January twenty-five years back, under the title `title`.
+CalendarPickRequest birthDatePick(const QDate& today, const std::optional<QString>& storedIsoDate,
+                                  const QString& title = {});
 
 }  // namespace korvane::membersviews

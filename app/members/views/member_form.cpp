@@ -43,6 +43,7 @@ constexpr AppText notesLabel{"ملاحظات (اختياري)", "Notes (optional
 constexpr AppText addMember{"إضافة العضو", "Add member"};
 constexpr AppText saveText{"حفظ", "Save"};
 constexpr AppText birthDateLabel{"تاريخ الميلاد (اختياري)", "Date of birth (optional)"};
+constexpr AppText birthDateTitle{"تاريخ الميلاد", "Date of birth"};
 constexpr AppText suggestionsTitle{"أعضاء بهذا الاسم", "Members with this name"};
 constexpr AppText photoLabel{"صورة العضو", "Member photo"};
 constexpr AppText fromGallery{"من المعرض", "From gallery"};
@@ -281,7 +282,7 @@ void MemberFormController::setBirthDate(const QString& isoDate)
 void MemberFormController::openBirthDatePicker(QObject* pickerModel) const
 {
     if (auto* model = qobject_cast<CalendarPickerModel*>(pickerModel)) {
-        model->open(birthDatePick(QDate::currentDate(), birthDate_));
+        model->open(birthDatePick(QDate::currentDate(), birthDate_, birthDateTitle.pick(english())));
     }
 }
 

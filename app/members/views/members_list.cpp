@@ -140,14 +140,44 @@ QHash<int, QByteArray> MemberTilesModel::roleNames() const
             {NoPhoneRole, "noPhone"},     {ChipRole, "chip"}};
 }
 
-MemberRows MemberTilesModel::reset(MemberRows rows)
+MemberRows MemberTilesModel::replace(MemberRows rows)
 {
-    beginResetModel();
-    std::swap(rows_, rows);
-    cachedRow_ = -1;
-    cached_ = {};
-    endResetModel();
-    return rows;
+    // Rows that stay (the same members before and after, at both ends) are kept and
+    // refreshed; only the part between them is removed and inserted. A reset would pull
+    // the rows from under delegates the view is still making.
+    const auto idOf = [](const MemberRows& r, qsizetype row) { return r.all.at(r.shown.at(row)).id(); };
+    const qsizetype oldCount = rows_.shown.size();
+    const qsizetype newCount = rows.shown.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && idOf(rows_, head) == idOf(rows, head)) ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && idOf(rows_, oldCount - 1 - tail) == idOf(rows, newCount - 1 - tail)) {
+        ++tail;
+    }
+
+    const auto drop = [this] {
+        cachedRow_ = -1;
+        cached_ = {};
+    };
+    // The kept rows alone, already read from the new list.
+    MemberRows kept = rows;
+    kept.shown = rows.shown.mid(0, head) + rows.shown.mid(newCount - tail);
+    MemberRows old;
+    const bool removes = oldCount - head - tail > 0;
+    if (removes) beginRemoveRows({}, int(head), int(oldCount - tail - 1));
+    old = std::exchange(rows_, std::move(kept));
+    drop();
+    if (removes) endRemoveRows();
+    const bool inserts = newCount - head - tail > 0;
+    if (inserts) beginInsertRows({}, int(head), int(newCount - tail - 1));
+    rows_ = std::move(rows);
+    drop();
+    if (inserts) endInsertRows();
+    // The kept rows' texts and states may have changed with the list or the language.
+    if (head > 0) emit dataChanged(index(0), index(int(head - 1)));
+    if (tail > 0) emit dataChanged(index(int(newCount - tail)), index(int(newCount - 1)));
+    return old;
 }
 
 MembersListController::MembersListController(QObject* parent) : QObject(parent) {}
@@ -155,7 +185,7 @@ MembersListController::MembersListController(QObject* parent) : QObject(parent) 
 MembersListController::~MembersListController()
 {
     if (all_.size() > inlineLimit_) members::releaseOnPool(std::move(all_));
-    MemberRows rows = rows_.reset({});
+    MemberRows rows = rows_.replace({});
     if (rows.all.size() > inlineLimit_) members::releaseOnPool(std::move(rows));
 }
 
@@ -289,7 +319,7 @@ void MembersListController::show(MembersListShown shown)
     shown_ = int(shown.rows.shown.size());
     shownQuery_ = std::move(shown.query);
     loaded_ = true;
-    MemberRows old = rows_.reset(std::move(shown.rows));
+    MemberRows old = rows_.replace(std::move(shown.rows));
     if (old.all.size() > inlineLimit_) members::releaseOnPool(std::move(old));
     ++resultsShown_;
     emit changed();

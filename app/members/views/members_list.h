@@ -68,8 +68,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     MemberTileView tile(int row) const;
     qsizetype total() const { return rows_.all.size(); }
-    // Takes the new rows and hands the old ones back, so the caller decides where they are freed.
-    MemberRows reset(MemberRows rows);
+    // Takes the new rows, as removals and insertions of the rows that changed, and hands
+    // the old ones back, so the caller decides where they are freed.
+    MemberRows replace(MemberRows rows);
 
 private:
     MemberRows rows_;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls as C
 import Korvane.Frame
 import Korvane.Root
 
@@ -14,6 +15,13 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Theme.colors.background }
 
+    function inPopup(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === C.Overlay.overlay) return true
+        }
+        return false
+    }
+
     // Taps no control claims land here and drop the keyboard focus.
     TapHandler {
         onTapped: root.forceActiveFocus()
@@ -27,6 +35,9 @@ Item {
         sequences: ["Escape"]
         autoRepeat: true
         context: Qt.ApplicationShortcut
+        // An open sheet takes Escape for itself: two shortcuts on one key would cancel
+        // each other out and nothing would close.
+        enabled: !root.inPopup(root.Window.activeFocusItem)
         onActivated: root.app.escapePressed()
     }
 
@@ -45,13 +56,14 @@ Item {
     }
     Connections {
         target: Messenger
-        function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage) {
+        function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, cancelLabel) {
             sheet.requestId = id
             sheet.title = title
             sheet.message = message
             sheet.confirmLabel = confirmLabel
             sheet.fieldLabel = fieldLabel
             sheet.requiredMessage = requiredMessage
+            sheet.cancelLabel = cancelLabel
             sheet.open()
         }
     }

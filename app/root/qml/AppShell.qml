@@ -17,6 +17,10 @@ Item {
     readonly property bool showSideMenu: wide && !kiosk
     readonly property bool showBottomBar: !wide && !kiosk
     readonly property Item contentArea: content
+    // Driven by the root navigator's page transitions like any page's; a plain page,
+    // the shell stays in place while a page slides in over it.
+    property real enter: 1.0
+    property real covered: 0.0
 
     SyncLifecycleScope { app: shell.app }
 

@@ -401,9 +401,9 @@ QCoro::Task<> WhatsAppSettingsController::unlinkTask()
         yes = co_await confirmUnlink();
     } else {
         const bool en = english();
-        const auto answer = co_await frame::Messenger::instance()->promptText(
-            texts::unlinkBody.pick(en), texts::unlink.pick(en), texts::unlinkTitle.pick(en));
-        yes = answer.has_value();
+        yes = co_await frame::Messenger::instance()->confirmAction(
+            texts::unlinkTitle.pick(en), texts::unlinkBody.pick(en), texts::unlink.pick(en),
+            frame::texts::cancel.pick(en));
     }
     if (!self || !yes) co_return;
     auto& repo = c_->read(settings::whatsAppRepositoryProvider);

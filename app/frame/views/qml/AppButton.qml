@@ -59,6 +59,9 @@ T.Button {
             spacing: 8
             AppIcon {
                 visible: root.iconName !== ""
+                // The button's own reading of the direction: an arrow points the way the
+                // words read.
+                layoutMirrored: root.mirrored
                 name: root.iconName
                 implicitWidth: 20; implicitHeight: 20
                 color: labelText.color

@@ -4,8 +4,9 @@ import QtQuick.Controls as C
 import Korvane.Frame
 
 // A modal sheet rising from the bottom of the window, centred on wide windows and
-// never taller than the window (its content scrolls inside). Escape and a press
-// outside close it unless `dismissible` is false. Follows the window's direction.
+// never taller than the window (its content scrolls inside). Escape, a press outside
+// and the close button at its top end close it unless `dismissible` is false. Follows
+// the window's direction.
 T.Popup {
     id: sheet
     property bool dismissible: true
@@ -25,6 +26,21 @@ T.Popup {
     closePolicy: dismissible ? T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
     C.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     onClosed: dismissed()
+    // A desk has no drag gesture: the sheet shows how to leave it. It stands over the
+    // sheet's content, at its top end corner.
+    readonly property Item closeButton: IconButton {
+        objectName: "sheet-close"
+        parent: sheet.background ? sheet.background.parent : null
+        z: 2
+        visible: sheet.dismissible
+        x: parent ? (LayoutMirroring.enabled ? 6 : parent.width - width - 6) : 0
+        y: 6
+        width: 36; height: 36
+        iconName: "close"
+        color: Theme.colors.textSecondary
+        tooltip: FrameTexts.close
+        handler: function() { sheet.close() }
+    }
     enter: Transition {
         NumberAnimation {
             property: "y"

@@ -16,7 +16,8 @@ Item {
     Accessible.name: "korvane"
     Image {
         anchors.fill: parent
-        source: Theme.asset(Theme.brandLogoAsset(logo.markOnly))
+        // Through `full`, so the picture follows a theme switch.
+        source: Theme.asset(Theme.brandLogoAsset(!logo.full))
         sourceSize.height: logo.logoHeight * 2
         fillMode: Image.PreserveAspectFit
         smooth: true

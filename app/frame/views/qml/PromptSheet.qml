@@ -13,6 +13,8 @@ BottomSheet {
     property string fieldLabel
     property string requiredMessage
     property string backLabel: FrameTexts.back
+    // Set: a confirmation of an action, with "Cancel" as the filled button.
+    property string cancelLabel
     property string errorText
     property var result: undefined
     signal finished(int requestId, var result)
@@ -50,7 +52,25 @@ BottomSheet {
             field.inputMethodHints: Qt.ImhNoAutoUppercase
             field.onAccepted: sheet.confirm()
         }
-        AppButton { Layout.fillWidth: true; expand: true; filled: true; label: sheet.confirmLabel; handler: sheet.confirm }
-        AppButton { Layout.fillWidth: true; expand: true; filled: false; label: sheet.backLabel; handler: function() { sheet.close() } }
+        AppButton {
+            objectName: "prompt-cancel"
+            visible: sheet.cancelLabel !== ""
+            Layout.fillWidth: true; expand: true; filled: true
+            label: sheet.cancelLabel
+            handler: function() { sheet.close() }
+        }
+        AppButton {
+            objectName: "prompt-confirm"
+            Layout.fillWidth: true; expand: true; filled: sheet.cancelLabel === ""
+            label: sheet.confirmLabel
+            handler: sheet.confirm
+        }
+        AppButton {
+            objectName: "prompt-back"
+            visible: sheet.cancelLabel === ""
+            Layout.fillWidth: true; expand: true; filled: false
+            label: sheet.backLabel
+            handler: function() { sheet.close() }
+        }
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Korvane.Frame
 import Korvane.Members
 
@@ -35,28 +34,13 @@ Rectangle {
         }
     }
     // An expired result glows from the centre: the expired tint fading out to the
-    // panel's colour at 0.9 of its shorter side.
-    Shape {
+    // panel's colour at 0.9 of its shorter side, dithered so it shows no rings.
+    GlowBackdrop {
         anchors.fill: parent
         visible: sheet.p.expiredTint === true
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillGradient: RadialGradient {
-                centerX: sheet.width / 2
-                centerY: sheet.height / 2
-                centerRadius: 0.9 * Math.min(sheet.width, sheet.height)
-                focalX: centerX
-                focalY: centerY
-                GradientStop { position: 0.0; color: Theme.alpha(Theme.colors.danger, 0.22) }
-                GradientStop { position: 1.0; color: Theme.alpha(sheet.color, 0) }
-            }
-            startX: 0; startY: 0
-            PathLine { x: sheet.width; y: 0 }
-            PathLine { x: sheet.width; y: sheet.height }
-            PathLine { x: 0; y: sheet.height }
-            PathLine { x: 0; y: 0 }
-        }
+        inner: Qt.tint(sheet.color, Theme.alpha(Theme.colors.danger, 0.22))
+        outer: sheet.color
+        reach: 0.9
     }
 
     MouseArea {

@@ -119,11 +119,10 @@ Item {
             }
             BorderedPanel {
                 Layout.fillWidth: true
-                implicitHeight: card.implicitHeight + 32
+                // The panel keeps its own padding around the card.
                 ColumnLayout {
                     id: card
-                    x: 16; y: 16
-                    width: parent.width - 32
+                    width: parent.width
                     spacing: 6
                     AppText { text: screen.t.subscription || ""; textStyle: Theme.text.label }
                     AppText { visible: (screen.v.subscriptionEmpty || "") !== ""; text: screen.v.subscriptionEmpty || "" }
@@ -147,6 +146,7 @@ Item {
                         objectName: "member-extend-hint"
                         visible: (screen.v.extendHint || "") !== ""
                         Layout.fillWidth: true
+                        Layout.topMargin: 6
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: screen.v.extendHint || ""

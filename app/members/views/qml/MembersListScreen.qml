@@ -49,12 +49,23 @@ Item {
         }
     }
 
+    AppBar {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: screen.t.title || ""
+    }
     ColumnLayout {
-        anchors.fill: parent
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         anchors.margins: 16
+        anchors.topMargin: 0
         spacing: 8
-        AppText { text: screen.t.title || ""; textStyle: Theme.text.headline }
         AppTextField {
+            objectName: "members-search"
             Layout.fillWidth: true
             hint: screen.t.searchHint || ""
             field.onTextEdited: list.setQuery(field.text)
@@ -133,6 +144,7 @@ Item {
                 AppButton { Layout.alignment: Qt.AlignHCenter; label: screen.t.newMember || ""; handler: screen.openNew }
             }
             ListView {
+                objectName: "members-list"
                 visible: list.body === "list"
                 anchors.fill: parent
                 clip: true

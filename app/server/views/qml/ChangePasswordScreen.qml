@@ -22,23 +22,32 @@ Item {
     property bool hidden: true
     function submit() { change.submit(current.text, fresh.text, confirmation.text) }
 
+    // The voluntary page's bar stands where every page's does, the form under it.
+    AppBar {
+        id: bar
+        visible: !screen.forced
+        height: visible ? implicitHeight : 0
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: screen.t.appBarTitle || ""
+        backLabel: screen.app ? screen.app.texts.back : ""
+        backHandler: function() { if (screen.app) screen.app.router.pop() }
+    }
     Flickable {
-        anchors.fill: parent
+        id: flick
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         contentHeight: column.implicitHeight + 48
         clip: true
         ColumnLayout {
             id: column
-            x: 24
-            y: 24
-            width: parent.width - 48
+            width: Math.min(flick.width - 48, 520)
+            x: (flick.width - width) / 2
+            y: screen.forced ? 24 : 16
             spacing: 12
-            AppBar {
-                visible: !screen.forced
-                Layout.fillWidth: true
-                title: screen.t.appBarTitle || ""
-                backLabel: screen.app ? screen.app.texts.back : ""
-                backHandler: function() { if (screen.app) screen.app.router.pop() }
-            }
             BrandLogo { visible: screen.forced; logoHeight: 48 }
             AppText {
                 visible: screen.forced

@@ -97,7 +97,7 @@ Rectangle {
             Layout.fillWidth: true
             expand: true
             label: screen.last ? (screen.t.start || "") : (screen.t.next || "")
-            iconName: screen.last ? "" : "chevron"
+            iconName: screen.last ? "" : "forward"
             handler: function() {
                 if (screen.last) onboarding.finish()
                 else if (Theme.reduceMotion) pages.setCurrentIndex(pages.currentIndex + 1)

@@ -194,23 +194,14 @@ Item {
                 spacing: 4
                 AppText { Layout.fillWidth: true; text: screen.t.language || ""; textStyle: Theme.text.caption; color: Theme.colors.textSecondary }
                 AppText { Layout.fillWidth: true; text: screen.t.languageNote || ""; textStyle: Theme.text.caption; color: Theme.colors.textMuted }
-                RowLayout {
+                SegmentedControl {
                     objectName: "gym-locale"
                     Layout.fillWidth: true
                     Layout.topMargin: 4
-                    spacing: 8
-                    Repeater {
-                        model: form.localeOptions
-                        delegate: AppButton {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            expand: true
-                            filled: modelData.value === form.locale
-                            label: modelData.label
-                            handler: function() { form.chooseLocale(modelData.value) }
-                        }
-                    }
+                    segmentPrefix: "gym-locale-"
+                    options: form.localeOptions
+                    selected: form.locale
+                    onChosen: function(value) { form.chooseLocale(value) }
                 }
                 AppText {
                     visible: form.localeError !== ""

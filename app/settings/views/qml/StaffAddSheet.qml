@@ -40,24 +40,14 @@ BottomSheet {
             spacing: 12
             AppText { Layout.fillWidth: true; text: sheet.t.title || ""; textStyle: Theme.text.title }
             AppText { Layout.fillWidth: true; text: sheet.t.accountType || ""; textStyle: Theme.text.label }
-            RowLayout {
+            SegmentedControl {
                 objectName: "staff-role"
                 Layout.fillWidth: true
-                spacing: 8
                 enabled: !form.saving
-                Repeater {
-                    model: form.roleOptions
-                    delegate: AppButton {
-                        required property var modelData
-                        objectName: "staff-role-" + modelData.value
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        expand: true
-                        filled: modelData.value === form.role
-                        label: modelData.label
-                        handler: function() { form.chooseRole(modelData.value) }
-                    }
-                }
+                segmentPrefix: "staff-role-"
+                options: form.roleOptions
+                selected: form.role
+                onChosen: function(value) { form.chooseRole(value) }
             }
             AppText {
                 Layout.fillWidth: true

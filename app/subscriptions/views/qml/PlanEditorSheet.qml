@@ -64,21 +64,14 @@ BottomSheet {
                     field.onAccepted: (editor.isNew && !editor.daily ? durationField : priceField).field.forceActiveFocus()
                 }
                 AppText { visible: editor.isNew; Layout.fillWidth: true; text: sheet.t.type || ""; textStyle: Theme.text.label }
-                // Choices in a row in their own order, one always chosen.
-                Flow {
+                SegmentedControl {
                     objectName: "plan-type"
                     visible: editor.isNew
                     Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: editor.typeOptions
-                        delegate: AppButton {
-                            required property var modelData
-                            filled: modelData.value === editor.daily
-                            label: modelData.label
-                            handler: function() { editor.chooseDaily(modelData.value) }
-                        }
-                    }
+                    segmentPrefix: "plan-type-"
+                    options: editor.typeOptions
+                    selected: editor.daily
+                    onChosen: function(value) { editor.chooseDaily(value) }
                 }
                 AppTextField {
                     id: durationField
@@ -93,19 +86,13 @@ BottomSheet {
                     field.onAccepted: priceField.field.forceActiveFocus()
                 }
                 AppText { Layout.fillWidth: true; text: sheet.t.planFor || ""; textStyle: Theme.text.label }
-                Flow {
+                SegmentedControl {
                     objectName: "plan-audience"
                     Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: editor.audienceOptions
-                        delegate: AppButton {
-                            required property var modelData
-                            filled: modelData.value === editor.audience
-                            label: modelData.label
-                            handler: function() { editor.chooseAudience(modelData.value) }
-                        }
-                    }
+                    segmentPrefix: "plan-audience-"
+                    options: editor.audienceOptions
+                    selected: editor.audience
+                    onChosen: function(value) { editor.chooseAudience(value) }
                 }
                 AppTextField {
                     id: priceField

@@ -1,0 +1,218 @@
+// The desk at work in the whole app: searching the members list, opening and closing
+// pages and sheets writes no warning of the views, and Escape closes what is on top.
+#include "app/database/app_database.h"
+#include "app/frame/frame_providers.h"
+#include "app/frame/views/messenger.h"
+#include "app/frame/views/theme.h"
+#include "app/members/data/members_providers.h"
+#include "app/root/service_bindings.h"
+#include "app/root/view_host.h"
+#include "app/server/secure_store.h"
+#include "app/server/server_providers.h"
+#include "app/settings/core/update_providers.h"
+#include "support/async_test.h"
+#include "support/fake_secure_store.h"
+#include "support/forwarding_store.h"
+
+#include <gtest/gtest.h>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace korvane {
+namespace {
+
+class OwnerSession : public frame::SessionNotifier {
+public:
+    using SessionNotifier::SessionNotifier;
+
+protected:
+    QCoro::Task<std::optional<frame::SessionSnapshot>> restore() override
+    {
+        co_return frame::SessionSnapshot{frame::UserRole::owner, false, "SYP", "SY"};
+    }
+};
+
+// Every warning written while it lives.
+class WarningLog {
+public:
+    WarningLog()
+    {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        // Assets fetched by scripts/fonts and scripts/icons may be missing from a bare
+        // checkout; the app says so and draws on.
+        const bool assetNotice = message.startsWith(QLatin1String("icons: ")) || message.startsWith(QLatin1String("fonts: "));
+        if (current_ && type != QtDebugMsg && type != QtInfoMsg && !assetNotice) current_->lines << message;
+        if (current_ && current_->previous_) current_->previous_(type, context, message);
+    }
+    static inline WarningLog* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+QQuickItem* findIn(QQuickItem* item, const std::function<bool(QQuickItem*)>& match)
+{
+    if (!item->isVisible()) return nullptr;
+    if (match(item)) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* hit = findIn(child, match)) return hit;
+    }
+    return nullptr;
+}
+
+QQuickItem* named(QQuickView& view, const QString& name)
+{
+    return findIn(view.contentItem(), [&](QQuickItem* i) { return i->objectName() == name; });
+}
+
+// The whole app signed in as the owner, on the members list of fifty members, in a
+// 1024 x 768 window, with motion on.
+struct Desk {
+    QTemporaryDir dir;
+    test::FakeSecureStore secure;
+    std::unique_ptr<root::RunningApp> app;
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+    QString someone;
+
+    Desk()
+    {
+        qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
+        auto prefs = test::await(frame::PreferencesStore::open());
+        test::await(prefs->setBool(frame::prefkeys::onboardingSeen, true));
+        settings::DeploymentSettings deployment;
+        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v1"));
+        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        std::vector<frame::ProviderOverride> o;
+        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
+        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
+                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
+        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
+        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
+        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
+            return std::unique_ptr<server::SecureStore>(std::make_unique<test::ForwardingStore>(secure));
+        }));
+        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+        o.push_back(frame::overrideWith(frame::sessionProvider, [](frame::ProviderContainer& c) {
+            auto s = std::make_unique<OwnerSession>(c.read(frame::tokenStoreProvider));
+            s->startRestore();
+            return std::unique_ptr<frame::SessionNotifier>(std::move(s));
+        }));
+        auto container = std::make_unique<frame::ProviderContainer>(std::move(o));
+        test::await(container->read(frame::sessionProvider).future());
+        container->read(frame::bootstrapDoneProvider).setState(true);
+        // More members than the window shows, so the list makes rows ahead of the scroll.
+        const QStringList first{"Hala", "Hadi", "Huda", "Sara", "Samer", "Salma", "Omar", "Ola", "Nour", "Rami"};
+        const QStringList last{"Mansour", "Haddad", "Khoury", "Nasser", "Saleh"};
+        for (const QString& f : first) {
+            for (const QString& l : last) {
+                members::MemberEditInput in;
+                in.name = f + QLatin1Char(' ') + l;
+                someone = test::await(container->read(members::membersRepositoryProvider).repository().create(in));
+            }
+        }
+        frame::Theme::instance()->setReduceMotion(false);
+        view->resize(1024, 768);
+        app = root::showAppRoot(*view, std::move(container), QStringLiteral("/members"));
+        view->show();
+    }
+    ~Desk()
+    {
+        test::await(app->container->read(frame::appDatabaseProvider).close());
+        view.reset();
+        app.reset();
+        test::spinFor(20);
+        qunsetenv("KORVANE_PROFILE_DIR");
+    }
+    root::Router& router() const { return *app->controller->router(); }
+    QQuickItem* named(const QString& name) const { return korvane::named(*view, name); }
+};
+
+TEST(MembersViewsDesk, SearchingOpeningAndClosingPagesWritesNoViewWarning)
+{
+    WarningLog log;
+    {
+        Desk desk;
+        ASSERT_EQ(desk.view->status(), QQuickView::Ready);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.view.get()));
+        QQuickItem* search = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (search = desk.named("members-search")) != nullptr; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return desk.named("members-list") != nullptr; }, 5000));
+
+        // Typed as a clerk types, a letter at a time, then taken back.
+        auto* field = search->property("field").value<QQuickItem*>();
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        for (const char* word : {"hal", "sa", "o", "ha"}) {
+            for (const char* c = word; *c; ++c) {
+                QTest::keyClick(desk.view.get(), *c);
+                test::spinFor(15);
+            }
+            for (const char* c = word; *c; ++c) {
+                QTest::keyClick(desk.view.get(), Qt::Key_Backspace);
+                test::spinFor(15);
+            }
+        }
+
+        // A member's page over the list, and back; a page over the whole shell, and back.
+        desk.router().push(QStringLiteral("/members/") + desk.someone);
+        test::spinFor(400);
+        desk.router().pop();
+        test::spinFor(400);
+        desk.router().pushNamed(QStringLiteral("receipt"), {{QStringLiteral("paymentId"), "p-1"}});
+        test::spinFor(400);
+        desk.router().pop();
+        test::spinFor(400);
+        EXPECT_EQ(desk.router().location(), QStringLiteral("/members"));
+    }
+    EXPECT_TRUE(log.lines.isEmpty()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+}
+
+// A sheet over a page closes with Escape or its close button, and leaves the page open;
+// Escape without a sheet goes back.
+TEST(MembersViewsDesk, EscapeAndTheCloseButtonCloseASheetNotThePage)
+{
+    Desk desk;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.view.get()));
+    const QString page = QStringLiteral("/members/") + desk.someone;
+    desk.router().push(page);
+    ASSERT_TRUE(test::spinUntil([&] { return desk.router().location() == page; }, 3000));
+    test::spinFor(300);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close button");
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await frame::Messenger::instance()->confirmAction("Delete?", "It goes.", "Delete", "Cancel");
+        };
+        auto task = ask();
+        QQuickItem* close = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (close = desk.named("sheet-close")) != nullptr; }, 3000));
+        test::spinFor(400);  // the sheet has risen
+        if (escape) {
+            QTest::keyClick(desk.view.get(), Qt::Key_Escape);
+        } else {
+            const QPointF at = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+            QTest::mouseClick(desk.view.get(), Qt::LeftButton, {}, at.toPoint());
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return answer.has_value(); }, 3000));
+        EXPECT_FALSE(*answer);
+        EXPECT_EQ(desk.router().location(), page);
+        test::spinFor(400);
+    }
+    QTest::keyClick(desk.view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(test::spinUntil([&] { return desk.router().location() == QStringLiteral("/members"); }, 3000));
+}
+
+}  // namespace
+}  // namespace korvane
