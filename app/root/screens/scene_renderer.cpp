@@ -99,6 +99,8 @@ void prepareRendering()
         void runApp(std::unique_ptr<ProviderContainer>) override {}
     } steps;
     steps.initBindings();
+    // The licences page lists what the program registers at start-up.
+    steps.registerFontLicences();
     Theme::instance()->setReduceMotion(true);
 }
 
