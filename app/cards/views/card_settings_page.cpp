@@ -263,7 +263,9 @@ QString CardSettingsPage::swatchColour() const
 QString CardSettingsPage::logoSubtitle() const
 {
     const bool hasLogo = gym_.logoUrl && !gym_.logoUrl->isEmpty();
-    return (hasLogo ? settingstexts::logoTypes : settingstexts::noLogo).pick(english());
+    const QString text = (hasLogo ? settingstexts::logoTypes : settingstexts::noLogo).pick(english());
+    // The Arabic line opens with Latin file types: a right-to-left mark keeps it an Arabic line.
+    return english() ? text : QChar(0x200F) + text;
 }
 
 QString CardSettingsPage::monogram() const
