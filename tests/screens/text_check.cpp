@@ -161,14 +161,23 @@ QString bidiProblem(const QString& text)
             if (latinOrNumber(d)) last = j;
             latin = latin || d == QChar::DirL;
         }
+        // A sign or mark written against it ("#RRGGBB", "+963", "50%") belongs to it.
+        const auto sign = [&](qsizetype k) {
+            const QChar::Direction d = direction(k);
+            return depth[k] == 0 && (d == QChar::DirET || d == QChar::DirES || d == QChar::DirCS);
+        };
+        qsizetype first = i;
+        while (first > 0 && sign(first - 1)) --first;
+        while (last + 1 < text.size() && direction(last + 1) == QChar::DirET && depth[last + 1] == 0) ++last;
         // Read as written: every visible character of the run stands right of the one before.
         std::optional<qreal> previous;
-        for (qsizetype k = i; k <= last; ++k) {
+        for (qsizetype k = first; k <= last; ++k) {
             if (text[k].isSpace()) continue;
             const std::optional<qreal> x = glyphX(k);
             if (!x) continue;
             if (previous && *x <= *previous) {
-                return QStringLiteral("\"%1\" does not read left to right as one piece").arg(text.mid(i, last - i + 1));
+                return QStringLiteral("\"%1\" does not read left to right as one piece")
+                    .arg(text.mid(first, last - first + 1));
             }
             previous = x;
         }
