@@ -135,12 +135,18 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// Whether `item` is a view that scrolls up and down (a chart's sideways strip is not).
+bool scrollsVertically(const QQuickItem* item)
+{
+    return item->inherits("QQuickFlickable") && item->property("contentHeight").toReal() > item->height() + 1;
+}
+
 // Scrolls the nearest scrolling ancestor so that `item` sits in its middle: a click
 // below the fold would otherwise land outside the window.
 void scrollIntoView(QQuickItem* item)
 {
     for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable")) continue;
+        if (!scrollsVertically(p)) continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         if (!content) return;
         const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
@@ -154,7 +160,7 @@ void scrollIntoView(QQuickItem* item)
 void scrollToTop(QQuickItem* item)
 {
     for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable")) continue;
+        if (!scrollsVertically(p)) continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         if (!content) return;
         const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
@@ -304,9 +310,14 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             spin(50);
         }
         if (auto* item = target()) {
-            scrollIntoView(item);
-            spin(100);
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            // Again while the page still moves it out of the window (rows loading above it).
+            QPointF centre;
+            for (int tries = 0; tries < 5; ++tries) {
+                scrollIntoView(item);
+                spin(100);
+                centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                if (QRectF(0, 0, r->view->width(), r->view->height()).contains(centre)) break;
+            }
             QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
         } else {
             r->problems << QStringLiteral("no %1").arg(clicked);
