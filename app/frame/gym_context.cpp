@@ -164,6 +164,11 @@ QString bidiIsolate(const QString& text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
+QString nameIsolate(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString formatMinorUnits(qint64 minorUnits, const QString& currencyCode)
 {
     const int d = currencyDecimals(currencyCode);

@@ -35,6 +35,9 @@ QString currencySymbolFor(const CurrencyInfo& info, const QString& languageCode)
 QString toWesternDigits(const QString& text);
 // U+2066 + text + U+2069: keeps a left-to-right run whole inside Arabic text.
 QString bidiIsolate(const QString& text);
+// U+2068 + text + U+2069: a name of either script that leads or sits in a sentence of the
+// other keeps its own direction and leaves the sentence's alone.
+QString nameIsolate(const QString& text);
 
 // Plain text for fields and stored texts: no grouping, no symbol, Western digits.
 QString formatMinorUnits(qint64 minorUnits, const QString& currencyCode);

@@ -36,6 +36,25 @@ const std::vector<FontLicence>& fontLicences()
     return list;
 }
 
+const std::vector<FontLicence>& libraryLicences()
+{
+    static const std::vector<FontLicence> list{
+        {"Qt", "assets/licences/Qt.txt"},
+        {"ICU", "assets/licences/ICU.txt"},
+        {"SQLite", "assets/licences/SQLite.txt"},
+        {"libphonenumber", "assets/licences/libphonenumber.txt"},
+        {"Protocol Buffers", "assets/licences/protobuf.txt"},
+        {"QtKeychain", "assets/licences/QtKeychain.txt"},
+        {"QCoro", "assets/licences/QCoro.txt"},
+        {"libqrencode", "assets/licences/libqrencode.txt"},
+#ifdef Q_OS_WIN
+        // The compiler's runtime DLLs ship beside the program on Windows only.
+        {"MinGW-w64 runtime", "assets/licences/mingw-w64-runtime.txt"},
+#endif
+    };
+    return list;
+}
+
 void StartupSteps::initBindings()
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -53,7 +72,9 @@ void StartupSteps::registerFontLicences()
         static QHash<QString, QString> cache;
         QList<LicenceEntry> entries;
         const QString root = assetsRoot();
-        for (const FontLicence& f : fontLicences()) {
+        std::vector<FontLicence> all = fontLicences();
+        all.insert(all.end(), libraryLicences().begin(), libraryLicences().end());
+        for (const FontLicence& f : all) {
             const QString key = QString::fromLatin1(f.asset);
             if (!cache.contains(key)) {
                 QFile file(QDir(root).filePath(key));

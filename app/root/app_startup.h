@@ -20,7 +20,8 @@ public:
     virtual void initBindings();
     // 2. Portrait only: there is no orientation on a desktop, so this answers at once.
     virtual QCoro::Task<> requestPortraitOrientation();
-    // 3. The licence texts of the fonts and icons, collected only when the licences page asks.
+    // 3. The licence texts of the fonts, the icons and the libraries the program ships,
+    //    collected only when the licences page asks.
     virtual void registerFontLicences();
     // 4. The time-zone database (Qt's, from the system).
     virtual void loadTimeZones();
@@ -46,5 +47,7 @@ struct FontLicence {
     const char* asset;
 };
 const std::vector<FontLicence>& fontLicences();
+// Then the libraries the program ships with (on Windows also the compiler's runtime).
+const std::vector<FontLicence>& libraryLicences();
 
 }  // namespace korvane::root

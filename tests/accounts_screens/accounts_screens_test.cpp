@@ -204,8 +204,12 @@ TEST(ReportRows, CustomPriceRowsNameWhatTheyCanAndColourTheDifference)
     const ReportRowView named =
         customPriceRow(below, QStringLiteral("Rami"), &lookups, QStringLiteral("SYP"), kEnglishGym, true);
     EXPECT_EQ(named.title, QStringLiteral("Rami"));
-    EXPECT_TRUE(named.subtitle.startsWith(QStringLiteral("Monthly · List price "))) << named.subtitle.toStdString();
-    EXPECT_TRUE(named.detail.startsWith(QStringLiteral("By Huda · "))) << named.detail.toStdString();
+    // Names keep their own direction in a line of either language.
+    EXPECT_TRUE(named.subtitle.startsWith(frame::nameIsolate(QStringLiteral("Monthly")) + QStringLiteral(" · List price ")))
+        << named.subtitle.toStdString();
+    EXPECT_TRUE(named.subtitle.contains(QStringLiteral(" → Paid "))) << named.subtitle.toStdString();
+    EXPECT_TRUE(named.detail.startsWith(QStringLiteral("By ") + frame::nameIsolate(QStringLiteral("Huda")) + " · "))
+        << named.detail.toStdString();
     EXPECT_EQ(named.trailing, kEnglishGym.formatMoney(-5000, QStringLiteral("SYP")));
     EXPECT_EQ(named.trailingColor, QStringLiteral("danger"));
     EXPECT_EQ(named.route, QStringLiteral("/members/m-1"));
@@ -213,11 +217,22 @@ TEST(ReportRows, CustomPriceRowsNameWhatTheyCanAndColourTheDifference)
     const ReportRowView unknown =
         customPriceRow(above, std::nullopt, nullptr, QStringLiteral("SYP"), kEnglishGym, true);
     EXPECT_EQ(unknown.title, QStringLiteral("Unknown member"));
-    EXPECT_TRUE(unknown.subtitle.startsWith(QStringLiteral("Plan 3 · "))) << unknown.subtitle.toStdString();
-    EXPECT_TRUE(unknown.detail.startsWith(QStringLiteral("By User 9 · ")));
+    EXPECT_TRUE(unknown.subtitle.startsWith(frame::nameIsolate(QStringLiteral("Plan 3")) + " · "))
+        << unknown.subtitle.toStdString();
+    EXPECT_TRUE(unknown.detail.startsWith(QStringLiteral("By ") + frame::nameIsolate(QStringLiteral("User 9")) + " · "));
     EXPECT_EQ(unknown.trailing, kEnglishGym.formatMoney(5000, QStringLiteral("USD")));
     EXPECT_EQ(unknown.trailingColor, QStringLiteral("success"));
     EXPECT_TRUE(unknown.route.isEmpty()) << "an id that is not plain opens nothing";
+
+    // In Arabic the line reads right to left: a Latin plan name stays at its start and
+    // the arrow points from the list price on to the price paid.
+    const frame::GymContext arabicGym(QStringLiteral("ar"), frame::DigitSetting::western,
+                                      QStringLiteral("Asia/Damascus"));
+    const ReportRowView arabic =
+        customPriceRow(below, QStringLiteral("Rami"), &lookups, QStringLiteral("SYP"), arabicGym, false);
+    EXPECT_TRUE(arabic.subtitle.startsWith(frame::nameIsolate(QStringLiteral("Monthly")) + QStringLiteral(" · سعر الخطة ")))
+        << arabic.subtitle.toStdString();
+    EXPECT_TRUE(arabic.subtitle.contains(QStringLiteral(" ← دُفع "))) << arabic.subtitle.toStdString();
 }
 
 TEST(ReportRows, GuestsWithoutANameAreUnnamed)

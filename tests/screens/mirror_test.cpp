@@ -1,8 +1,10 @@
 // Every scene of the screen renderings, rendered with the same data and window size
 // in English and in Arabic: each visible item of the Arabic window stands where the
-// mirror image of the English window puts it.
+// mirror image of the English window puts it. At each scene's first size the same
+// renderings are checked for the texts' fonts and, in Arabic, their direction.
 #include "app/root/screens/scene_renderer.h"
 #include "tests/screens/mirror_check.h"
+#include "tests/screens/text_check.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +40,9 @@ std::vector<MirrorCase> mirrorCases()
     return cases;
 }
 
-// The visible items of the shot's window once it has settled.
-QList<test::ItemExtent> extentsOf(const Shot& shot)
+// The visible items of the shot's window once it has settled; with `texts`, also what
+// is wrong with its texts.
+QList<test::ItemExtent> extentsOf(const Shot& shot, QStringList* texts = nullptr)
 {
     const std::unique_ptr<Rendering> r = renderShot(shot);
     EXPECT_TRUE(r->problems.isEmpty()) << qPrintable(shot.stem()) << ": " << qPrintable(r->problems.join("; "));
@@ -47,6 +50,7 @@ QList<test::ItemExtent> extentsOf(const Shot& shot)
         std::printf("note: %s: %s\n", qPrintable(shot.stem()), qPrintable(r->unsettled));
     }
     EXPECT_EQ(r->view->width(), shot.size.width()) << qPrintable(shot.stem());
+    if (texts) *texts = test::textFailures(r->view->contentItem(), shot.arabic);
     return test::visibleExtents(r->view->contentItem());
 }
 
@@ -59,9 +63,18 @@ public:
     {
         const SceneTheme theme =
             c_.scene.themes.contains(SceneTheme::dark) ? SceneTheme::dark : c_.scene.themes.first();
-        const QList<test::ItemExtent> english = extentsOf({c_.scene, false, theme, c_.size});
-        const QList<test::ItemExtent> arabic = extentsOf({c_.scene, true, theme, c_.size});
+        const bool checkTexts = c_.size == c_.scene.sizes.first();
+        QStringList englishTexts, arabicTexts;
+        // Both in the Arabic gym: the same names and notes in both windows.
+        const QList<test::ItemExtent> english =
+            extentsOf({c_.scene, false, theme, c_.size, true}, checkTexts ? &englishTexts : nullptr);
+        const QList<test::ItemExtent> arabic =
+            extentsOf({c_.scene, true, theme, c_.size, true}, checkTexts ? &arabicTexts : nullptr);
         ASSERT_FALSE(arabic.isEmpty());
+        EXPECT_TRUE(englishTexts.isEmpty()) << "English texts not drawn as the theme draws them:\n"
+                                            << qPrintable(englishTexts.join(QLatin1Char('\n')));
+        EXPECT_TRUE(arabicTexts.isEmpty()) << "Arabic texts not drawn or read as the theme and the language want:\n"
+                                           << qPrintable(arabicTexts.join(QLatin1Char('\n')));
 
         const QStringList failures = test::mirrorFailures(c_.key(), english, arabic, c_.size.width());
         if (knownMirrorFailures.contains(c_.key())) {

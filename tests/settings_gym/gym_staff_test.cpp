@@ -640,4 +640,49 @@ TEST(TimeZonePicker, SearchesWithSpacesAsUnderscoresAndListsOnlyNamesWithASlash)
     EXPECT_EQ(picker.current(), QStringLiteral("Asia/Damascus"));
 }
 
+// Beside its name each zone shows its city in the app's language and its offset, and a
+// city is found by its name in either language.
+TEST(TimeZonePicker, FindsCitiesInBothLanguagesAndSaysWhenNothingMatches)
+{
+    TimeZonePickerState picker;
+    picker.openAt(QStringLiteral("Asia/Damascus"), QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
+    const auto rowOf = [&](const QString& zone) {
+        for (const QVariant& r : picker.rows()) {
+            if (r.toMap().value("zone") == zone) return r.toMap().value("place").toString();
+        }
+        return QString();
+    };
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    EXPECT_EQ(rowOf("Asia/Damascus"), QString::fromUtf8("دمشق · ") + lri + "UTC+03:00" + pdi);
+    EXPECT_EQ(rowOf("Asia/Kolkata").right(11), lri + "UTC+05:30" + pdi);
+    EXPECT_EQ(rowOf("America/St_Johns").right(11), lri + "UTC-03:30" + pdi);
+    picker.setEnglish(true);
+    EXPECT_EQ(rowOf("Asia/Damascus"), "Damascus · " + lri + "UTC+03:00" + pdi);
+    EXPECT_EQ(rowOf("America/New_York"), "New York · " + lri + "UTC-05:00" + pdi);
+
+    const struct {
+        const char* query;
+        const char* found;
+    } cases[] = {{"دمشق", "Asia/Damascus"},
+                 {" دمشق ", "Asia/Damascus"},
+                 {"القاهرة", "Africa/Cairo"},
+                 {"New York", "America/New_York"},
+                 {"damascus", "Asia/Damascus"}};
+    for (const bool english : {false, true}) {
+        picker.setEnglish(english);
+        for (const auto& c : cases) {
+            picker.search(QString::fromUtf8(c.query));
+            EXPECT_TRUE(picker.zones().contains(QString::fromLatin1(c.found))) << c.query;
+            EXPECT_EQ(picker.emptyText(), QString()) << c.query;
+        }
+    }
+    picker.setEnglish(false);
+    picker.search(QStringLiteral("zzzz"));
+    EXPECT_TRUE(picker.zones().isEmpty());
+    EXPECT_TRUE(picker.rows().isEmpty());
+    EXPECT_FALSE(picker.emptyText().isEmpty());
+    picker.search(QString());
+    EXPECT_EQ(picker.emptyText(), QString());
+}
+
 }  // namespace

@@ -273,8 +273,8 @@ TEST_F(HelpApp, LegalPagesReadWithoutAServerAndWithoutASession)
         EXPECT_EQ(page->title(), QString::fromUtf8(c.title));
         EXPECT_EQ(page->summary(), QString::fromUtf8("هذا ملخص يعمل بلا اتصال؛ النسخة الكاملة على الإنترنت."));
         EXPECT_EQ(page->paragraphs().size(), c.paragraphs);
-        // Both pages name the terms version.
-        EXPECT_EQ(page->versionLine(), QString::fromUtf8("نسخة الشروط 2026.11"));
+        // Both pages name the terms version, kept in its own order inside the Arabic line.
+        EXPECT_EQ(page->versionLine(), QString::fromUtf8("نسخة الشروط \u20662026.11\u2069"));
         ASSERT_TRUE(page->hasFullVersion());
         opened.clear();
         page->openFullVersion();

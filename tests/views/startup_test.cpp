@@ -146,13 +146,13 @@ TEST(StartupTest, UnusableDatabaseStopsWithAMessageAndGoesNoFurther)
     EXPECT_EQ(app.router()->location(), "/splash");
 }
 
-TEST(StartupTest, FontLicencesInOrder)
+TEST(StartupTest, FontAndLibraryLicencesInOrder)
 {
     LicenceRegistry::instance().reset();
     RecordingSteps steps;
     steps.root::StartupSteps::registerFontLicences();
     const auto entries = test::await(LicenceRegistry::instance().entries());
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 12);
     EXPECT_EQ(entries[0].packages, QStringList{"Almarai"});
     EXPECT_EQ(entries[1].packages, QStringList{"DM Sans"});
     EXPECT_EQ(entries[2].packages, QStringList{"Geist"});
@@ -160,6 +160,22 @@ TEST(StartupTest, FontLicencesInOrder)
     // The icon family's text comes with its files, when they were fetched.
     if (QFileInfo::exists(QDir(root::assetsRoot()).filePath("assets/icons"))) {
         EXPECT_TRUE(entries[3].text.contains("Apache License")) << entries[3].text.left(200).toStdString();
+    }
+    // The libraries' texts are part of the sources: each is there and names its licence.
+    const std::pair<const char*, const char*> libraries[] = {
+        {"Qt", "GNU LESSER GENERAL PUBLIC LICENSE"},
+        {"ICU", "Unicode, Inc."},
+        {"SQLite", "public domain"},
+        {"libphonenumber", "Apache License"},
+        {"Protocol Buffers", "Google Inc."},
+        {"QtKeychain", "Redistribution and use"},
+        {"QCoro", "Permission is hereby granted"},
+        {"libqrencode", "GNU LESSER GENERAL PUBLIC LICENSE"},
+    };
+    for (size_t i = 0; i < std::size(libraries); ++i) {
+        const auto& [name, words] = libraries[i];
+        EXPECT_EQ(entries[4 + i].packages, QStringList{QString::fromLatin1(name)});
+        EXPECT_TRUE(entries[4 + i].text.contains(QLatin1String(words))) << name;
     }
 }
 

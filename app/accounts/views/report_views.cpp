@@ -204,9 +204,13 @@ ReportRowView customPriceRow(const server::ReportSubscription& sub, const std::o
     const QString user = lookups && lookups->userNames.contains(sub.performedBy)
                              ? lookups->userNames.value(sub.performedBy)
                              : tx::userPrefix.pick(english) + ctx.localizeDigits(QString::number(sub.performedBy));
-    v.subtitle = plan + QStringLiteral(" · ") + tx::listPricePrefix.pick(english) + money(sub.listPrice)
-                 + QStringLiteral(" → ") + tx::paidPricePrefix.pick(english) + money(sub.pricePaid);
-    v.detail = tx::byPrefix.pick(english) + user + QStringLiteral(" · ") + ctx.formatShortDate(sub.startsAt);
+    // Names are isolated: a Latin plan name first would lay the Arabic line out left to
+    // right. The arrow points the way the line reads.
+    v.subtitle = frame::nameIsolate(plan) + QStringLiteral(" · ") + tx::listPricePrefix.pick(english)
+                 + money(sub.listPrice) + (english ? QStringLiteral(" → ") : QStringLiteral(" ← "))
+                 + tx::paidPricePrefix.pick(english) + money(sub.pricePaid);
+    v.detail = tx::byPrefix.pick(english) + frame::nameIsolate(user) + QStringLiteral(" · ")
+               + ctx.formatShortDate(sub.startsAt);
     const qint64 difference = sub.pricePaid - sub.listPrice;
     v.trailing = money(difference);
     v.trailingColor = difference < 0 ? QStringLiteral("danger") : QStringLiteral("success");

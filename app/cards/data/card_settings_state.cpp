@@ -3,6 +3,7 @@
 #include "app/cards/data/card_service.h"
 #include "app/cards/data/card_texts.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/gym_context.h"
 #include "app/server/session/session_providers.h"
 
 #include <QFileInfo>
@@ -251,6 +252,8 @@ bool CardSettingsState::applyColourCode(const QString& text)
     const std::optional<QString> colour = brandColourFromCode(text);
     if (!colour) {
         colourError_ = texts::colourCodeInvalid.pick(english());
+        // The code keeps its "#" at its start inside the Arabic sentence.
+        if (!english()) colourError_.replace(QStringLiteral("#RRGGBB"), frame::bidiIsolate(QStringLiteral("#RRGGBB")));
         emit changed();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "app/cards/views/card_settings_texts.h"
 #include "app/database/app_database.h"
 #include "app/frame/frame_providers.h"
+#include "app/frame/gym_context.h"
 #include "app/frame/views/app_scope.h"
 #include "app/server/session/session_providers.h"
 
@@ -199,7 +200,8 @@ QVariantMap CardSettingsPage::texts() const
             {QStringLiteral("useIdentityNote"), st::useIdentityNote.pick(en)},
             {QStringLiteral("gymColour"), st::gymColour.pick(en)},
             {QStringLiteral("colourCode"), st::colourCode.pick(en)},
-            {QStringLiteral("colourHint"), st::colourHint.pick(en)},
+            // Isolated: "#" would move to the code's end in a right-to-left field.
+            {QStringLiteral("colourHint"), frame::bidiIsolate(st::colourHint.pick(en))},
             {QStringLiteral("gymLogo"), st::gymLogo.pick(en)},
             {QStringLiteral("uploadImage"), st::uploadImage.pick(en)},
             {QStringLiteral("showLogo"), st::showLogo.pick(en)},
@@ -263,7 +265,9 @@ QString CardSettingsPage::swatchColour() const
 QString CardSettingsPage::logoSubtitle() const
 {
     const bool hasLogo = gym_.logoUrl && !gym_.logoUrl->isEmpty();
-    return (hasLogo ? settingstexts::logoTypes : settingstexts::noLogo).pick(english());
+    const QString text = (hasLogo ? settingstexts::logoTypes : settingstexts::noLogo).pick(english());
+    // The Arabic line opens with Latin file types: a right-to-left mark keeps it an Arabic line.
+    return english() ? text : QChar(0x200F) + text;
 }
 
 QString CardSettingsPage::monogram() const

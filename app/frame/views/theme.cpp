@@ -155,6 +155,18 @@ bool loadAppFonts(const QString& assetsRoot)
 
 namespace {
 
+QStringList familiesFor(const QString& first, int weight)
+{
+    QStringList families{registeredFamily(first, weight)};
+    for (const QString& f : fontFallbacks()) {
+        const QString real = registeredFamily(f, weight);
+        if (!families.contains(real)) {
+            families << real;
+        }
+    }
+    return families;
+}
+
 TextStyle makeStyle(bool arabic, int size, qreal height, int latinWeight, int arabicWeight, qreal latinSpacing,
                     const char* latinFamily, QColor color)
 {
@@ -164,14 +176,7 @@ TextStyle makeStyle(bool arabic, int size, qreal height, int latinWeight, int ar
     s.letterSpacing = arabic ? 0.0 : latinSpacing;
     s.lineHeight = height;
     s.color = color;
-    QStringList families{registeredFamily(s.family, s.weight)};
-    for (const QString& f : fontFallbacks()) {
-        const QString real = registeredFamily(f, s.weight);
-        if (!families.contains(real)) {
-            families << real;
-        }
-    }
-    s.font.setFamilies(families);
+    s.font.setFamilies(familiesFor(s.family, s.weight));
     s.font.setPixelSize(size);
     s.font.setWeight(static_cast<QFont::Weight>(s.weight));
     s.font.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
@@ -179,6 +184,22 @@ TextStyle makeStyle(bool arabic, int size, qreal height, int latinWeight, int ar
 }
 
 }  // namespace
+
+TextStyle TextStyle::atWeight(int cssWeight) const
+{
+    TextStyle s = *this;
+    s.weight = cssWeight;
+    s.font.setFamilies(familiesFor(family, cssWeight));
+    s.font.setWeight(static_cast<QFont::Weight>(cssWeight));
+    return s;
+}
+
+TextStyle TextStyle::atPixelSize(int px) const
+{
+    TextStyle s = *this;
+    s.font.setPixelSize(px);
+    return s;
+}
 
 AppTextStyles AppTextStyles::build(bool arabic, QColor heading, QColor text)
 {

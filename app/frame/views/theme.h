@@ -65,6 +65,12 @@ public:
     int weight = 400;           // CSS weight
     qreal letterSpacing = 0.0;  // logical pixels
 
+    // The same style at another CSS weight: the families are those the app's fonts
+    // register for that weight, so every script keeps its own face.
+    TextStyle atWeight(int cssWeight) const;
+    // The same style at another pixel size.
+    TextStyle atPixelSize(int px) const;
+
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -143,6 +149,16 @@ public:
     // `c` at 12 % opacity.
     Q_INVOKABLE QColor tinted(const QColor& c) const;
     Q_INVOKABLE QColor alpha(const QColor& c, qreal a) const;
+    // A text style at another weight or size; views never set a font's family, weight
+    // or size themselves.
+    Q_INVOKABLE korvane::frame::TextStyle weighted(const korvane::frame::TextStyle& style, int cssWeight) const
+    {
+        return style.atWeight(cssWeight);
+    }
+    Q_INVOKABLE korvane::frame::TextStyle sized(const korvane::frame::TextStyle& style, int px) const
+    {
+        return style.atPixelSize(px);
+    }
     // The asset key as a URL the views can load.
     Q_INVOKABLE QUrl asset(const QString& key) const;
     Q_INVOKABLE QString brandLogoAsset(bool markOnly) const;

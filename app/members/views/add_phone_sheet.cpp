@@ -14,7 +14,7 @@ namespace korvane::membersviews {
 namespace {
 using frame::AppText;
 constexpr AppText savedText{"حُفظ الرقم.", "Number saved."};
-constexpr AppText promptText{"لا رقم هاتف لهذا العضو. أضفه ليصله بطاقته على واتساب.",
+constexpr AppText promptText{"لا رقم هاتف لهذا العضو. أضفه لتصله بطاقته على واتساب.",
                              "This member has no phone number. Add it to send them their card on WhatsApp."};
 constexpr AppText saveAndSend{"حفظ وإرسال البطاقة", "Save and send the card"};
 constexpr AppText laterText{"لاحقاً", "Later"};

@@ -10,28 +10,42 @@ namespace korvane::root::screens {
 
 namespace {
 
-void addSampleRows(const db::AppDatabase& database, db::Batch& b)
+// A word of the sample gym: {Arabic gym's, Latin gym's}.
+struct Word {
+    const char* arabic;
+    const char* latin;
+    QString in(bool arabicGym) const { return QString::fromUtf8(arabicGym ? arabic : latin); }
+};
+
+// Member 17, whom the member routes show, and the day her running subscription ends:
+// the member page, the expiring report and the check-in result say the same day.
+constexpr Word hala{"هالة منصور", "Hala Mansour"};
+constexpr qint64 halaEndsInDays = 2;
+
+void addSampleRows(const db::AppDatabase& database, db::Batch& b, bool arabicGym)
 {
     const db::DateTime now = db::DateTime::nowUtc();
+    const auto w = [arabicGym](const Word& word) { return word.in(arabicGym); };
     struct Sample {
         const char* id;
         const char* number;
-        const char* name;
+        Word name;
         std::optional<db::Gender> gender;
         const char* phone;
     };
-    // Members of the desk, with today's visits: two men, one woman, one unset.
+    // Members of the desk, with today's visits: two men, one woman, one unset. The
+    // Arabic gym keeps one Latin name among its members.
     const Sample samples[] = {
-        {"sample-m1", "101", "Rami Haddad", db::Gender::m, "+963944123456"},
-        {"sample-m2", "102", "Lina Khoury", db::Gender::f, "+963944654321"},
-        {"sample-m3", "103", "Omar Saleh", db::Gender::m, ""},
-        {"sample-m4", "104", "Sami Nasser", std::nullopt, "+963933111222"},
-        {"17", "117", "Hala Mansour", db::Gender::f, ""},  // the id the member routes render with
+        {"sample-m1", "101", {"رامي حداد", "Rami Haddad"}, db::Gender::m, "+963944123456"},
+        {"sample-m2", "102", {"لينا خوري", "Lina Khoury"}, db::Gender::f, "+963944654321"},
+        {"sample-m3", "103", {"عمر صالح", "Omar Saleh"}, db::Gender::m, ""},
+        {"sample-m4", "104", {"Sami Nasser", "Sami Nasser"}, std::nullopt, "+963933111222"},
+        {"17", "117", hala, db::Gender::f, ""},  // the id the member routes render with
     };
     int minutes = 0;
     for (const Sample& s : samples) {
         db::MembersCompanion row = db::MembersCompanion::insert(
-            QString::fromLatin1(s.id), QString::fromLatin1(s.number), QString::fromUtf8(s.name), now);
+            QString::fromLatin1(s.id), QString::fromLatin1(s.number), w(s.name), now);
         row.gender = s.gender;
         if (*s.phone) row.phone = QString::fromLatin1(s.phone);
         if (QLatin1String(s.id) == QLatin1String("sample-m3")) row.activity = QStringLiteral("dormant");
@@ -46,7 +60,7 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     // A monthly plan and a running subscription for the member the member routes show.
     db::PlansCompanion month;
     month.id = 1;
-    month.name = QStringLiteral("Month");
+    month.name = w({"شهري", "Month"});
     month.type = db::PlanType::membership;
     month.durationDays = 30;
     month.price = 300000;
@@ -59,17 +73,21 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     running.planId = 1;
     running.pricePaid = 300000;
     running.listPrice = 300000;
-    running.startsAt = now.addSecs(-10LL * 24 * 3600);
-    running.endsAt = now.addSecs(20LL * 24 * 3600);
+    running.startsAt = now.addSecs(-(30 - halaEndsInDays) * 24 * 3600);
+    running.endsAt = now.addSecs(halaEndsInDays * 24 * 3600);
     running.status = db::SubscriptionStatus::active;
     running.performedBy = 1;
     b.insert(database.subscriptions(), running);
 
-    // A running subscription for a member with a phone, an ended one for another:
-    // the allowed and the expired results of a scan.
+    // A running subscription for a member with a phone, sold below the list price (the
+    // custom-prices report lists it), an ended one for another: the allowed and the
+    // expired results of a scan.
     db::SubscriptionsCompanion rami = running;
     rami.id = QStringLiteral("sample-s2");
     rami.memberId = QStringLiteral("sample-m1");
+    rami.startsAt = now.addSecs(-10LL * 24 * 3600);
+    rami.endsAt = now.addSecs(20LL * 24 * 3600);
+    rami.pricePaid = 250000;
     b.insert(database.subscriptions(), rami);
     db::SubscriptionsCompanion ended = running;
     ended.id = QStringLiteral("sample-s3");
@@ -82,7 +100,7 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     // A day pass for drop-in guests.
     db::PlansCompanion day;
     day.id = 2;
-    day.name = QStringLiteral("Day pass");
+    day.name = w({"دخول يومي", "Day pass"});
     day.type = db::PlanType::daily;
     day.durationDays = 1;
     day.price = 25000;
@@ -92,13 +110,13 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
 
     db::DailyEntriesCompanion guest =
         db::DailyEntriesCompanion::insert(QStringLiteral("sample-d1"), 2, 25000, now.addMicros(-3 * 60'000'000LL), 1);
-    guest.guestName = QStringLiteral("Guest Visitor");
+    guest.guestName = w({"باسل عيسى", "Basel Issa"});
     b.insert(database.dailyEntries(), guest);
 
     // A women's quarter and an archived men's plan for the plans screens and the sale form.
     db::PlansCompanion quarter = month;
     quarter.id = 12;
-    quarter.name = QStringLiteral("Quarter");
+    quarter.name = w({"ثلاثة أشهر للسيدات", "Ladies' quarter"});
     quarter.durationDays = 90;
     quarter.price = 800000;
     quarter.audience = db::PlanAudience::female;
@@ -106,7 +124,7 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     b.insert(database.plans(), quarter);
     db::PlansCompanion oldPlan = month;
     oldPlan.id = 13;
-    oldPlan.name = QStringLiteral("Evening month");
+    oldPlan.name = w({"شهري مسائي", "Evening month"});
     oldPlan.audience = db::PlanAudience::male;
     oldPlan.isActive = false;
     b.insert(database.plans(), oldPlan);
@@ -125,7 +143,7 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     earlier.subscriptionId = std::optional<QString>();
     earlier.paidAt = now.addSecs(-40LL * 24 * 3600);
     earlier.reversedByPaymentId = std::optional<QString>(QStringLiteral("43"));
-    earlier.reversalReason = std::optional<QString>(QStringLiteral("Paid twice"));
+    earlier.reversalReason = std::optional<QString>(w({"دُفعت مرتين", "Paid twice"}));
     earlier.syncedAt = std::optional<db::DateTime>(now);
     b.insert(database.payments(), earlier);
     db::PaymentsCompanion reversal = earlier;
@@ -140,25 +158,29 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     pass.currency = std::optional<QString>(QStringLiteral("SYP"));
     b.insert(database.payments(), pass);
 
-    // Notifications: two unread (the bell's badge) and one read, newest first.
+    // Notifications: two unread (the bell's badge) and one read, newest first. No
+    // amounts: the preferences say money stays out of notifications. Two members end
+    // within two days in the expiring report (member 17 and one today).
     const struct {
         qint64 id;
         const char* type;
-        const char* title;
-        const char* body;
+        Word title;
+        Word body;
         const char* data;
         int minutesAgo;
         bool read;
     } notes[] = {
-        {3, "payment_recorded", "Payment recorded", "Hala Mansour paid 300,000 SYP.",
+        {3, "payment_recorded", {"دفعة جديدة", "Payment recorded"},
+         {"سجّلت رنا صالح دفعة لهالة منصور.", "Rana Saleh recorded a payment for Hala Mansour."},
          R"({"member_id":"17","payment_id":"42"})", 5, false},
-        {2, "expiring_soon", "Subscriptions expiring", "3 subscriptions end in the next two days.", "{}", 90, false},
-        {1, "whatsapp_disconnected", "WhatsApp disconnected", "", R"({"route":"/settings/whatsapp"})", 26 * 60, true},
+        {2, "expiring_soon", {"اشتراكات تنتهي قريباً", "Subscriptions expiring"},
+         {"اشتراكان ينتهيان خلال يومين.", "2 subscriptions end in the next two days."}, "{}", 90, false},
+        {1, "whatsapp_disconnected", {"انقطع ربط واتساب", "WhatsApp disconnected"}, {"", ""},
+         R"({"route":"/settings/whatsapp"})", 26 * 60, true},
     };
     for (const auto& n : notes) {
         db::UserNotificationsCompanion row = db::UserNotificationsCompanion::insert(
-            QString::fromLatin1(n.type), QString::fromUtf8(n.title), QString::fromUtf8(n.body),
-            now.addMicros(-qint64(n.minutesAgo) * 60'000'000LL));
+            QString::fromLatin1(n.type), w(n.title), w(n.body), now.addMicros(-qint64(n.minutesAgo) * 60'000'000LL));
         row.id = n.id;
         row.data = QString::fromLatin1(n.data);
         if (n.read) row.readAt = std::optional<db::DateTime>(now);
@@ -169,16 +191,15 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     // them: a receptionist, a check-in kiosk and a switched-off account.
     const struct {
         qint64 id;
-        const char* name;
+        Word name;
         const char* phone;
         db::UserRole role;
         bool active;
-    } staff[] = {{31, "Rana Saleh", "+963944555666", db::UserRole::staff, true},
-                 {32, "Adam Nasser", "+963933444555", db::UserRole::checkin, true},
-                 {33, "Zaid Karam", "+963955111222", db::UserRole::staff, false}};
+    } staff[] = {{31, {"رنا صالح", "Rana Saleh"}, "+963944555666", db::UserRole::staff, true},
+                 {32, {"آدم ناصر", "Adam Nasser"}, "+963933444555", db::UserRole::checkin, true},
+                 {33, {"زيد كرم", "Zaid Karam"}, "+963955111222", db::UserRole::staff, false}};
     for (const auto& u : staff) {
-        db::UsersCompanion row =
-            db::UsersCompanion::insert(QString::fromLatin1(u.name), QString::fromLatin1(u.phone), u.role);
+        db::UsersCompanion row = db::UsersCompanion::insert(w(u.name), QString::fromLatin1(u.phone), u.role);
         row.id = u.id;
         row.isActive = u.active;
         b.insert(database.users(), row);
@@ -187,8 +208,8 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
     // Member cards.
     // A member whose card went out two hours ago, and the classic template as the
     // gym's default, so that the card page offers both formats.
-    db::MembersCompanion carded = db::MembersCompanion::insert(QStringLiteral("sample-card"), QStringLiteral("1061"),
-                                                               QStringLiteral("Ziad Karam"), now);
+    db::MembersCompanion carded =
+        db::MembersCompanion::insert(QStringLiteral("sample-card"), QStringLiteral("1061"), w({"زياد كرم", "Ziad Karam"}), now);
     carded.gender = db::Gender::m;
     carded.phone = QStringLiteral("+963944777888");
     carded.cardStatus = db::CardStatus::sent;
@@ -205,7 +226,7 @@ void addSampleRows(const db::AppDatabase& database, db::Batch& b)
 // Accounts and reports.
 // Saved copies of the reports, two hours old: with the server out of reach the Accounts
 // screen and the report pages show them as offline copies.
-QJsonObject sampleReportMember(const char* id, const char* number, const char* name, const QDateTime& endsAt)
+QJsonObject sampleReportMember(const char* id, const char* number, const QString& name, const QDateTime& endsAt)
 {
     server::ReportSubscription s;
     s.id = QStringLiteral("sample-s-") + QLatin1String(id);
@@ -218,15 +239,16 @@ QJsonObject sampleReportMember(const char* id, const char* number, const char* n
     server::ReportMember m;
     m.id = QLatin1String(id);
     m.membershipNumber = QLatin1String(number);
-    m.name = QString::fromUtf8(name);
+    m.name = name;
     m.currentSubscription = s;
     return m.toJson();
 }
 
 // Report keys and their cached data, for the Accounts period and the guests month.
 QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::ReportPeriod& period, const QDate& month,
-                                                          const QDateTime& now)
+                                                          const QDateTime& now, bool arabicGym)
 {
+    const auto w = [arabicGym](const Word& word) { return word.in(arabicGym); };
     QList<std::pair<QString, QJsonObject>> copies;
     const QString from = accounts::dateKey(period.from);
     const QString to = accounts::dateKey(period.to);
@@ -266,12 +288,12 @@ QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::Report
         {QStringLiteral("revenue:%1:%2:%3:%4").arg(accounts::granularityText(revenue.granularity), from, to, currency),
          revenue.toJson()});
 
-    const QJsonArray expiring{sampleReportMember("17", "117", "Hala Mansour", now.addDays(2)),
-                              sampleReportMember("21", "121", "Omar Haddad", now),
-                              sampleReportMember("22", "", "Lina Saleh", now.addDays(6))};
+    const QJsonArray expiring{sampleReportMember("17", "117", w(hala), now.addDays(halaEndsInDays)),
+                              sampleReportMember("21", "121", w({"عمر حداد", "Omar Haddad"}), now),
+                              sampleReportMember("22", "", w({"لينا صالح", "Lina Saleh"}), now.addDays(6))};
     copies.append({QStringLiteral("expiring:7"), QJsonObject{{"items", expiring}}});
-    const QJsonArray inactive{sampleReportMember("23", "123", "Karim Aziz", now.addDays(40)),
-                              sampleReportMember("24", "124", "Nour Khalil", now.addDays(12))};
+    const QJsonArray inactive{sampleReportMember("23", "123", w({"كريم عزيز", "Karim Aziz"}), now.addDays(40)),
+                              sampleReportMember("24", "124", w({"نور خليل", "Nour Khalil"}), now.addDays(12))};
     copies.append({QStringLiteral("inactive:14"), QJsonObject{{"items", inactive}}});
 
     server::FrequentGuestsReport guests;
@@ -279,25 +301,31 @@ QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::Report
     guests.currency = currency;
     guests.guests = {
         {.guestPhone = QStringLiteral("+963944555111"),
-         .guestName = QStringLiteral("Yousef"),
+         .guestName = w({"Yousef", "Yousef"}),  // a Latin name in both gyms
          .count = 6,
          .totalPaid = 180000},
         {.guestPhone = QStringLiteral("+963933222444"), .guestName = std::nullopt, .count = 4, .totalPaid = 120000}};
     copies.append({QStringLiteral("guests:%1:4:%2").arg(accounts::monthKey(month), currency), guests.toJson()});
 
+    // Rami's month, sold below its list price (his subscription on the device), and a
+    // member this device does not know.
     server::ReportSubscription below;
-    below.id = QStringLiteral("sample-custom-1");
-    below.memberId = QStringLiteral("17");
-    below.planId = 12;
-    below.pricePaid = 200000;
-    below.listPrice = 250000;
+    below.id = QStringLiteral("sample-s2");
+    below.memberId = QStringLiteral("sample-m1");
+    below.planId = 1;
+    below.pricePaid = 250000;
+    below.listPrice = 300000;
     below.performedBy = 1;
-    below.startsAt = at.addDays(-3);
+    below.startsAt = now.addDays(-10);
     below.endsAt = below.startsAt.addDays(30);
     server::ReportSubscription above = below;
     above.id = QStringLiteral("sample-custom-2");
     above.memberId = QStringLiteral("no-such-member");
-    above.pricePaid = 275000;
+    above.planId = 12;
+    above.listPrice = 800000;
+    above.pricePaid = 850000;
+    above.startsAt = at.addDays(-3);
+    above.endsAt = above.startsAt.addDays(90);
     copies.append({QStringLiteral("custom-prices:%1:%2").arg(from, to),
                    QJsonObject{{"items", QJsonArray{below.toJson(), above.toJson()}}}});
     return copies;
@@ -306,7 +334,7 @@ QList<std::pair<QString, QJsonObject>> sampleReportCopies(const accounts::Report
 // Expenses and the cash book.
 // Four of today's expenses (one not synced yet, one in dollars) and a saved copy of
 // today's cash book with two staff members and an expense.
-QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
+QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container, bool arabicGym)
 {
     db::AppDatabase& database = container.read(frame::appDatabaseProvider);
     const QTimeZone zone = container.read(frame::gymContextProvider).value().location();
@@ -320,14 +348,14 @@ QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
         qint64 amount;
         db::ExpenseCategory category;
         const char* currency;
-        const char* note;
+        Word note;
         int hour;
         bool synced;
     } expenses[] = {
-        {"sample-e1", 1500000, db::ExpenseCategory::rent, "SYP", "September rent", 9, true},
-        {"sample-e2", 85000, db::ExpenseCategory::maintenance, "SYP", "Treadmill belt", 11, false},
-        {"sample-e3", 4500, db::ExpenseCategory::purchases, "USD", "", 12, true},
-        {"sample-e4", 600000, db::ExpenseCategory::salaries, "SYP", "", 8, true},
+        {"sample-e1", 1500000, db::ExpenseCategory::rent, "SYP", {"إيجار الشهر", "This month's rent"}, 9, true},
+        {"sample-e2", 85000, db::ExpenseCategory::maintenance, "SYP", {"حزام جهاز المشي", "Treadmill belt"}, 11, false},
+        {"sample-e3", 4500, db::ExpenseCategory::purchases, "USD", {"", ""}, 12, true},
+        {"sample-e4", 600000, db::ExpenseCategory::salaries, "SYP", {"", ""}, 8, true},
     };
     std::function<void(db::Batch&)> rows = [&](db::Batch& b) {
         for (const auto& e : expenses) {
@@ -337,7 +365,7 @@ QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
             row.updatedAt = std::optional<db::DateTime>(now);
             if (e.synced) row.syncedAt = std::optional<db::DateTime>(now);
             row.currency = std::optional<QString>(QString::fromLatin1(e.currency));
-            if (*e.note) row.note = std::optional<QString>(QString::fromUtf8(e.note));
+            if (*e.note.latin) row.note = std::optional<QString>(e.note.in(arabicGym));
             b.insert(database.expenses(), row);
         }
     };
@@ -371,42 +399,46 @@ QCoro::Task<> seedSampleExpensesAndCashBook(frame::ProviderContainer& container)
 
 }  // namespace
 
-QCoro::Task<> seedSampleReports(frame::ProviderContainer& container)
+QCoro::Task<> seedSampleReports(frame::ProviderContainer& container, bool arabicGym)
 {
     db::AppDatabase& database = container.read(frame::appDatabaseProvider);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto copies = sampleReportCopies(container.read(accounts::reportPeriodProvider).state(),
-                                           container.read(accounts::guestsMonthProvider).state(), now);
+                                           container.read(accounts::guestsMonthProvider).state(), now, arabicGym);
     for (const auto& [key, data] : copies) {
         co_await accounts::writeReportCache(database, key, data, now.addSecs(-2 * 3600));
     }
 }
 
-QCoro::Task<> seedSampleData(frame::ProviderContainer& container)
+QCoro::Task<> seedSampleData(frame::ProviderContainer& container, bool arabicGym)
 {
     db::AppDatabase& database = container.read(frame::appDatabaseProvider);
     // One transaction: a write of its own for each row would make every rendering
     // wait on the disk a score of times.
-    std::function<void(db::Batch&)> rows = [&database](db::Batch& b) { addSampleRows(database, b); };
+    std::function<void(db::Batch&)> rows = [&database, arabicGym](db::Batch& b) {
+        addSampleRows(database, b, arabicGym);
+    };
     co_await database.batch(rows);
     // Accounts and reports.
-    co_await seedSampleReports(container);
+    co_await seedSampleReports(container, arabicGym);
     // Expenses and the cash book.
-    co_await seedSampleExpensesAndCashBook(container);
+    co_await seedSampleExpensesAndCashBook(container, arabicGym);
 }
 
-QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword)
+QCoro::Task<> seedSampleSession(frame::ProviderContainer& container, frame::UserRole role, bool mustChangePassword,
+                                bool arabicGym)
 {
+    const auto w = [arabicGym](const Word& word) { return word.in(arabicGym); };
     session::Session s;
     s.user.id = 1;
-    s.user.name = QStringLiteral("Sample Desk");
+    s.user.name = w({"مكتب الاستقبال", "Front Desk"});
     s.user.phone = QStringLiteral("+963944000001");
     s.user.role = static_cast<server::UserRole>(static_cast<int>(role));
     s.gym.id = 1;
-    s.gym.name = QStringLiteral("Al Nour Gym");
+    s.gym.name = w({"نادي النور", "Al Nour Gym"});
     s.gym.slug = QStringLiteral("al-nour");
     s.gym.country = QStringLiteral("SY");
-    s.gym.city = QStringLiteral("Damascus");
+    s.gym.city = w({"دمشق", "Damascus"});
     s.gym.timezone = QStringLiteral("Asia/Damascus");
     s.gym.currency = QStringLiteral("SYP");
     s.gym.locale = QStringLiteral("ar");

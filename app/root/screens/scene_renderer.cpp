@@ -99,6 +99,8 @@ void prepareRendering()
         void runApp(std::unique_ptr<ProviderContainer>) override {}
     } steps;
     steps.initBindings();
+    // The licences page lists what the program registers at start-up.
+    steps.registerFontLicences();
     Theme::instance()->setReduceMotion(true);
 }
 
@@ -133,18 +135,64 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// Whether `item` is a view that scrolls up and down (a chart's sideways strip is not).
+bool scrollsVertically(const QQuickItem* item)
+{
+    return item->inherits("QQuickFlickable") && item->property("contentHeight").toReal() > item->height() + 1;
+}
+
 // Scrolls the nearest scrolling ancestor so that `item` sits in its middle: a click
 // below the fold would otherwise land outside the window.
 void scrollIntoView(QQuickItem* item)
 {
     for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable")) continue;
+        if (!scrollsVertically(p)) continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         if (!content) return;
         const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
         const qreal room = p->property("contentHeight").toReal() - p->height();
         p->setProperty("contentY", qBound(0.0, y - p->height() / 2, qMax(0.0, room)));
         return;
+    }
+}
+
+// Brings `item` to the top of the nearest scrolling ancestor (as far as the page goes).
+void scrollToTop(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!scrollsVertically(p)) continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        if (!content) return;
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal room = p->property("contentHeight").toReal() - p->height();
+        p->setProperty("contentY", qBound(0.0, y, qMax(0.0, room)));
+        return;
+    }
+}
+
+// The tallest scrolling view shown (the page's own) scrolled to its end; a list makes
+// its last rows first.
+void scrollToEnd(QQuickItem* root)
+{
+    QQuickItem* page = nullptr;
+    const auto visit = [&](auto&& self, QQuickItem* item) -> void {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickFlickable") && !shownRect(item).isEmpty()
+            && (!page || item->height() * item->width() > page->height() * page->width())) {
+            page = item;
+        }
+        for (QQuickItem* child : item->childItems()) self(self, child);
+    };
+    visit(visit, root);
+    if (!page) return;
+    for (int i = 0; i < 3; ++i) {
+        if (page->inherits("QQuickListView")) {
+            QMetaObject::invokeMethod(page, "positionViewAtEnd");
+        } else {
+            const qreal room = page->property("contentHeight").toReal() - page->height();
+            page->setProperty("contentY", qMax(0.0, room));
+        }
+        spin(100);
     }
 }
 
@@ -204,10 +252,11 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
         }));
     }
     auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+    const bool arabicGym = shot.arabicGym.value_or(shot.arabic);
     if (profile.role) {
-        QCoro::waitFor(seedSampleSession(*container, *profile.role, profile.mustChangePassword));
+        QCoro::waitFor(seedSampleSession(*container, *profile.role, profile.mustChangePassword, arabicGym));
     }
-    QCoro::waitFor(seedSampleData(*container));
+    QCoro::waitFor(seedSampleData(*container, arabicGym));
     QCoro::waitFor(container->read(sessionProvider).future());
     // After the session: its gym's own digit style was applied as it was restored.
     if (profile.easternDigits) {
@@ -261,12 +310,28 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             spin(50);
         }
         if (auto* item = target()) {
-            scrollIntoView(item);
-            spin(100);
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            // Again while the page still moves it out of the window (rows loading above it).
+            QPointF centre;
+            for (int tries = 0; tries < 5; ++tries) {
+                scrollIntoView(item);
+                spin(100);
+                centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                if (QRectF(0, 0, r->view->width(), r->view->height()).contains(centre)) break;
+            }
             QTest::mouseClick(r->view.get(), Qt::LeftButton, {}, centre.toPoint());
         } else {
             r->problems << QStringLiteral("no %1").arg(clicked);
+        }
+    }
+    if (!profile.shown.isEmpty() || profile.atEnd) {
+        spin(400);
+        if (profile.atEnd) scrollToEnd(top);
+        if (!profile.shown.isEmpty()) {
+            if (auto* item = qobject_cast<QQuickItem*>(findNamed(top, profile.shown))) {
+                scrollToTop(item);
+            } else {
+                r->problems << QStringLiteral("no %1").arg(profile.shown);
+            }
         }
     }
     settle(*r, profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);

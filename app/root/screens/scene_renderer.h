@@ -35,7 +35,7 @@ struct Rendering {
 };
 
 // Once per process, after the application object exists: reduced motion (no pulsing
-// placeholders, no transitions) and the controls' style.
+// placeholders, no transitions), the controls' style and the licence texts.
 void prepareRendering();
 
 // How long a screen may take to settle before it is taken as it is.

@@ -171,7 +171,7 @@ QList<Scene> screenScenes()
 
         // Settings: list and preferences.
         {"settings-reminders-day-added", "/settings/reminders", "reminder-day-5"},
-        {"settings-list-end", "/settings", "settings-sign-out-note"},
+        {"settings-list-end", "/settings", ""},
 
         // Settings: gym profile and staff.
         {"gym-profile-offline-save", "/settings/gym", "gym-save"},
@@ -191,6 +191,9 @@ QList<Scene> screenScenes()
     for (const auto& [name, location, clicked] : subscriptionScenes) {
         Profile p;
         p.clicked = QString::fromLatin1(clicked);
+        // The table the toggle opens, from its card's top; the settings list's last rows.
+        if (QLatin1String(name) == QLatin1String("accounts-revenue-table")) p.shown = QStringLiteral("revenue-chart");
+        if (QLatin1String(name) == QLatin1String("settings-list-end")) p.atEnd = true;
         scenes.append({QString::fromLatin1(name),
                        QString::fromLatin1(location),
                        p,
@@ -244,7 +247,7 @@ QList<Shot> screenShots()
         for (const SceneTheme theme : scene.themes) {
             for (const QSize size : scene.sizes) {
                 for (const bool arabic : {true, false}) {
-                    shots.append({scene, arabic, theme, size});
+                    shots.append({scene, arabic, theme, size, std::nullopt});
                 }
             }
         }

@@ -26,6 +26,8 @@ struct Profile {
     int signOutCount = -1;       // >= 0: the sign-out sheet open with that many unsent operations
     QString typed;               // typed into the window then Enter (the barcode reader's keys)
     QString clicked;             // object name of an item clicked once the screen shows
+    QString shown;               // object name of an item brought to the top of its page, after the clicks
+    bool atEnd = false;          // the page scrolled to its end, after the clicks
 };
 
 enum class SceneTheme { dark, light };
@@ -44,6 +46,9 @@ struct Shot {
     bool arabic = true;
     SceneTheme theme = SceneTheme::dark;
     QSize size;
+    // The sample gym: the Arabic one in Arabic shots, the Latin one in English shots,
+    // unless set (the mirror test shows both languages the same gym).
+    std::optional<bool> arabicGym;
 
     // "<scene>_<lang>_<theme>_<width>", e.g. "members-17-edit_ar_light_600".
     QString stem() const;

@@ -115,7 +115,10 @@ QVariantList GymDetailsForm::currencyOptions() const
     const bool arabic = !english();
     QVariantList out;
     for (const QString& code : currencyCodes()) {
-        out << QVariantMap{{"value", code}, {"label", gymCurrencyItemText(code, arabic)}};
+        // An Arabic item opens with the Latin code: a right-to-left mark keeps the code at
+        // its start (the right), or the line runs left to right and the symbol reads first.
+        const QString label = gymCurrencyItemText(code, arabic);
+        out << QVariantMap{{"value", code}, {"label", arabic ? QChar(0x200F) + label : label}};
     }
     return out;
 }
@@ -278,9 +281,48 @@ QCoro::Task<bool> GymDetailsForm::save()
 
 TimeZonePickerState::TimeZonePickerState(QObject* parent) : QObject(parent) {}
 
+QStringList TimeZonePickerState::zones() const
+{
+    QStringList names;
+    names.reserve(shown_.size());
+    for (const TimeZoneRow& r : shown_) names << r.zone;
+    return names;
+}
+
+QVariantList TimeZonePickerState::rows() const
+{
+    QVariantList out;
+    out.reserve(shown_.size());
+    for (const TimeZoneRow& r : shown_) {
+        const QString place = english_ ? r.placeEnglish : r.placeArabic;
+        // The offset keeps its sign and colon in an Arabic line.
+        const QString offset = frame::bidiIsolate(utcOffsetText(r.offsetSeconds));
+        out.append(QVariantMap{{QStringLiteral("zone"), r.zone},
+                               {QStringLiteral("place"), place.isEmpty() ? offset : place + QStringLiteral(" · ") + offset}});
+    }
+    return out;
+}
+
+void TimeZonePickerState::setEnglish(bool english)
+{
+    if (english == english_) return;
+    english_ = english;
+    emit changed();
+}
+
+QString TimeZonePickerState::emptyText() const
+{
+    return shown_.isEmpty() && !all_.isEmpty() ? gymtexts::noZoneMatches.pick(english_) : QString();
+}
+
 void TimeZonePickerState::open(const QString& current)
 {
-    all_ = timeZoneNames();
+    openAt(current, QDateTime::currentDateTimeUtc());
+}
+
+void TimeZonePickerState::openAt(const QString& current, const QDateTime& now)
+{
+    all_ = timeZoneRows(timeZoneNames(), now);
     shown_ = all_;
     current_ = current;
     emit changed();
@@ -288,7 +330,7 @@ void TimeZonePickerState::open(const QString& current)
 
 void TimeZonePickerState::search(const QString& query)
 {
-    shown_ = filterTimeZones(all_, query);
+    shown_ = searchTimeZones(all_, query);
     emit changed();
 }
 

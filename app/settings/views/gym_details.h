@@ -4,6 +4,7 @@
 // The QML lays out; the rules live here.
 #include "app/frame/provider.h"
 #include "app/server/models.h"
+#include "app/settings/data/gym_profile.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -123,24 +124,37 @@ class TimeZonePickerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList zones READ zones NOTIFY changed)
+    // Each row shown: "zone" (its name) and "place" (its city in the app's language and
+    // its offset from UTC).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString current READ current NOTIFY changed)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
+    Q_PROPERTY(bool english READ english WRITE setEnglish NOTIFY changed)
+    // Said in place of the list when the search finds nothing, else empty.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 public:
     explicit TimeZonePickerState(QObject* parent = nullptr);
-    QStringList zones() const { return shown_; }
+    QStringList zones() const;
+    QVariantList rows() const;
     QString current() const { return current_; }
     // The current zone's row in the list shown, -1 when the search hides it.
-    int currentIndex() const { return int(shown_.indexOf(current_)); }
+    int currentIndex() const { return int(zones().indexOf(current_)); }
+    bool english() const { return english_; }
+    void setEnglish(bool english);
+    QString emptyText() const;
 
+    // The rows are made against `now` (offsets change with daylight saving time).
     Q_INVOKABLE void open(const QString& current);
+    void openAt(const QString& current, const QDateTime& now);
     Q_INVOKABLE void search(const QString& query);
 
 signals:
     void changed();
 
 private:
-    QStringList all_, shown_;
+    QList<TimeZoneRow> all_, shown_;
     QString current_;
+    bool english_ = false;
 };
 
 }  // namespace korvane::settings

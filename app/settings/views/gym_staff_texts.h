@@ -34,6 +34,8 @@ inline constexpr AppText englishLanguage{"English", "English"};
 inline constexpr AppText save{"حفظ", "Save"};
 inline constexpr AppText saved{"تم الحفظ", "Saved"};
 inline constexpr AppText searchZones{"ابحث عن مدينة أو منطقة", "Search for a city or region"};
+inline constexpr AppText noZoneMatches{"لا مدينة ولا منطقة بهذا الاسم. جرّب اسماً آخر أو اسم العاصمة.",
+                                       "No city or region by that name. Try another name, or the capital's."};
 
 // Staff.
 inline constexpr AppText staffTitle{"الموظفون", "Staff"};

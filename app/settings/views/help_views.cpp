@@ -158,9 +158,10 @@ QString TermsController::versionLine() const
     const auto legal = c_->read(legalInfoProvider).value();
     if (!legal) return {};
     // Both pages name the terms version: the server sends one version for both texts.
+    // Isolated: "2026-10" would otherwise read "10-2026" in an Arabic line.
     return c_->read(frame::gymContextProvider)
         .value()
-        .localizeDigits(helptexts::termsVersionPrefix.pick(english()) + legal->version);
+        .localizeDigits(helptexts::termsVersionPrefix.pick(english()) + frame::bidiIsolate(legal->version));
 }
 
 QString TermsController::fullAddress() const

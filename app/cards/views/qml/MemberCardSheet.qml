@@ -44,7 +44,7 @@ T.Popup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: sheet.name
-            font.pixelSize: 20
+            textStyle: Theme.text.title
             color: qr.ink
         }
         Item { Layout.preferredHeight: 4 }
@@ -52,7 +52,7 @@ T.Popup {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: sheet.number
-            font.pixelSize: 17
+            textStyle: Theme.text.subtitle
             color: qr.ink
         }
         Item { Layout.preferredHeight: 8 }
@@ -61,7 +61,7 @@ T.Popup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: sheet.hint
-            font.pixelSize: 13
+            textStyle: Theme.text.caption
             color: qr.ink
         }
         Item { Layout.fillHeight: true }

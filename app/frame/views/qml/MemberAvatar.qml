@@ -28,8 +28,7 @@ Item {
         anchors.centerIn: parent
         visible: !photo.ready
         text: Ui.initials(root.name)
-        textStyle: Theme.text.label
-        font.pixelSize: Math.round(0.36 * root.size)
+        textStyle: Theme.sized(Theme.text.label, Math.round(0.36 * root.size))
         color: Theme.colors.textSecondary
         wrapMode: Text.NoWrap
         Accessible.ignored: true

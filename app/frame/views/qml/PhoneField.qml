@@ -28,4 +28,17 @@ AppTextField {
         root.edited(field.text)
     }
     field.onAccepted: root.submitted(field.text)
+    // In Arabic the example stands at the right end, apart from the dial code at the left,
+    // or the two read as one number.
+    field.placeholderText: Theme.arabic ? "" : root.hint
+    AppText {
+        parent: root.field
+        visible: Theme.arabic && root.field.length === 0 && text !== ""
+        anchors.right: parent.right
+        anchors.rightMargin: root.field.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.hint
+        color: Theme.colors.textMuted
+        singleLine: true
+    }
 }

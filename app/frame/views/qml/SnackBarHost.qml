@@ -39,8 +39,7 @@ Item {
                 width: parent.width
                 visible: text !== ""
                 text: Messenger.snackTitle
-                textStyle: Theme.text.body
-                font.weight: Font.Bold
+                textStyle: Theme.weighted(Theme.text.body, 700)
                 color: Theme.colors.onPrimary
             }
             AppText {

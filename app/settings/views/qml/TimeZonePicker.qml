@@ -10,7 +10,7 @@ BottomSheet {
     objectName: "timezone-picker"
     property string searchHint
     signal chosen(string zone)
-    TimeZonePickerState { id: zones }
+    TimeZonePickerState { id: zones; english: !Theme.arabic }
     property alias zones: zones
     implicitHeight: parent ? parent.height * 0.8 : 600
 
@@ -49,39 +49,66 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: zones.zones
+            model: zones.rows
             // Qt 6.4's qmllint reports this file's ids as unqualified inside a delegate.
             // qmllint disable unqualified
             delegate: ItemDelegateRow {
-                required property string modelData
+                required property var modelData
                 width: list.width
-                zone: modelData
-                selected: modelData === zones.current
-                onClicked: { sheet.chosen(modelData); sheet.close() }
+                zone: modelData.zone
+                place: modelData.place
+                selected: modelData.zone === zones.current
+                onClicked: { sheet.chosen(modelData.zone); sheet.close() }
             }
             // qmllint enable unqualified
+            AppText {
+                objectName: "timezone-empty"
+                visible: text !== ""
+                anchors.top: parent.top
+                anchors.topMargin: 24
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                text: zones.emptyText
+                color: Theme.colors.textSecondary
+                horizontalAlignment: Text.AlignHCenter
+            }
         }
     }
 
     component ItemDelegateRow: MouseArea {
         id: row
         property string zone
+        property string place
         property bool selected: false
-        implicitHeight: 44
+        implicitHeight: 60
         Rectangle { anchors.fill: parent; radius: 8; color: Theme.colors.text; opacity: row.selected ? 0.08 : 0 }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            // A zone name reads left to right in both languages.
-            AppText {
-                property bool keepsDirection: true
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: row.zone
-                singleLine: true
-                elide: Text.ElideRight
-                color: row.selected ? Theme.colors.primary : Theme.colors.text
+                spacing: 0
+                // A zone name reads left to right in both languages.
+                AppText {
+                    property bool keepsDirection: true
+                    Layout.fillWidth: true
+                    text: row.zone
+                    singleLine: true
+                    elide: Text.ElideRight
+                    color: row.selected ? Theme.colors.primary : Theme.colors.text
+                }
+                AppText {
+                    Layout.fillWidth: true
+                    text: row.place
+                    textStyle: Theme.text.caption
+                    singleLine: true
+                    elide: Text.ElideRight
+                    color: Theme.colors.textSecondary
+                }
             }
             AppIcon {
                 visible: row.selected

@@ -22,8 +22,7 @@ Item {
     AppText {
         anchors.centerIn: parent
         text: root.initial
-        textStyle: Theme.text.title
-        font.bold: true
+        textStyle: Theme.weighted(Theme.text.title, 700)
         singleLine: true
         horizontalAlignment: Text.AlignHCenter
         Accessible.ignored: true

@@ -44,8 +44,7 @@ T.AbstractButton {
                 AppText {
                     Layout.fillWidth: true
                     text: tile.item.title || ""
-                    textStyle: Theme.text.subtitle
-                    font.bold: tile.unread
+                    textStyle: tile.unread ? Theme.weighted(Theme.text.subtitle, 700) : Theme.text.subtitle
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
