@@ -13,7 +13,7 @@
 //     of the file on a real disk (tmpfs makes syncs free).
 //
 //   checkin_bench [--benchmark_filter=...]
-// Prints every figure, the check-in ratio (target <= 2x the bare statements and < 16 ms),
+// Prints every figure, the check-in ratio (target <= 1.5x the bare statements and < 16 ms),
 // the filter (< 16 ms), the reload (< 100 ms) and the check-in with FULL and with EXTRA
 // and their ratio.
 #include "app/database/schema.h"
@@ -29,10 +29,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -466,13 +468,17 @@ int main(int argc, char** argv)
         const auto it = reporter.millis.find(name);
         return it == reporter.millis.end() ? -1.0 : it->second;
     };
-    std::printf("\nfront desk at 50,000 members (time per operation)\n");
+    double load[3] = {-1, -1, -1};
+    getloadavg(load, 3);
+    std::printf("\nfront desk at 50,000 members (time per operation; %d cores, load average %.2f %.2f %.2f)\n",
+                QThread::idealThreadCount(), load[0], load[1], load[2]);
     const double layer = get("LayerCheckin");
     const double bare = get("BareCheckin");
     if (layer >= 0 && bare >= 0) {
         std::printf(
-            "  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 2, < 16 ms) %s\n",
-            layer, bare, layer / bare, (layer / bare <= 2.0 && layer < 16.0) ? "ok" : "MISSED");
+            "  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 1.5, < 16 ms) "
+            "%s\n",
+            layer, bare, layer / bare, (layer / bare <= 1.5 && layer < 16.0) ? "ok" : "MISSED");
     }
     for (const auto& [where, database, service, next] :
          {std::tuple{"tmpfs", fx->db.get(), fx->service.get(), &fx->nextSyncScan},

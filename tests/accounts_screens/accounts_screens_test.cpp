@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -376,6 +377,22 @@ QJsonObject listAnswer(const QList<server::ReportMember>& members)
     return {{"data", rows}};
 }
 
+// The rows as a list view reads them: each role of each row by its name.
+QVariantList shownRows(ReportPageController& page)
+{
+    QAbstractItemModel& model = *page.rowsModel();
+    const QHash<int, QByteArray> roles = model.roleNames();
+    QVariantList out;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        QVariantMap row;
+        for (auto it = roles.begin(); it != roles.end(); ++it) {
+            row.insert(QString::fromLatin1(it.value()), model.data(model.index(i, 0), it.key()));
+        }
+        out << row;
+    }
+    return out;
+}
+
 class ReportScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -466,7 +483,7 @@ TEST_F(ReportScreens, APageGoesFromLoadingToRowsEmptyOrError)
         EXPECT_TRUE(page.caption().isEmpty());
         ASSERT_TRUE(spinUntil([&] { return page.mode() != QLatin1String("loading"); }));
         EXPECT_EQ(page.mode(), QString::fromLatin1(k.mode));
-        EXPECT_EQ(page.rows().size(), k.rows);
+        EXPECT_EQ(shownRows(page).size(), k.rows);
         EXPECT_EQ(page.caption().isEmpty(), k.answer != Answer::ok) << "figures come with their caption";
         EXPECT_EQ(page.error().value("icon").toString(),
                   k.answer == Answer::network ? QStringLiteral("cloud-off") : QString());
@@ -490,10 +507,10 @@ TEST_F(ReportScreens, AFailedReloadKeepsTheRowsAndShowsNoError)
     ASSERT_TRUE(spinUntil([&] { return !page.refreshing(); }));
     EXPECT_EQ(c->read(inactiveMembersProvider).phase(), MemberListState::Phase::Error) << "the reload did fail";
     EXPECT_EQ(page.mode(), QStringLiteral("rows"));
-    EXPECT_EQ(page.rows().size(), 2);
+    EXPECT_EQ(shownRows(page).size(), 2);
     EXPECT_EQ(page.caption(), caption);
     EXPECT_TRUE(page.error().isEmpty());
-    EXPECT_EQ(page.rows().first().toMap().value("trailing").toString(), QStringLiteral("no check-in for 14 days"));
+    EXPECT_EQ(shownRows(page).first().toMap().value("trailing").toString(), QStringLiteral("no check-in for 14 days"));
 }
 
 TEST_F(ReportScreens, AnExpiringRowCountsFromTodayAndOpensOnlyPlainIds)
@@ -507,7 +524,7 @@ TEST_F(ReportScreens, AnExpiringRowCountsFromTodayAndOpensOnlyPlainIds)
     page.setPage(QStringLiteral("expiring"));
     spinUntil([&] { return page.mode() != QLatin1String("loading"); });
     ASSERT_EQ(page.mode(), QStringLiteral("rows")) << page.error().value("text").toString().toStdString();
-    const QVariantList rows = page.rows();
+    const QVariantList rows = shownRows(page);
     ASSERT_EQ(rows.size(), 2);
     const QVariantMap ended = rows[0].toMap();
     EXPECT_EQ(ended.value("trailing").toString(), QStringLiteral("Ends today"));
@@ -520,6 +537,41 @@ TEST_F(ReportScreens, AnExpiringRowCountsFromTodayAndOpensOnlyPlainIds)
     EXPECT_FALSE(odd.value("tappable").toBool());
     EXPECT_TRUE(odd.value("route").toString().isEmpty());
     EXPECT_EQ(page.header().value("text").toString(), QStringLiteral("within 7 days"));
+}
+
+// A list view keeps its rows and its place when only their texts change (the language),
+// and takes the new count when a reload brings another number of rows.
+TEST_F(ReportScreens, TheRowsFollowTheLanguageInPlaceAndAReloadsCount)
+{
+    api.answers.insert(QStringLiteral("/reports/expiring"),
+                       listAnswer({member("m-1", "Rami", "2026-03-16T10:00:00.000Z"),
+                                   member("m-2", "Huda", "2026-03-17T10:00:00.000Z"),
+                                   member("m-3", "Sami", "2026-03-18T10:00:00.000Z")}));
+    ReportPageController page;
+    page.attach(*c);
+    page.setPage(QStringLiteral("expiring"));
+    ASSERT_TRUE(spinUntil([&] { return page.mode() == QLatin1String("rows"); }));
+    QAbstractItemModel& model = *page.rowsModel();
+    const auto trailing = [&](int row) { return shownRows(page).value(row).toMap().value("trailing").toString(); };
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(trailing(0), QStringLiteral("2 days left"));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy edits(&model, &QAbstractItemModel::dataChanged);
+
+    await(c->read(frame::localeProvider).setLocale(QStringLiteral("ar")));
+    ASSERT_TRUE(spinUntil([&] { return trailing(0) == QStringLiteral("يومان متبقيان"); })) << trailing(0).toStdString();
+    EXPECT_EQ(shownRows(page).value(2).toMap().value("title").toString(), QStringLiteral("Sami"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(edits.count(), 1);
+
+    api.answers.insert(QStringLiteral("/reports/expiring"),
+                       listAnswer({member("m-9", "Nour", "2026-03-20T10:00:00.000Z")}));
+    page.refresh();
+    ASSERT_TRUE(spinUntil([&] { return !page.refreshing(); }));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_GE(resets.count(), 1);
+    EXPECT_EQ(shownRows(page).value(0).toMap().value("title").toString(), QStringLiteral("Nour"));
+    EXPECT_EQ(shownRows(page).value(0).toMap().value("route").toString(), QStringLiteral("/members/m-9"));
 }
 
 TEST_F(ReportScreens, GuestMonthsStepAcrossYearsAndNotPastThisMonth)
@@ -866,7 +918,7 @@ protected:
     {
         spinUntil([&] { return page.mode() != QLatin1String("loading"); }, 10000);
         QStringList out;
-        for (const QVariant& row : page.rows()) out << row.toMap().value("title").toString();
+        for (const QVariant& row : shownRows(page)) out << row.toMap().value("title").toString();
         return out;
     }
 
@@ -906,8 +958,8 @@ TEST_F(SeededGymScreens, TheSummaryAndTheListsShowTheSeededFigures)
     expiring.attach(*c);
     expiring.setPage(QStringLiteral("expiring"));
     EXPECT_EQ(titles(expiring), QStringList{QStringLiteral("Ends soon")});
-    EXPECT_EQ(expiring.rows().first().toMap().value("trailing").toString(), QStringLiteral("3 days left"));
-    EXPECT_EQ(expiring.rows().first().toMap().value("route").toString(), QStringLiteral("/members/m4"));
+    EXPECT_EQ(shownRows(expiring).first().toMap().value("trailing").toString(), QStringLiteral("3 days left"));
+    EXPECT_EQ(shownRows(expiring).first().toMap().value("route").toString(), QStringLiteral("/members/m4"));
     // A pull to refresh keeps the server's rows and tells the time of the new answer.
     expiring.refresh();
     ASSERT_TRUE(spinUntil([&] { return !expiring.refreshing(); }, 10000));
@@ -924,7 +976,7 @@ TEST_F(SeededGymScreens, TheSummaryAndTheListsShowTheSeededFigures)
     guests.attach(*c);
     guests.setPage(QStringLiteral("guests"));
     EXPECT_EQ(titles(guests), QStringList{QStringLiteral("Guest")});
-    EXPECT_TRUE(guests.rows()
+    EXPECT_TRUE(shownRows(guests)
                     .first()
                     .toMap()
                     .value("subtitle")

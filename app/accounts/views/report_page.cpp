@@ -53,6 +53,85 @@ QString reportSectionMode(const ReportBinding& b)
     return b.failed() ? QStringLiteral("error") : QStringLiteral("loading");
 }
 
+int ReportRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count_;
+}
+
+ReportRowView ReportRowsModel::row(int index) const
+{
+    if (index < 0 || index >= count_ || !make_) return {};
+    if (index != cachedRow_) {
+        cached_ = make_(index);
+        cachedRow_ = index;
+    }
+    return cached_;
+}
+
+QVariant ReportRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count_) return {};
+    const ReportRowView v = row(index.row());
+    switch (role) {
+    case TitleRole:
+        return v.title;
+    case SubtitleRole:
+        return v.subtitle;
+    case DetailRole:
+        return v.detail;
+    case DetailIconRole:
+        return v.detailIcon;
+    case DetailColorRole:
+        return v.detailColor;
+    case TrailingRole:
+        return v.trailing;
+    case TrailingColorRole:
+        return v.trailingColor;
+    case AvatarIdRole:
+        return v.avatarId;
+    case AvatarNameRole:
+        return v.avatarName;
+    case RouteRole:
+        return v.route;
+    case TappableRole:
+        return !v.route.isEmpty();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ReportRowsModel::roleNames() const
+{
+    return {{TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {DetailRole, "detail"},
+            {DetailIconRole, "detailIcon"},
+            {DetailColorRole, "detailColor"},
+            {TrailingRole, "trailing"},
+            {TrailingColorRole, "trailingColor"},
+            {AvatarIdRole, "avatarId"},
+            {AvatarNameRole, "avatarName"},
+            {RouteRole, "route"},
+            {TappableRole, "tappable"}};
+}
+
+void ReportRowsModel::show(int count, MakeRow make)
+{
+    if (count == count_ && count > 0) {
+        make_ = std::move(make);
+        cachedRow_ = -1;
+        cached_ = {};
+        emit dataChanged(index(0), index(count - 1));
+        return;
+    }
+    beginResetModel();
+    count_ = count;
+    make_ = std::move(make);
+    cachedRow_ = -1;
+    cached_ = {};
+    endResetModel();
+}
+
 ReportPageController::ReportPageController(QObject* parent) : QObject(parent) {}
 
 void ReportPageController::setApp(QObject* app)
@@ -87,6 +166,7 @@ void ReportPageController::bind()
     for (const auto& link : std::as_const(links_)) disconnect(link);
     links_.clear();
     binding_ = {};
+    rows_.show(0, {});
     if (!c_ || page_.isEmpty()) return;
     const auto listSize = [](const auto& rows) { return rows.size(); };
     QList<frame::Notifier*> follow{&c_->read(frame::localeProvider), &c_->read(frame::gymContextProvider)};
@@ -109,8 +189,9 @@ void ReportPageController::bind()
     }
     follow << binding_.state;
     for (frame::Notifier* n : follow) {
-        links_ << connect(n, &frame::Notifier::changed, this, &ReportPageController::changed);
+        links_ << connect(n, &frame::Notifier::changed, this, &ReportPageController::update);
     }
+    update();
 }
 
 void ReportPageController::readMemberNames()
@@ -133,7 +214,7 @@ void ReportPageController::readMemberNames()
         }
         if (!self || generation != self->namesGeneration_) co_return;
         self->memberNames_.insert(names);
-        emit self->changed();
+        self->update();
     }(QPointer<ReportPageController>(this), &c_->read(frame::appDatabaseProvider), ids, generation);
 }
 
@@ -165,41 +246,60 @@ QVariantMap ReportPageController::error() const
     return reportErrorView(binding_.error(), english()).toMap();
 }
 
-QVariantList ReportPageController::rows() const
+ReportRowsModel::MakeRow ReportPageController::rowMaker() const
 {
-    QVariantList out;
-    if (!binding_.state || !binding_.hasValue()) return out;
+    if (!binding_.state || !binding_.hasValue()) return {};
     const bool en = english();
     const frame::GymContext ctx = c_->read(frame::gymContextProvider).value();
+    // Each maker reads the report as it is when a view asks: a reload that replaced it is
+    // shown by the update that follows, and a row past its end is empty until then.
     if (page_ == QLatin1String("expiring")) {
         const QDateTime now = c_->read(deviceClockProvider)();
-        const auto l10n = frame::lookupAppLocalizations(en ? QStringLiteral("en") : QStringLiteral("ar"));
-        for (const server::ReportMember& m : c_->read(expiringMembersProvider).value().data) {
+        std::shared_ptr<const frame::AppLocalizations> l10n =
+            frame::lookupAppLocalizations(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        auto* state = &c_->read(expiringMembersProvider);
+        return [state, now, ctx, l10n, en](int i) -> ReportRowView {
+            if (!state->hasValue() || i >= state->value().data.size()) return {};
+            const server::ReportMember& m = state->value().data.at(i);
             const std::optional<qint64> left = expiringDaysLeft(m.currentSubscription, now, ctx.location());
             const QString trailing = left ? ctx.localizeDigits(l10n->daysLeft(*left)) : QString();
-            out.append(reportMemberRow(m, trailing, QStringLiteral("warning"), ctx, en).toMap());
-        }
-    } else if (page_ == QLatin1String("inactive")) {
-        const QString window = noCheckinText(kInactiveWindow, ctx, en);
-        for (const server::ReportMember& m : c_->read(inactiveMembersProvider).value().data) {
-            out.append(reportMemberRow(m, window, QStringLiteral("info"), ctx, en).toMap());
-        }
-    } else if (page_ == QLatin1String("guests")) {
-        const QString currency = c_->read(reportCurrencyProvider).value();
-        for (const server::FrequentGuest& g : c_->read(frequentGuestsProvider).value().data.guests) {
-            out.append(frequentGuestRow(g, currency, ctx, en).toMap());
-        }
-    } else if (page_ == QLatin1String("custom-prices")) {
-        const auto& lookups = c_->read(reportLookupsProvider);
-        const ReportLookups* known = lookups.hasValue() ? &lookups.value() : nullptr;
-        const QString gymCurrency = c_->read(frame::gymCurrencyProvider).value();
-        for (const server::ReportSubscription& s : c_->read(customPricesProvider).value().data) {
-            const std::optional<QString> name =
-                memberNames_.contains(s.memberId) ? std::optional(memberNames_.value(s.memberId)) : std::nullopt;
-            out.append(customPriceRow(s, name, known, gymCurrency, ctx, en).toMap());
-        }
+            return reportMemberRow(m, trailing, QStringLiteral("warning"), ctx, en);
+        };
     }
-    return out;
+    if (page_ == QLatin1String("inactive")) {
+        auto* state = &c_->read(inactiveMembersProvider);
+        return [state, window = noCheckinText(kInactiveWindow, ctx, en), ctx, en](int i) -> ReportRowView {
+            if (!state->hasValue() || i >= state->value().data.size()) return {};
+            return reportMemberRow(state->value().data.at(i), window, QStringLiteral("info"), ctx, en);
+        };
+    }
+    if (page_ == QLatin1String("guests")) {
+        auto* state = &c_->read(frequentGuestsProvider);
+        return [state, currency = c_->read(reportCurrencyProvider).value(), ctx, en](int i) -> ReportRowView {
+            if (!state->hasValue() || i >= state->value().data.guests.size()) return {};
+            return frequentGuestRow(state->value().data.guests.at(i), currency, ctx, en);
+        };
+    }
+    if (page_ == QLatin1String("custom-prices")) {
+        auto* state = &c_->read(customPricesProvider);
+        auto* lookups = &c_->read(reportLookupsProvider);
+        return [this, state, lookups, gymCurrency = c_->read(frame::gymCurrencyProvider).value(), ctx,
+                en](int i) -> ReportRowView {
+            if (!state->hasValue() || i >= state->value().data.size()) return {};
+            const server::ReportSubscription& s = state->value().data.at(i);
+            const auto name = memberNames_.constFind(s.memberId);
+            return customPriceRow(s, name != memberNames_.cend() ? std::optional(*name) : std::nullopt,
+                                  lookups->hasValue() ? &lookups->value() : nullptr, gymCurrency, ctx, en);
+        };
+    }
+    return {};
+}
+
+void ReportPageController::update()
+{
+    const bool shown = mode() == QLatin1String("rows");
+    rows_.show(shown ? binding_.rowCount() : 0, shown ? rowMaker() : ReportRowsModel::MakeRow());
+    emit changed();
 }
 
 QVariantMap ReportPageController::header() const

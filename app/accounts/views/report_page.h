@@ -3,13 +3,14 @@
 // custom prices): which state the page is in, its caption, its rows, its header and
 // its empty note, and the pull to refresh.
 #include "app/accounts/data/report_providers.h"
+#include "app/accounts/views/report_views.h"
 #include "app/frame/provider.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -44,6 +45,43 @@ ReportBinding bindReport(ReportState<CachedReport<T>>& s, Count count)
 // failed with nothing to show, "loading" otherwise. A failed reload keeps its figures.
 QString reportSectionMode(const ReportBinding& b);
 
+// A report's rows for a list view. A row is made from the report's own value when a view
+// asks for it, so only the rows on screen exist as texts.
+class ReportRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        SubtitleRole,
+        DetailRole,
+        DetailIconRole,
+        DetailColorRole,
+        TrailingRole,
+        TrailingColorRole,
+        AvatarIdRole,
+        AvatarNameRole,
+        RouteRole,
+        TappableRole,
+    };
+    using MakeRow = std::function<ReportRowView(int)>;
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    ReportRowView row(int index) const;
+    // `count` rows, each made by `make`. The same count keeps the views' rows (and their
+    // scroll position) and only tells them to read again.
+    void show(int count, MakeRow make);
+
+private:
+    int count_ = 0;
+    MakeRow make_;
+    // A view asks for each role of a row in turn; the row is made once for them.
+    mutable int cachedRow_ = -1;
+    mutable ReportRowView cached_;
+};
+
 class ReportPageController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ReportPageController)
@@ -54,7 +92,7 @@ class ReportPageController : public QObject {
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QVariantMap caption READ caption NOTIFY changed)
     Q_PROPERTY(QVariantMap error READ error NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QObject* rows READ rowsModel CONSTANT)
     Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
     Q_PROPERTY(QVariantMap empty READ empty NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -73,7 +111,7 @@ public:
     QString mode() const;
     QVariantMap caption() const;
     QVariantMap error() const;
-    QVariantList rows() const;
+    ReportRowsModel* rowsModel() { return &rows_; }
     QVariantMap header() const;
     QVariantMap empty() const;
     QVariantMap texts() const;
@@ -88,6 +126,9 @@ signals:
 
 private:
     void bind();
+    // The rows and every text follow the report, the language and the gym.
+    void update();
+    ReportRowsModel::MakeRow rowMaker() const;
     bool english() const;
     void moveMonth(int months);
     void readMemberNames();
@@ -99,6 +140,7 @@ private:
     ReportBinding binding_;
     QList<QMetaObject::Connection> links_;
     bool refreshing_ = false;
+    ReportRowsModel rows_;
     // Local names of the custom-price rows' members, deleted ones included.
     QHash<QString, QString> memberNames_;
     quint64 namesGeneration_ = 0;

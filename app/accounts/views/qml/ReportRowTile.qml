@@ -7,9 +7,18 @@ import Korvane.Frame
 // tapped only when it has a route.
 T.ItemDelegate {
     id: root
-    property var row: ({})
+    property string title
+    property string subtitle
+    property string detail  // a second line under the subtitle
+    property string detailIcon
+    property string detailColor
+    property string trailing
+    property string trailingColor
+    property string avatarId  // empty: a plain person avatar
+    property string avatarName
+    property string route
+    property bool tappable: false
     signal opened(string route)
-    readonly property bool tappable: root.row.tappable === true
     function tone(role, fallback) {
         switch (role) {
         case "warning": return Theme.colors.warning
@@ -23,19 +32,19 @@ T.ItemDelegate {
     hoverEnabled: root.tappable
     implicitHeight: Math.max(72, implicitContentHeight + 16)
     leftPadding: 16; rightPadding: 16
-    onClicked: root.opened(root.row.route || "")
+    onClicked: root.opened(root.route)
     background: Rectangle { color: root.pressed ? Theme.alpha(Theme.colors.text, 0.08) : root.hovered ? Theme.alpha(Theme.colors.text, 0.04) : "transparent" }
     contentItem: RowLayout {
         spacing: 16
         MemberAvatar {
-            visible: (root.row.avatarId || "") !== ""
-            memberId: root.row.avatarId || ""
-            name: root.row.avatarName || ""
+            visible: root.avatarId !== ""
+            memberId: root.avatarId
+            name: root.avatarName
             size: 40
             Layout.alignment: Qt.AlignVCenter
         }
         Rectangle {
-            visible: (root.row.avatarId || "") === ""
+            visible: root.avatarId === ""
             implicitWidth: 40; implicitHeight: 40
             radius: 20
             color: Theme.colors.fill
@@ -46,7 +55,7 @@ T.ItemDelegate {
             spacing: 2
             AppText {
                 Layout.fillWidth: true
-                text: root.row.title || ""
+                text: root.title
                 textStyle: Theme.text.body
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -55,26 +64,26 @@ T.ItemDelegate {
             AppText {
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: root.row.subtitle || ""
+                text: root.subtitle
                 textStyle: Theme.text.caption
                 color: Theme.colors.textSecondary
                 wrapMode: Text.Wrap
             }
             RowLayout {
-                visible: (root.row.detail || "") !== ""
+                visible: root.detail !== ""
                 Layout.fillWidth: true
                 spacing: 4
                 AppIcon {
-                    visible: (root.row.detailIcon || "") !== ""
-                    name: root.row.detailIcon || ""
+                    visible: root.detailIcon !== ""
+                    name: root.detailIcon
                     implicitWidth: 14; implicitHeight: 14
-                    color: root.tone(root.row.detailColor, Theme.colors.textSecondary)
+                    color: root.tone(root.detailColor, Theme.colors.textSecondary)
                 }
                 AppText {
                     Layout.fillWidth: true
-                    text: root.row.detail || ""
+                    text: root.detail
                     textStyle: Theme.text.caption
-                    color: root.tone(root.row.detailColor, Theme.colors.textSecondary)
+                    color: root.tone(root.detailColor, Theme.colors.textSecondary)
                     wrapMode: Text.Wrap
                 }
             }
@@ -83,9 +92,9 @@ T.ItemDelegate {
             visible: text !== ""
             Layout.maximumWidth: 120
             horizontalAlignment: Text.AlignRight
-            text: root.row.trailing || ""
+            text: root.trailing
             textStyle: Theme.text.caption
-            color: root.tone(root.row.trailingColor, Theme.colors.textSecondary)
+            color: root.tone(root.trailingColor, Theme.colors.textSecondary)
             wrapMode: Text.Wrap
         }
     }
