@@ -21,7 +21,7 @@
 #include <QtTest/QTest>
 
 namespace korvane {
-namespace {
+namespace desk_views_test {  // its helpers share names with other tests of the program
 
 class OwnerSession : public frame::SessionNotifier {
 public:
@@ -136,7 +136,7 @@ struct Desk {
         qunsetenv("KORVANE_PROFILE_DIR");
     }
     root::Router& router() const { return *app->controller->router(); }
-    QQuickItem* named(const QString& name) const { return korvane::named(*view, name); }
+    QQuickItem* named(const QString& name) const { return desk_views_test::named(*view, name); }
 };
 
 TEST(MembersViewsDesk, SearchingOpeningAndClosingPagesWritesNoViewWarning)
@@ -214,5 +214,5 @@ TEST(MembersViewsDesk, EscapeAndTheCloseButtonCloseASheetNotThePage)
     EXPECT_TRUE(test::spinUntil([&] { return desk.router().location() == QStringLiteral("/members"); }, 3000));
 }
 
-}  // namespace
+}  // namespace desk_views_test
 }  // namespace korvane
