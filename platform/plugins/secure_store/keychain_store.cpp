@@ -20,6 +20,18 @@ QCoro::Task<QKeychain::Error> runJob(JobT* job)
     co_return job->error();
 }
 
+// Windows' credential store names an entry by its key alone (the service is not part of
+// it), so there the key carries the service: two desk profiles on one PC keep two tokens.
+QString entryKey(const QString& service, const QString& key)
+{
+#ifdef Q_OS_WIN
+    return service + QLatin1Char('/') + key;
+#else
+    Q_UNUSED(service);
+    return key;
+#endif
+}
+
 [[noreturn]] void fail(const char* what, const QString& detail)
 {
     throw std::runtime_error(std::string(what) + ": " + detail.toStdString());
@@ -42,7 +54,7 @@ KeychainStore::KeychainStore(QString service, QObject* parent) : QObject(parent)
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 {
     std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
-    job->setKey(key);
+    job->setKey(entryKey(service_, key));
     const auto error = co_await runJob(job.get());
     if (error == QKeychain::EntryNotFound) {
         co_return std::nullopt;
@@ -56,7 +68,7 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 QCoro::Task<> KeychainStore::write(QString key, QString value)
 {
     std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service_));
-    job->setKey(key);
+    job->setKey(entryKey(service_, key));
     job->setTextData(value);
     const auto error = co_await runJob(job.get());
     if (error != QKeychain::NoError) {
@@ -67,7 +79,7 @@ QCoro::Task<> KeychainStore::write(QString key, QString value)
 QCoro::Task<> KeychainStore::remove(QString key)
 {
     std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
-    job->setKey(key);
+    job->setKey(entryKey(service_, key));
     const auto error = co_await runJob(job.get());
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
         fail("secure store delete failed", job->errorString());
