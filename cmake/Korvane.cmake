@@ -108,7 +108,9 @@ function(korvane_discover_tests program folder)
     # Cross-built: one entry per program, run under Wine with the program's DLLs found in
     # bundle/ (tests/windows/run gives the prefix and the display).
     add_test(NAME ${program} COMMAND ${KORVANE_WINE} $<TARGET_FILE:${program}>)
-    set_tests_properties(${program} PROPERTIES ENVIRONMENT "WINEPATH=${KORVANE_WINE_BUNDLE}" TIMEOUT ${timeout})
+    # The SDK's bin/ after it: what only the tests import (Qt Test) is not part of the bundle.
+    set_tests_properties(${program} PROPERTIES
+      ENVIRONMENT "WINEPATH=${KORVANE_WINE_BUNDLE}\\;Z:${KORVANE_WINDOWS_SDK}/bin" TIMEOUT ${timeout})
     add_dependencies(${program} korvane_bundle_runtime)
     return()
   endif()
