@@ -34,7 +34,7 @@ using namespace korvane::settings;
 using korvane::test::await;
 using korvane::test::spinUntil;
 
-namespace {
+namespace gym_staff_test {
 
 constexpr const char* kOwnerPhone = "+963944000001";
 constexpr const char* kOwnerPassword = "owner-pass-1";
@@ -640,4 +640,4 @@ TEST(TimeZonePicker, SearchesWithSpacesAsUnderscoresAndListsOnlyNamesWithASlash)
     EXPECT_EQ(picker.current(), QStringLiteral("Asia/Damascus"));
 }
 
-}  // namespace
+}  // namespace gym_staff_test
