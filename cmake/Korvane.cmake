@@ -14,11 +14,6 @@ set(KORVANE_TEST_AREAS
   cash=accounts expenses=accounts
   notifications=sync push=sync)
 
-# Test programs whose files share no helper names, compiled as one unit each.
-set(KORVANE_TEST_ONE_UNIT
-  database_tests frame_tests fault_tests cards_tests members_gui_tests sync_gui_tests
-  server_gui_tests views_gui_tests soak_tests screens_gui_tests)
-
 # korvane_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
 # Adds GoogleTest sources to their area's test program; every case becomes a ctest entry. GUI
 # tests get a QGuiApplication (offscreen unless a display is set), others a QCoreApplication.
@@ -81,21 +76,12 @@ function(korvane_add_test)
     list(APPEND sources ${src})
   endforeach()
   target_sources(${program} PRIVATE ${sources})
-  # Each call's sources compile in batches of eight: the files of one batch were written to
-  # share a translation unit; their helpers may share names with another call's. The programs
-  # listed in KORVANE_TEST_ONE_UNIT have no such clashes and compile as one unit: the headers
-  # of a test unit are most of its compile.
-  set(index 0)
+  # A program's sources compile as one unit: the headers of a test unit are most of its
+  # compile. A file whose helpers share a name with another file's of the program keeps them,
+  # and its tests, in a namespace named after the file.
   foreach(src IN LISTS sources)
     if(src MATCHES "\\.cpp$")
-      math(EXPR batch "${index} / 8")
-      if(program IN_LIST KORVANE_TEST_ONE_UNIT)
-        set(group ${program})
-      else()
-        set(group ${T_NAME}_${batch})
-      endif()
-      set_source_files_properties(${src} TARGET_DIRECTORY ${program} PROPERTIES UNITY_GROUP ${group})
-      math(EXPR index "${index} + 1")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${program} PROPERTIES UNITY_GROUP ${program})
     endif()
   endforeach()
   target_link_libraries(${program} PRIVATE ${T_LIBS})

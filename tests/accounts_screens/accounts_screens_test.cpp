@@ -32,7 +32,7 @@ using korvane::test::spinFor;
 using server::ApiErrorCode;
 using server::ApiException;
 
-namespace {
+namespace accounts_screens_test {
 
 QDateTime instant(const char* text)
 {
@@ -984,4 +984,4 @@ TEST_F(SeededGymScreens, TheSummaryAndTheListsShowTheSeededFigures)
                     .endsWith(QStringLiteral("4 visits · Paid ") + money(120000)));
 }
 
-}  // namespace
+}  // namespace accounts_screens_test

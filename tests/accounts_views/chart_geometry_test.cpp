@@ -7,10 +7,7 @@
 #include <limits>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 namespace korvane::accountsviews {
 namespace {

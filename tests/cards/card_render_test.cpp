@@ -26,7 +26,7 @@ using korvane::test::FakeSaveDialog;
 using korvane::test::FakeShare;
 using korvane::test::PublishedService;
 
-namespace {
+namespace card_render_test {
 
 QString sourceDir()
 {
@@ -108,8 +108,6 @@ qint64 differingPixels(const QImage& a, const QImage& b, int tolerance)
     }
     return count;
 }
-
-}  // namespace
 
 // Set KORVANE_UPDATE_GOLDEN=1 to rewrite the references after an intended change.
 TEST(CardRenderTest, BuiltInCardsMatchTheCommittedImages)
@@ -394,3 +392,5 @@ TEST(MemberCardViewTest, KeepsTheCanvasAspectAndPaintsWhatThePngShows)
     // Same drawing: only the edges differ from a scaled-down PNG.
     EXPECT_LE(differingPixels(shown, scaled, 64), 270 * 480 / 50);
 }
+
+}  // namespace card_render_test

@@ -41,7 +41,7 @@ using korvane::test::FakeShare;
 using korvane::test::PublishedService;
 using korvane::test::spinUntil;
 
-namespace {
+namespace member_card_test {
 
 template <typename T>
 QCoro::Task<T> readyValue(T value)
@@ -508,4 +508,4 @@ TEST(MemberCardSheetTest, TheCodeFillsItsSpaceWithinBoundsAndKeepsAQuietZone)
     EXPECT_EQ(shown.pixelColor(side - 5, side - 5), CardQrCode::paper());
 }
 
-}  // namespace
+}  // namespace member_card_test

@@ -9,10 +9,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 namespace korvane::accounts {
 namespace {

@@ -13,10 +13,7 @@
 #include <ctime>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 using namespace korvane;
 using namespace korvane::accounts;

@@ -24,10 +24,7 @@
 #include <ostream>
 #include <thread>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 using namespace korvane;
 using namespace korvane::accounts;

@@ -23,7 +23,7 @@
 #include <QtTest/QTest>
 
 namespace korvane::accountsviews {
-namespace {
+namespace expense_sheet_screen_test {
 
 using test::await;
 using test::spinUntil;
@@ -225,5 +225,5 @@ TEST(ExpenseSheetScreen, ARefusedSaveKeepsTheSheetOpenAndUsable)
     EXPECT_EQ(rows[0].amount, 2500);
 }
 
-}  // namespace
+}  // namespace expense_sheet_screen_test
 }  // namespace korvane::accountsviews

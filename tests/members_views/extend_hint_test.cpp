@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace korvane::membersviews {
-namespace {
+namespace extend_hint_test {
 
 db::DateTime utc(int y, int m, int d, int h = 9)
 {
@@ -99,5 +99,5 @@ TEST(MembersViewsExtendHint, HiddenWithoutARunningSubscriptionOrItsPlan)
               QStringLiteral("5 days left · after extending, ends on Jun 29, 2025"));
 }
 
-}  // namespace
+}  // namespace extend_hint_test
 }  // namespace korvane::membersviews

@@ -26,7 +26,7 @@ using namespace korvane::syncviews;
 using korvane::test::await;
 using korvane::test::spinUntil;
 
-namespace {
+namespace notifications_screen_test {
 
 constexpr const char* kOwnerPhone = "+963944000001";
 constexpr const char* kStaffPhone = "+963944000002";
@@ -353,4 +353,4 @@ TEST_F(NotificationsScreenFixture, StaffSeeTheirOwnListAndNoPreferences)
     EXPECT_TRUE(pushed.isEmpty());
 }
 
-}  // namespace
+}  // namespace notifications_screen_test

@@ -17,7 +17,7 @@ using korvane::test::RecordingServer;
 using korvane::test::Reply;
 using korvane::test::wait;
 
-namespace {
+namespace endpoints_test {
 
 const std::string kUser = R"({"id":5,"name":"Lina","phone":"+963944000002","role":"staff"})";
 const std::string kGym = R"({"id":1,"name":"G","slug":"g","country":"SY","timezone":"Asia/Damascus",
@@ -186,8 +186,6 @@ protected:
     RecordingServer server;
 };
 
-}  // namespace
-
 TEST_P(Endpoints, SendsTheExactRequest)
 {
     const EndpointCase& c = cases()[GetParam()];
@@ -272,3 +270,5 @@ TEST(EndpointResults, PhotoUploadIsMultipart)
     ASSERT_EQ(lr.files.count("logo"), 1u);
     EXPECT_EQ(lr.files.find("logo")->second.content_type, "application/octet-stream");
 }
+
+}  // namespace endpoints_test

@@ -15,7 +15,7 @@
 using namespace korvane;
 using korvane::test::wait;
 
-namespace {
+namespace plugin_secure_store_test {
 
 TEST(PluginSecureStore, ForwardsToThePublishedStoreAndFailsWithoutOne)
 {
@@ -100,4 +100,4 @@ TEST(PluginSecureStore, CallersOfAStoreDestroyedMidCallAreNotResumed)
     }
 }
 
-}  // namespace
+}  // namespace plugin_secure_store_test

@@ -31,7 +31,7 @@ using namespace korvane;
 using korvane::test::wait;
 using session::Session;
 
-namespace {
+namespace session_test {
 
 constexpr const char* kOwnerPhone = "+963944000001";
 constexpr const char* kOwnerPassword = "owner-pass-1";
@@ -201,8 +201,6 @@ protected:
     // The database of the profile (KORVANE_PROFILE_DIR) instead of a file of the test's.
     bool profileDatabase = false;
 };
-
-}  // namespace
 
 TEST(SessionJson, ReadsTheStoredForm)
 {
@@ -655,3 +653,5 @@ TEST_F(SessionTest, SupportButtonOpensThroughTheAppsOneOpener)
     EXPECT_EQ(launcher->launched.size(), 2);
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Couldn't open WhatsApp. Message us on \u2066+963944000100\u2069")});
 }
+
+}  // namespace session_test

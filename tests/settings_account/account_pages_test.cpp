@@ -25,7 +25,7 @@ using namespace korvane::settingsviews;
 using korvane::test::await;
 using korvane::test::dataAnswer;
 
-namespace {
+namespace account_pages_test {
 
 const QString kGeneric =
     QStringLiteral("Something went wrong. Please try again, and contact support if it keeps happening.");
@@ -439,4 +439,4 @@ TEST(SupportButton, AChatThatDoesNotOpenOffersTheNumberToCopy)
     EXPECT_EQ(rig.snacks, QStringList{QStringLiteral("Number copied")});
 }
 
-}  // namespace
+}  // namespace account_pages_test

@@ -34,7 +34,7 @@ using namespace korvane::settings;
 using korvane::test::await;
 using korvane::test::spinUntil;
 
-namespace {
+namespace gym_staff_test {
 
 constexpr const char* kOwnerPhone = "+963944000001";
 constexpr const char* kOwnerPassword = "owner-pass-1";
@@ -685,4 +685,4 @@ TEST(TimeZonePicker, FindsCitiesInBothLanguagesAndSaysWhenNothingMatches)
     EXPECT_EQ(picker.emptyText(), QString());
 }
 
-}  // namespace
+}  // namespace gym_staff_test

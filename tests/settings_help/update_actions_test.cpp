@@ -15,7 +15,7 @@
 
 using namespace korvane;
 
-namespace {
+namespace update_actions_test {
 
 constexpr qint64 kHour = 60LL * 60 * 1000;
 const QString kInstaller = QStringLiteral("https://web.korvane.test/download/korvane-setup.exe");
@@ -84,8 +84,6 @@ protected:
     QStringList snacks;
     bool opens = true;
 };
-
-}  // namespace
 
 TEST_F(UpdateViews, AClosedBannerStaysAwayFor72HoursAlsoAcrossARestart)
 {
@@ -270,3 +268,5 @@ TEST_F(UpdateViews, WhatsNewListsTheNineReleasesNewestFirstInTheGymDigits)
     EXPECT_EQ(page.items().first().toMap().value("notes").toStringList().first(),
               "korvane for Windows on the front-desk PC, with a side menu on wide screens.");
 }
+
+}  // namespace update_actions_test

@@ -29,7 +29,7 @@ using namespace korvane;
 using korvane::test::await;
 using korvane::test::spinUntil;
 
-namespace {
+namespace settings_pages_test {
 
 constexpr const char* kOwnerPhone = "+963944000001";
 constexpr const char* kOwnerPassword = "owner-pass-1";
@@ -386,4 +386,4 @@ TEST_F(SettingsPages, TheListShowsTheSignedInOwnerAndTheGym)
     EXPECT_EQ(rowNumbered(list.rows(), 12).value("key").toString(), QStringLiteral("settings-notifications"));
 }
 
-}  // namespace
+}  // namespace settings_pages_test

@@ -15,10 +15,7 @@
 #include <ostream>
 
 // Texts in failure messages as text, not as bytes.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 namespace korvane::test {
 

@@ -14,7 +14,7 @@
 #include <QTest>
 
 namespace korvane::subscriptionsviews {
-namespace {
+namespace member_subscriptions_screen_test {
 
 db::DateTime utc(int y, int m, int d, int h = 9)
 {
@@ -178,5 +178,5 @@ TEST(SubscriptionsSectionScreen, MemberPageEditStartOpensTheEditor)
     EXPECT_EQ(*calls, QStringList{QStringLiteral("update s-2 1")});
 }
 
-}  // namespace
+}  // namespace member_subscriptions_screen_test
 }  // namespace korvane::subscriptionsviews

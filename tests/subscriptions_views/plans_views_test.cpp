@@ -33,7 +33,7 @@ using namespace korvane::subscriptionsviews;
 using korvane::test::await;
 using korvane::test::spinUntil;
 
-namespace {
+namespace plans_views_test {
 
 const QString generic = server::texts::unexpectedError.pick(true);
 
@@ -579,4 +579,4 @@ TEST_F(PlansScreensFixture, PriceHistoryOfAnUnknownPlanHasNoPlanNameAndShowsTheS
     EXPECT_FALSE(history.failureText().isEmpty());
 }
 
-}  // namespace
+}  // namespace plans_views_test

@@ -7,7 +7,7 @@
 
 using namespace korvane;
 
-namespace {
+namespace sync_bar_test {
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc());
 
@@ -200,4 +200,4 @@ TEST(SyncBar, ResyncMessages)
     }
 }
 
-}  // namespace
+}  // namespace sync_bar_test

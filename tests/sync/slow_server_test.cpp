@@ -12,7 +12,7 @@
 using namespace korvane;
 using namespace korvane::test;
 
-namespace {
+namespace slow_server_test {
 
 template <typename T>
 QCoro::Task<T> ready(T value)
@@ -85,4 +85,4 @@ TEST(SyncSlowServer, PastTheTimeOutsNothingIsLostAndALaterPassConverges)
     serving.join();
 }
 
-}  // namespace
+}  // namespace slow_server_test
