@@ -306,6 +306,10 @@ public:
         if (version != QStringLiteral("9")) broken << QStringLiteral("schema version ") + version;
 
         // Every operation parses and its rows exist; collect the rows operations stand for.
+        // An expense deleted before its creation reached the server has no row: its create
+        // and delete both wait to be sent, in order.
+        const QStringList deletedExpenses = f.column(QStringLiteral(
+            "SELECT json_extract(payload, '$.id') FROM pending_ops WHERE type = 'expense.delete'"));
         QSet<QString> covered;  // "table/id"
         for (const QStringList& op : f.rows(QStringLiteral("SELECT op_id, type, payload FROM pending_ops"))) {
             QJsonParseError err{};
@@ -326,6 +330,7 @@ public:
             }
             for (const auto& [table, key] : kind->second) {
                 const QString id = keyText(payload, key);
+                if (table == QStringLiteral("expenses") && deletedExpenses.contains(id)) continue;
                 const QString n =
                     f.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CAST(id AS TEXT) = '%2'").arg(table, id));
                 if (n != QStringLiteral("1")) {
