@@ -4,6 +4,7 @@
 // Windows in monitor and window handles, and the host runs the message loop.
 #include "platform/engine/korvane_engine.h"
 
+#include "platform/engine/regex_setup.h"
 #include "platform/plugins/api/services.h"
 
 #ifdef _WIN32
@@ -206,6 +207,7 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
     if (!loadIcuData(resolve(project->icu_data_path))) {
         return nullptr;
     }
+    korvane::engine::useRegexInterpreter();
     ensureApplication();
 
     auto engine = std::make_unique<KorvaneEngine>();

@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include "platform/engine/icu_data.h"
+#include "platform/engine/regex_setup.h"
 #endif
 
 #if defined(KORVANE_TEST_WIDGETS)
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     if (!korvane::engine::loadIcuData(QStringLiteral(KORVANE_TEST_ICU_DATA))) {
         return 1;
     }
+    korvane::engine::useRegexInterpreter();
     QCoreApplication::addLibraryPath(QStringLiteral(KORVANE_TEST_BUNDLE));
     // Views are drawn by Qt Quick's software renderer: Wine has no Direct3D 11 it can use.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
