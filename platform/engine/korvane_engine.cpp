@@ -195,6 +195,18 @@ bool parkView(KorvaneView& view, int width, int height)
 }
 #endif
 
+// The app ends with the engine's service object, which it watches: what it holds (the
+// database's worker thread among them) must end while the process still runs it. At exit
+// Windows has stopped every other thread before the app library's statics go.
+void endApp(KorvaneEngine& engine)
+{
+    if (!engine.context) {
+        return;
+    }
+    korvane::platform::unregisterService(korvane::platform::kEngineService);
+    delete engine.context.data();
+}
+
 }  // namespace
 
 extern "C" {
@@ -249,9 +261,7 @@ void KorvaneEngineDestroy(KorvaneEngineRef engine)
     if (!engine) {
         return;
     }
-    if (engine->context) {
-        korvane::platform::unregisterService(korvane::platform::kEngineService);
-    }
+    endApp(*engine);
     delete engine;
 }
 
@@ -312,6 +322,10 @@ void KorvaneViewControllerDestroy(KorvaneViewControllerRef controller)
     if (controller->engine && controller->engine->context) {
         controller->engine->context->setProperty(korvane::platform::kEngineViewProperty,
                                                  QVariant::fromValue<QObject*>(nullptr));
+    }
+    // The app before the view it draws in.
+    if (controller->engine) {
+        endApp(*controller->engine);
     }
     controller->view.window.reset();
     KorvaneEngineDestroy(controller->engine);

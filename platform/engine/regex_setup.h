@@ -4,6 +4,7 @@
 // one kept a stack in Qt's per-thread storage, and freeing it crashed the database's
 // worker thread at its end or hung the process at exit. The matches are the same; the
 // patterns the program matches are short.
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace korvane::engine {
