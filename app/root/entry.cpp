@@ -89,8 +89,9 @@ public:
         static std::unique_ptr<korvane::root::RunningApp> app;
         app = korvane::root::showAppRoot(*view, std::move(container));
         traceFirstFrameAndBootstrap(*view, *app->container);
-        // The app ends with the engine, not with this library's statics: on Windows the
-        // process has stopped the database's worker thread by then, and joining it hangs.
+        // The app ends with the engine (after the view), not with this library's statics: on
+        // Windows the process has stopped the database's worker thread by then, and joining
+        // it hung.
         QObject::connect(engine, &QObject::destroyed, [] { app.reset(); });
     }
 };

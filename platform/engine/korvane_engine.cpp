@@ -323,10 +323,7 @@ void KorvaneViewControllerDestroy(KorvaneViewControllerRef controller)
         controller->engine->context->setProperty(korvane::platform::kEngineViewProperty,
                                                  QVariant::fromValue<QObject*>(nullptr));
     }
-    // The app before the view it draws in.
-    if (controller->engine) {
-        endApp(*controller->engine);
-    }
+    // The view first, so its QML lets go of the app; then the app, with the engine.
     controller->view.window.reset();
     KorvaneEngineDestroy(controller->engine);
     delete controller;

@@ -131,7 +131,8 @@ SyncLifecycleController::SyncLifecycleController(QObject* parent) : QObject(pare
 
 SyncLifecycleController::~SyncLifecycleController()
 {
-    if (!c_ || !wanting_) return;
+    // A destructor must not throw: a container already disposed has no demand to give back.
+    if (!c_ || !wanting_ || c_->isDisposed()) return;
     if (--c_->read(syncScopeDemandProvider).scopes == 0) c_->read(frame::syncSchedulerProvider).stop();
 }
 
