@@ -95,4 +95,18 @@ TEST(SyncLifecycle, AConnectionComingBackSyncsOnlyAfterAKnownOffline)
     EXPECT_EQ(syncs, 2);
 }
 
+// The app may be disposed of before the screen that holds the scope goes (the program
+// closing): the scope's end then gives nothing back and does not throw.
+TEST(SyncLifecycle, AScopeOutlivingItsDisposedContainerEndsQuietly)
+{
+    int syncs = 0;
+    frame::ProviderContainer c(countingSyncs(syncs));
+    auto scope = std::make_unique<syncviews::SyncLifecycleController>();
+    scope->setContainer(&c);
+    scope->setShown(true);
+    ASSERT_EQ(syncs, 1);
+    c.dispose();
+    EXPECT_NO_THROW(scope.reset());
+}
+
 }  // namespace
