@@ -236,11 +236,11 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
         const QString file = r->profileDir.filePath(QStringLiteral("plovest.sqlite"));
         overrides.push_back(overrideWith(databaseWarmUpProvider, [file](ProviderContainer&) {
             return std::make_unique<DatabaseWarmUp>([file]() -> QCoro::Task<> {
-                throw db::DbUnusable(
-                    db::DbUnusable::Reason::newerVersion,
-                    db::DbError(db::DbError::Kind::State, QStringLiteral("the database file has schema version 12; "
-                                                                         "this app knows 9")),
-                    file);
+                // The cause a profile folder that cannot be made gives (the Windows desk
+                // test compares its screen with this one).
+                throw db::DbUnusable(db::DbUnusable::Reason::cannotOpen,
+                                     db::DbError(db::DbError::Kind::Open, QStringLiteral("unable to open database file")),
+                                     file);
                 co_return;
             });
         }));
