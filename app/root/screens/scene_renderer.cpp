@@ -334,6 +334,10 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             }
         }
     }
+    if (!profile.snackAr.isEmpty()) {
+        spin(400);
+        r->app->container->read(messengerKeyProvider).show(shot.arabic ? profile.snackAr : profile.snackEn);
+    }
     settle(*r, profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
     return r;
 }

@@ -200,6 +200,28 @@ QList<Scene> screenScenes()
                        {wideSize, deskLandscapeSize},
                        {SceneTheme::dark}});
     }
+    // Snack bars over the buttons and sheets they report on: {name, location, clicked, typed,
+    // Arabic text, English text}.
+    const std::tuple<const char*, const char*, const char*, const char*, const char*, const char*> snackScenes[] = {
+        {"snack-checkin-result", "/checkin", "", "117", "حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.",
+         "Number saved; send the card from the member's page."},
+        {"snack-members", "/members", "", "", "حُذف العضو.", "Member deleted."},
+        {"snack-expenses", "/accounts/expenses", "", "", "حُذف المصروف.", "Expense deleted."},
+        {"snack-expense-form", "/accounts/expenses", "expenses-add", "", "تحقق من الحقول المعلَّمة",
+         "Check the highlighted fields"},
+    };
+    for (const auto& [name, location, clicked, typed, arabicText, englishText] : snackScenes) {
+        Profile p;
+        p.clicked = QString::fromLatin1(clicked);
+        p.typed = QString::fromLatin1(typed);
+        p.snackAr = QString::fromUtf8(arabicText);
+        p.snackEn = QString::fromUtf8(englishText);
+        scenes.append({QString::fromLatin1(name),
+                       QString::fromLatin1(location),
+                       p,
+                       {wideSize, deskLandscapeSize, narrowSize},
+                       {SceneTheme::dark}});
+    }
     // The owner's money pages at the desk's window, the figures also in Arabic-Indic digits.
     for (const char* location : {"/accounts", "/accounts/cash-book", "/accounts/expiring"}) {
         for (const bool eastern : {false, true}) {
