@@ -118,6 +118,13 @@ QList<Scene> screenScenes()
         p.clicked = QString::fromLatin1(d.clicked);
         scenes.append({QString::fromLatin1(d.name), QStringLiteral("/checkin"), p, deskSizes, bothThemes});
     }
+    // The add-phone form in a narrow window, scrolled to its end: "Later" in reach.
+    Profile addPhoneEnd;
+    addPhoneEnd.role = UserRole::staff;
+    addPhoneEnd.typed = QStringLiteral("117");
+    addPhoneEnd.atEnd = true;
+    scenes.append({QStringLiteral("checkin-add-phone-end"), QStringLiteral("/checkin"), addPhoneEnd, {narrowSize},
+                   {SceneTheme::dark}});
     // The member screens' sheets: the delete confirmation (owner) and the birth-date picker.
     const std::pair<const char*, const char*> memberSheets[] = {{"member-delete-sheet", "member-delete"},
                                                                 {"member-birth-date-sheet", "member-birth-date-pick"}};
@@ -159,6 +166,7 @@ QList<Scene> screenScenes()
         {"member-card-square", "/cards/sample-card", "member-card-format-square"},
         {"member-card-qr-sheet", "/cards/sample-card", "member-card-show-qr"},
         {"member-card-tile", "/members/sample-card", ""},
+        {"member-card-no-phone", "/cards/17", ""},
 
         // Card settings.
         {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},
