@@ -74,7 +74,12 @@ qreal SnackBar::bottomOffset(QQuickItem* host, qreal barX, qreal barWidth, qreal
     if (!host) return margin;
     QList<QRectF> rects;
     for (QQuickItem* item : SnackBarAttached::keptClearIn(host->window())) {
-        rects << item->mapRectToItem(host, QRectF(0, 0, item->width(), item->height()));
+        // Only the part shown: a button scrolled out of its list covers nothing.
+        QRectF shown = item->mapRectToItem(host, QRectF(0, 0, item->width(), item->height()));
+        for (QQuickItem* above = item->parentItem(); above && !shown.isEmpty(); above = above->parentItem()) {
+            if (above->clip()) shown &= above->mapRectToItem(host, QRectF(0, 0, above->width(), above->height()));
+        }
+        rects << shown;
     }
     return snackBottomOffset(host->size(), barX, barWidth, barHeight, rects, margin);
 }

@@ -41,7 +41,7 @@ private:
 class SnackBar : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_ATTACHED(SnackBarAttached)
+    QML_ATTACHED(korvane::frame::SnackBarAttached)
 public:
     using QObject::QObject;
     static SnackBarAttached* qmlAttachedProperties(QObject* object) { return new SnackBarAttached(object); }

@@ -26,8 +26,10 @@ Item {
     }
     Connections {
         target: Messenger
-        function onSnackChanged() { Qt.callLater(host.place) }
+        function onSnackChanged() { placeSoon.restart() }
     }
+    // Once the bar's new text has set its size.
+    Timer { id: placeSoon; interval: 0; onTriggered: host.place() }
     // Pages change and sheets open under a shown bar: it follows them.
     Timer {
         interval: 150
@@ -53,14 +55,14 @@ Item {
         width: Math.min(host.areaWidth - 32,
                         Math.max(280, Math.max(title.implicitWidth, snack.implicitWidth) + (host.hasAction ? action.implicitWidth + 16 : 0) + 32))
         height: Math.max(texts.implicitHeight, host.hasAction ? action.implicitHeight : 0) + 28
-        onWidthChanged: Qt.callLater(host.place)
-        onHeightChanged: Qt.callLater(host.place)
+        onWidthChanged: placeSoon.restart()
+        onHeightChanged: placeSoon.restart()
         background: Rectangle {
             objectName: "snack-bar"
             radius: 10
             color: Theme.colors.primary
         }
-        contentItem: Item {
+        contentItem: Item { // qmllint disable deferred-property-id
             clip: true
             Column {
                 id: texts
