@@ -26,11 +26,11 @@ struct Desk : CheckinDevice {
     QQuickView view;
     CheckinController* screen = nullptr;
 
-    explicit Desk(bool deskRole) : CheckinDevice(false)
+    explicit Desk(bool deskRole, QSize size = QSize(480, 900)) : CheckinDevice(false)
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(480, 900);
+        view.resize(size);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Members/qml/CheckinScreen.qml")));
         if (view.status() != QQuickView::Ready) return;
         screen = qobject_cast<CheckinController*>(view.rootObject()->property("checkin").value<QObject*>());
@@ -115,6 +115,31 @@ TEST(MembersViewsAddPhoneScreen, LaterHidesTheFormAndTheCheckinRoleGetsNone)
     ASSERT_TRUE(test::spinUntil([&] { return checkinRole.shown("checkin-verdict"); }, 2000));
     EXPECT_EQ(checkinRole.find("checkin-phone-capture"), nullptr);
     EXPECT_FALSE(checkinRole.screen->dismissPending());
+}
+
+// In a window too short for the whole panel, Tab from the number reaches "Later" and
+// brings it into view above the buttons that stay in place.
+TEST(MembersViewsAddPhoneScreen, TabBringsLaterIntoViewInAShortWindow)
+{
+    Desk d(true, QSize(480, 620));
+    ASSERT_NE(d.screen, nullptr) << d.view.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.view));
+    test::await(d.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
+    ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-later"); }, 2000));
+    QQuickItem* later = d.find("checkin-phone-later");
+    QQuickItem* next = d.find("checkin-next");
+    ASSERT_NE(next, nullptr);
+    const auto top = [](QQuickItem* i) { return i->mapToScene(QPointF(0, 0)).y(); };
+    ASSERT_GT(top(later) + later->height(), top(next));  // under the buttons at first
+
+    auto* input = d.find("checkin-phone-field")->property("field").value<QQuickItem*>();
+    d.view.requestActivate();
+    input->forceActiveFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return input->hasActiveFocus(); }, 2000));
+    for (int i = 0; i < 6 && !later->hasActiveFocus(); ++i) QTest::keyClick(&d.view, Qt::Key_Tab);
+    ASSERT_TRUE(later->hasActiveFocus());
+    EXPECT_LE(top(later) + later->height(), top(next));
+    EXPECT_GE(top(later), 0);
 }
 
 }  // namespace

@@ -179,6 +179,42 @@ TEST(MembersViewsDesk, SearchingOpeningAndClosingPagesWritesNoViewWarning)
     EXPECT_TRUE(log.lines.isEmpty()) << qPrintable(log.lines.join(QLatin1Char('\n')));
 }
 
+// A snack bar never hides the buttons it reports on: over the list it stands clear of
+// "New member" however long its text, and over an open sheet it shows above the sheet
+// and its buttons.
+TEST(MembersViewsDesk, ASnackBarStandsClearOfButtonsAndSheets)
+{
+    Desk desk;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.view.get()));
+    QQuickItem* add = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (add = desk.named("members-new")) != nullptr; }, 5000));
+    const auto onScreen = [](QQuickItem* i) { return QRectF(i->mapToScene(QPointF(0, 0)), i->size()); };
+    const auto clearOf = [&](QQuickItem* item) {
+        QQuickItem* bar = desk.named("snack-bar");
+        return bar && bar->opacity() > 0.99 && !onScreen(bar).intersects(onScreen(item));
+    };
+    frame::Messenger* m = frame::Messenger::instance();
+    m->showTextSnack(QStringLiteral("The number is saved; the card goes out with the next sync, ").repeated(2));
+    EXPECT_TRUE(test::spinUntil([&] { return clearOf(add); }, 3000));
+
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<> {
+        answer = co_await m->confirmAction("Delete?", "It goes.", "Delete", "Cancel");
+    };
+    auto task = ask();
+    QQuickItem* close = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (close = desk.named("sheet-close")) != nullptr; }, 3000));
+    QQuickItem* sheet = close->parentItem();
+    m->showTextSnack(QStringLiteral("Check the highlighted fields"));
+    EXPECT_TRUE(test::spinUntil([&] { return clearOf(sheet); }, 3000));
+    QQuickItem* bar = desk.named("snack-bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->parentItem()->z(), sheet->z());  // drawn over the sheet, not dimmed under it
+    m->hideCurrentSnack();
+    QTest::keyClick(desk.view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(test::spinUntil([&] { return answer.has_value(); }, 3000));
+}
+
 // A sheet over a page closes with Escape or its close button, and leaves the page open;
 // Escape without a sheet goes back.
 TEST(MembersViewsDesk, EscapeAndTheCloseButtonCloseASheetNotThePage)

@@ -2,6 +2,7 @@
 #include "app/frame/views/glow_backdrop.h"
 #include "app/frame/views/layout_direction.h"
 #include "app/frame/views/messenger.h"
+#include "app/frame/views/snack_placement.h"
 #include "app/frame/views/theme.h"
 #include "app/frame/views/view_logic.h"
 #include "tests/support/async_test.h"
@@ -631,6 +632,30 @@ TEST(SnackBars, QueuedOnesWaitAndShownOnesReplace)
     ASSERT_TRUE(korvane::test::spinUntil([&] { return !m->snackVisible(); }, 2000));
     EXPECT_EQ(seen, QStringList({"check-in saved", "number saved", "deleted", "card sent"}));
     QObject::disconnect(m, &korvane::frame::Messenger::snackChanged, m, nullptr);
+}
+
+// The floating bar's distance from the window's bottom in a 1000 x 800 window: a bar
+// 400 wide and 48 high, centred, 24 from the edges unless it would cover a marked item.
+TEST(SnackBars, RiseClearOfMarkedItemsAndNeverOffTheWindow)
+{
+    const struct {
+        const char* name;
+        QList<QRectF> keepClear;
+        qreal offset;
+    } cases[] = {
+        {"nothing marked", {}, 24},
+        {"a corner button beside the bar", {QRectF(850, 728, 130, 48)}, 24},
+        {"a corner button under the bar's end", {QRectF(600, 724, 160, 52)}, 84},
+        {"a row of buttons across", {QRectF(16, 724, 968, 52)}, 84},
+        {"two rows too close to stand between", {QRectF(16, 724, 968, 52), QRectF(16, 660, 968, 52)}, 148},
+        {"a second row well above", {QRectF(16, 724, 968, 52), QRectF(16, 500, 968, 52)}, 84},
+        {"a sheet as tall as the window", {QRectF(180, 40, 640, 760)}, 728},
+        {"an empty item", {QRectF(300, 760, 0, 0)}, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(korvane::frame::snackBottomOffset(QSizeF(1000, 800), 300, 400, 48, c.keepClear, 24), c.offset);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ Rectangle {
     property int selectedIndex: 0
     signal tapped(int index)
     implicitHeight: 72
+    SnackBar.keepClear: true
     color: Theme.colors.surface
     Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: Theme.colors.border }
     RowLayout {

@@ -334,6 +334,11 @@ std::unique_ptr<Rendering> renderShot(const Shot& shot)
             }
         }
     }
+    if (!profile.snackAr.isEmpty()) {
+        spin(400);
+        // In the sample gym's language: a window mirrored for comparison shows the same bar.
+        r->app->container->read(messengerKeyProvider).show(arabicGym ? profile.snackAr : profile.snackEn);
+    }
     settle(*r, profile.databaseFails ? 1200 : profile.bootstrapDone ? 400 : 700);
     return r;
 }

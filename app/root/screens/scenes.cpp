@@ -118,6 +118,13 @@ QList<Scene> screenScenes()
         p.clicked = QString::fromLatin1(d.clicked);
         scenes.append({QString::fromLatin1(d.name), QStringLiteral("/checkin"), p, deskSizes, bothThemes});
     }
+    // The add-phone form in a narrow window, scrolled to its end: "Later" in reach.
+    Profile addPhoneEnd;
+    addPhoneEnd.role = UserRole::staff;
+    addPhoneEnd.typed = QStringLiteral("117");
+    addPhoneEnd.atEnd = true;
+    scenes.append({QStringLiteral("checkin-add-phone-end"), QStringLiteral("/checkin"), addPhoneEnd, {narrowSize},
+                   {SceneTheme::dark}});
     // The member screens' sheets: the delete confirmation (owner) and the birth-date picker.
     const std::pair<const char*, const char*> memberSheets[] = {{"member-delete-sheet", "member-delete"},
                                                                 {"member-birth-date-sheet", "member-birth-date-pick"}};
@@ -159,6 +166,7 @@ QList<Scene> screenScenes()
         {"member-card-square", "/cards/sample-card", "member-card-format-square"},
         {"member-card-qr-sheet", "/cards/sample-card", "member-card-show-qr"},
         {"member-card-tile", "/members/sample-card", ""},
+        {"member-card-no-phone", "/cards/17", ""},
 
         // Card settings.
         {"card-settings-offline-switch", "/settings/cards", "card-settings-show-phone"},
@@ -198,6 +206,28 @@ QList<Scene> screenScenes()
                        QString::fromLatin1(location),
                        p,
                        {wideSize, deskLandscapeSize},
+                       {SceneTheme::dark}});
+    }
+    // Snack bars over the buttons and sheets they report on: {name, location, clicked, typed,
+    // Arabic text, English text}.
+    const std::tuple<const char*, const char*, const char*, const char*, const char*, const char*> snackScenes[] = {
+        {"snack-checkin-result", "/checkin", "", "117", "حُفظ الرقم؛ أرسل البطاقة من صفحة العضو.",
+         "Number saved; send the card from the member's page."},
+        {"snack-members", "/members", "", "", "حُذف العضو.", "Member deleted."},
+        {"snack-expenses", "/accounts/expenses", "", "", "حُذف المصروف.", "Expense deleted."},
+        {"snack-expense-form", "/accounts/expenses", "expenses-add", "", "تحقق من الحقول المعلَّمة",
+         "Check the highlighted fields"},
+    };
+    for (const auto& [name, location, clicked, typed, arabicText, englishText] : snackScenes) {
+        Profile p;
+        p.clicked = QString::fromLatin1(clicked);
+        p.typed = QString::fromLatin1(typed);
+        p.snackAr = QString::fromUtf8(arabicText);
+        p.snackEn = QString::fromUtf8(englishText);
+        scenes.append({QString::fromLatin1(name),
+                       QString::fromLatin1(location),
+                       p,
+                       {wideSize, deskLandscapeSize, narrowSize},
                        {SceneTheme::dark}});
     }
     // The owner's money pages at the desk's window, the figures also in Arabic-Indic digits.

@@ -28,6 +28,7 @@ struct Profile {
     QString clicked;             // object name of an item clicked once the screen shows
     QString shown;               // object name of an item brought to the top of its page, after the clicks
     bool atEnd = false;          // the page scrolled to its end, after the clicks
+    QString snackAr, snackEn;    // a snack bar shown last, in the sample gym's language
 };
 
 enum class SceneTheme { dark, light };

@@ -18,6 +18,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !list.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

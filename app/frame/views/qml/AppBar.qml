@@ -13,6 +13,11 @@ Item {
     property var backHandler: null
     property string backLabel: FrameTexts.back
     default property alias actions: actionRow.data
+    // True while the page's content has scrolled under the bar: a line then marks where
+    // it goes under, so that a row cut there does not read as covered by the title.
+    property bool scrolledUnder: false
+    // Over the page's content, which then fades out under the line.
+    z: scrolledUnder ? 1 : 0
     implicitHeight: Math.max(64, heading.implicitHeight + 20)
 
     RowLayout {
@@ -53,6 +58,23 @@ Item {
         RowLayout {
             id: actionRow
             spacing: 8
+        }
+    }
+    Rectangle {
+        visible: bar.scrolledUnder
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.colors.border
+    }
+    Rectangle {
+        visible: bar.scrolledUnder
+        anchors.top: parent.bottom
+        width: parent.width
+        height: 20
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.colors.background }
+            GradientStop { position: 1; color: Theme.alpha(Theme.colors.background, 0) }
         }
     }
 }

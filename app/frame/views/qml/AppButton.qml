@@ -23,6 +23,8 @@ T.Button {
     leftPadding: filled ? 24 : 20
     rightPadding: leftPadding
     Accessible.name: root.label
+    // A snack bar reporting on a button never hides it.
+    SnackBar.keepClear: true
     // Holds a function: Qt 6.4 has no function-typed property for qmllint to check.
     onClicked: if (handler) handler() // qmllint disable type
 

@@ -52,6 +52,8 @@ T.Popup {
     }
     background: Rectangle {
         color: Theme.colors.surface
+        // A snack bar shown while the sheet is open stands above it.
+        SnackBar.keepClear: true
         radius: 24
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: parent.color }
         Rectangle {

@@ -172,6 +172,36 @@ Rectangle {
             }
         }
     }
+    // More of the panel under the actions: its edge fades there.
+    Rectangle {
+        visible: flick.interactive && !flick.atYEnd
+        anchors.left: flick.left
+        anchors.right: flick.right
+        anchors.bottom: flick.bottom
+        height: 24
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha(sheet.color, 0) }
+            GradientStop { position: 1; color: sheet.color }
+        }
+    }
+    // A control reached with Tab (the add-phone form's "Later" in a short window) is
+    // scrolled into view.
+    function reveal(item) {
+        if (!item || !flick.interactive) return
+        let p = item
+        while (p && p !== content) p = p.parent
+        if (!p) return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY) {
+            flick.contentY = Math.max(0, top - 12)
+        } else if (top + item.height > flick.contentY + flick.height) {
+            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 12)
+        }
+    }
+    Connections {
+        target: sheet.Window.window
+        function onActiveFocusItemChanged() { sheet.reveal(sheet.Window.activeFocusItem) }
+    }
     ColumnLayout {
         id: actions
         anchors.bottom: parent.bottom

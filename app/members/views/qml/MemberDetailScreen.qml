@@ -33,6 +33,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -61,6 +62,7 @@ Item {
         text: detail.body === "failure" ? (screen.t.failure || "") : (screen.t.missing || "")
     }
     Flickable {
+        id: flick
         visible: detail.body === "detail"
         anchors.top: bar.bottom
         anchors.left: parent.left

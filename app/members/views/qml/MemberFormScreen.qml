@@ -82,6 +82,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

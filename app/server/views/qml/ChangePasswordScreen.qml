@@ -25,6 +25,7 @@ Item {
     // The voluntary page's bar stands where every page's does, the form under it.
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         visible: !screen.forced
         height: visible ? implicitHeight : 0
         anchors.top: parent.top

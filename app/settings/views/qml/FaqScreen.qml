@@ -25,14 +25,17 @@ Item {
                 required property int index
                 property bool open: false
                 Layout.fillWidth: true
+                // The page's side margins, as its other lists.
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 spacing: 0
                 T.AbstractButton {
                     id: toggle
                     objectName: "faq-question-" + row.index
                     Layout.fillWidth: true
                     implicitHeight: contentItem.implicitHeight + 32
-                    leftPadding: 24
-                    rightPadding: 24
+                    leftPadding: 8
+                    rightPadding: 8
                     Accessible.name: row.modelData.question
                     onClicked: row.open = !row.open
                     background: Rectangle {
@@ -60,8 +63,8 @@ Item {
                     objectName: "faq-answer-" + row.index
                     visible: row.open
                     Layout.fillWidth: true
-                    Layout.leftMargin: 24
-                    Layout.rightMargin: 24
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
                     Layout.bottomMargin: 16
                     text: row.modelData.answer
                     color: Theme.colors.textSecondary

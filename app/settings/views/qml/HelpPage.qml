@@ -17,6 +17,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
+        scrolledUnder: !flick.atYBeginning
         title: page.title
         backHandler: function() { if (page.app) page.app.router.pop() }
     }

@@ -20,6 +20,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

@@ -144,6 +144,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
+        scrolledUnder: !flick.atYBeginning
         title: screen.t.title || ""
     }
 

@@ -19,6 +19,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -44,6 +45,7 @@ Item {
         text: screen.t.missing || ""
     }
     Flickable {
+        id: flick
         visible: receipt.body === "receipt"
         anchors.top: bar.bottom
         anchors.left: parent.left

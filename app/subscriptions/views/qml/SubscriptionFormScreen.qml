@@ -28,6 +28,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -51,6 +52,7 @@ Item {
         contentItem: Spinner { color: Theme.colors.textSecondary; lineWidth: 3 }
     }
     Flickable {
+        id: flick
         objectName: "subscription-form"
         visible: form.body === "form"
         anchors.top: bar.bottom

@@ -24,6 +24,9 @@ Item {
         required property var modelData
         signal chosen(var id)
         Layout.fillWidth: true
+        // The page's side margins, as its other lists.
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
         spacing: 0
         NotificationTile {
             Layout.fillWidth: true
@@ -35,6 +38,7 @@ Item {
 
     AppBar {
         id: bar
+        scrolledUnder: !flick.atYBeginning
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
