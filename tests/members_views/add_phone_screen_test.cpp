@@ -2,6 +2,7 @@
 // with the reader off; the panel waits for the desk, the number typed and submitted is
 // saved, and only then does the panel close on its own. "Later" lets it close too;
 // the check-in role never sees the form.
+#include "app/frame/views/snack_placement.h"
 #include "app/members/views/checkin_controller.h"
 #include "tests/members_views/checkin_device.h"
 
@@ -140,6 +141,31 @@ TEST(MembersViewsAddPhoneScreen, TabBringsLaterIntoViewInAShortWindow)
     ASSERT_TRUE(later->hasActiveFocus());
     EXPECT_LE(top(later) + later->height(), top(next));
     EXPECT_GE(top(later), 0);
+}
+
+// A message shown while the number is typed (its error, say) stands clear of the number
+// field, above the buttons, even where the panel fills the window's lower half.
+TEST(MembersViewsAddPhoneScreen, ASnackBarLeavesTheNumberFieldInSight)
+{
+    for (const QSize size : {QSize(600, 900), QSize(480, 620)}) {
+        SCOPED_TRACE(size.width());
+        Desk d(true, size);
+        ASSERT_NE(d.screen, nullptr) << d.view.errors().value(0).toString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.view));
+        test::await(d.screen->submit(QStringLiteral("m-7"), db::CheckinMethod::manual));
+        ASSERT_TRUE(test::spinUntil([&] { return d.shown("checkin-phone-capture"); }, 2000));
+        test::spinFor(400);  // the result has risen
+        QQuickItem* field = d.find("checkin-phone-field");
+        QQuickItem* root = d.view.rootObject();
+        // Placed as the window's snack bar host places a bar: 24 px in and 48 px high.
+        const qreal barHeight = 48, margin = 24;
+        frame::SnackBar placement;
+        const qreal lift = placement.bottomOffset(root, margin, root->width() - 2 * margin, barHeight, margin);
+        const QRectF bar(margin, root->height() - lift - barHeight, root->width() - 2 * margin, barHeight);
+        const QRectF shown = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        EXPECT_FALSE(bar.intersects(shown)) << "bar top " << bar.top() << ", field " << shown.top() << "-" << shown.bottom();
+        EXPECT_GE(bar.top(), 0);
+    }
 }
 
 }  // namespace

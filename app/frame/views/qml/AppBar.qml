@@ -60,10 +60,14 @@ Item {
             spacing: 8
         }
     }
+    // As wide as the page's content (16 px in from each side), not the whole bar.
     Rectangle {
         visible: bar.scrolledUnder
         anchors.bottom: parent.bottom
-        width: parent.width
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
         height: 1
         color: Theme.colors.border
     }

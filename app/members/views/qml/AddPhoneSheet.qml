@@ -45,6 +45,8 @@ Item {
                 id: phone
                 objectName: "checkin-phone-field"
                 Layout.fillWidth: true
+                // A message about the number stands above it, never over what is typed.
+                SnackBar.keepClear: true
                 country: form.country
                 label: root.t.label || ""
                 hint: root.t.hint || ""
