@@ -10,7 +10,9 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 if(NOT KORVANE_WINDOWS_SDK)
-  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../../lib/cmake")
+  # The SDK's own copy (<sdk>/share/korvane/): the SDK is two folders up, from its first
+  # step on, before any package of it is installed.
+  if(CMAKE_CURRENT_LIST_DIR MATCHES "/share/korvane$")
     get_filename_component(KORVANE_WINDOWS_SDK "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
   elseif(DEFINED ENV{KORVANE_WINDOWS_SDK})
     set(KORVANE_WINDOWS_SDK "$ENV{KORVANE_WINDOWS_SDK}")
