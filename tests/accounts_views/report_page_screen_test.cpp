@@ -3,23 +3,15 @@
 // its last member, and leaves nothing of the page behind once it closes.
 #include "app/accounts/data/report_cache.h"
 #include "app/accounts/views/report_page.h"
-#include "app/frame/frame_providers.h"
-#include "app/root/service_bindings.h"
-#include "app/root/view_host.h"
 #include "app/server/report_models.h"
-#include "app/server/secure_store.h"
-#include "app/server/server_providers.h"
-#include "app/settings/core/update_providers.h"
 #include "support/async_test.h"
-#include "support/fake_secure_store.h"
-#include "support/forwarding_store.h"
+#include "support/signed_in_desk.h"
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -27,65 +19,12 @@
 namespace korvane {
 namespace {
 
-class OwnerSession : public frame::SessionNotifier {
-public:
-    explicit OwnerSession(frame::TokenStore& t) : SessionNotifier(t) {}
-
-protected:
-    QCoro::Task<std::optional<frame::SessionSnapshot>> restore() override
-    {
-        co_return frame::SessionSnapshot{frame::UserRole::owner, false, "SYP", "SY"};
-    }
-};
-
-// The owner's desk, its files in a folder of its own; the server is out of reach, so a
-// report shows its saved copy.
-struct OwnerDesk {
-    QTemporaryDir dir;
-    test::FakeSecureStore secure;
-    std::unique_ptr<root::RunningApp> app;
-    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
-
+// The whole app signed in as the owner, in English, on Accounts in a 1024 x 768 window.
+struct OwnerDesk : test::SignedInDesk {
     OwnerDesk()
+        : SignedInDesk(test::DeskSetup().in(QStringLiteral("en")).at(QStringLiteral("/accounts")).sized(1024, 768).withReducedMotion())
     {
-        qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
-        qputenv("KORVANE_REDUCE_MOTION", "1");
-        auto prefs = test::await(frame::PreferencesStore::open());
-        test::await(prefs->setBool(frame::prefkeys::onboardingSeen, true));
-        test::await(prefs->setString(frame::prefkeys::locale, QStringLiteral("en")));
-        settings::DeploymentSettings deployment;
-        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v1"));
-        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        std::vector<frame::ProviderOverride> o;
-        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
-        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
-        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
-        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<test::ForwardingStore>(secure));
-        }));
-        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
-        o.push_back(frame::overrideWith(frame::sessionProvider, [](frame::ProviderContainer& c) {
-            auto s = std::make_unique<OwnerSession>(c.read(frame::tokenStoreProvider));
-            s->startRestore();
-            return std::unique_ptr<frame::SessionNotifier>(std::move(s));
-        }));
-        auto container = std::make_unique<frame::ProviderContainer>(std::move(o));
-        test::await(container->read(frame::sessionProvider).future());
-        container->read(frame::bootstrapDoneProvider).setState(true);
-        view->resize(1024, 768);
-        app = root::showAppRoot(*view, std::move(container), QStringLiteral("/accounts"));
-        view->show();
-    }
-    ~OwnerDesk()
-    {
-        test::await(app->container->read(frame::appDatabaseProvider).close());
-        view.reset();
-        app.reset();
-        test::spinFor(20);
-        qunsetenv("KORVANE_PROFILE_DIR");
-        qunsetenv("KORVANE_REDUCE_MOTION");
+        show();
     }
 
     // A saved copy of the expiring list: `count` members, "Member 0" first.
@@ -115,7 +54,7 @@ struct OwnerDesk {
     void go(const char* route) { app->controller->router()->go(QString::fromLatin1(route)); }
 
     // Every item of the window (shown or not) named `name`.
-    QList<QQuickItem*> named(const char* name) const
+    QList<QQuickItem*> everyNamed(const char* name) const
     {
         QList<QQuickItem*> out;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -159,33 +98,33 @@ TEST(ReportPageScreen, ALongListMakesOnlyTheRowsInViewAndClosingLeavesNoneBehind
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         desk.go("/accounts/expiring");
-        ASSERT_TRUE(test::spinUntil([&] { return !desk.named("report-row").isEmpty(); }, 10000));
+        ASSERT_TRUE(test::spinUntil([&] { return !desk.everyNamed("report-row").isEmpty(); }, 10000));
         QPointer<accounts::ReportPageController> page = desk.reportPage();
         ASSERT_TRUE(page);
         QPointer<QAbstractItemModel> model = page->rowsModel();
         EXPECT_EQ(model->rowCount(), kMembers);
-        const QList<QQuickItem*> shown = desk.named("report-row");
+        const QList<QQuickItem*> shown = desk.everyNamed("report-row");
         // A 768-pixel window holds about ten rows of 72.
         EXPECT_LT(shown.size(), 60) << "rows made for a list of " << kMembers;
         EXPECT_TRUE(titles(shown).contains(QStringLiteral("Member 0")));
 
         // The end of the list is reached by scrolling; the rows there come from the report.
-        QQuickItem* list = desk.named("report-list").value(0);
+        QQuickItem* list = desk.everyNamed("report-list").value(0);
         ASSERT_TRUE(list);
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         ASSERT_TRUE(test::spinUntil([&] {
-            return titles(desk.named("report-row")).contains(QStringLiteral("Member %1").arg(kMembers - 1));
+            return titles(desk.everyNamed("report-row")).contains(QStringLiteral("Member %1").arg(kMembers - 1));
         }));
-        EXPECT_LT(desk.named("report-row").size(), 60);
+        EXPECT_LT(desk.everyNamed("report-row").size(), 60);
 
         QList<QPointer<QQuickItem>> rows;
-        for (QQuickItem* row : desk.named("report-row")) rows << row;
+        for (QQuickItem* row : desk.everyNamed("report-row")) rows << row;
         desk.go("/accounts");
         ASSERT_TRUE(test::spinUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !page && !model && std::none_of(rows.begin(), rows.end(), [](const auto& r) { return !r.isNull(); });
-        })) << "the closed page still holds " << desk.named("report-row").size() << " rows";
-        EXPECT_TRUE(desk.named("report-row").isEmpty());
+        })) << "the closed page still holds " << desk.everyNamed("report-row").size() << " rows";
+        EXPECT_TRUE(desk.everyNamed("report-row").isEmpty());
     }
 }
 

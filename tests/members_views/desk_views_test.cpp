@@ -1,38 +1,19 @@
 // The desk at work in the whole app: searching the members list, opening and closing
 // pages and sheets writes no warning of the views, and Escape closes what is on top.
 #include "app/database/app_database.h"
-#include "app/frame/frame_providers.h"
 #include "app/frame/views/messenger.h"
 #include "app/frame/views/theme.h"
 #include "app/members/data/members_providers.h"
-#include "app/root/service_bindings.h"
-#include "app/root/view_host.h"
-#include "app/server/secure_store.h"
-#include "app/server/server_providers.h"
-#include "app/settings/core/update_providers.h"
 #include "support/async_test.h"
-#include "support/fake_secure_store.h"
-#include "support/forwarding_store.h"
+#include "support/signed_in_desk.h"
 
 #include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace korvane {
 namespace desk_views_test {  // its helpers share names with other tests of the program
-
-class OwnerSession : public frame::SessionNotifier {
-public:
-    using SessionNotifier::SessionNotifier;
-
-protected:
-    QCoro::Task<std::optional<frame::SessionSnapshot>> restore() override
-    {
-        co_return frame::SessionSnapshot{frame::UserRole::owner, false, "SYP", "SY"};
-    }
-};
 
 // Every warning written while it lives.
 class WarningLog {
@@ -62,56 +43,13 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-QQuickItem* findIn(QQuickItem* item, const std::function<bool(QQuickItem*)>& match)
-{
-    if (!item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* hit = findIn(child, match)) return hit;
-    }
-    return nullptr;
-}
-
-QQuickItem* named(QQuickView& view, const QString& name)
-{
-    return findIn(view.contentItem(), [&](QQuickItem* i) { return i->objectName() == name; });
-}
-
 // The whole app signed in as the owner, on the members list of fifty members, in a
 // 1024 x 768 window, with motion on.
-struct Desk {
-    QTemporaryDir dir;
-    test::FakeSecureStore secure;
-    std::unique_ptr<root::RunningApp> app;
-    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+struct Desk : test::SignedInDesk {
     QString someone;
 
-    Desk()
+    Desk() : SignedInDesk(test::DeskSetup().at(QStringLiteral("/members")).sized(1024, 768))
     {
-        qputenv("KORVANE_PROFILE_DIR", dir.path().toLocal8Bit());
-        auto prefs = test::await(frame::PreferencesStore::open());
-        test::await(prefs->setBool(frame::prefkeys::onboardingSeen, true));
-        settings::DeploymentSettings deployment;
-        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v1"));
-        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        std::vector<frame::ProviderOverride> o;
-        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
-        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
-        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
-        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<test::ForwardingStore>(secure));
-        }));
-        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
-        o.push_back(frame::overrideWith(frame::sessionProvider, [](frame::ProviderContainer& c) {
-            auto s = std::make_unique<OwnerSession>(c.read(frame::tokenStoreProvider));
-            s->startRestore();
-            return std::unique_ptr<frame::SessionNotifier>(std::move(s));
-        }));
-        auto container = std::make_unique<frame::ProviderContainer>(std::move(o));
-        test::await(container->read(frame::sessionProvider).future());
-        container->read(frame::bootstrapDoneProvider).setState(true);
         // More members than the window shows, so the list makes rows ahead of the scroll.
         const QStringList first{"Hala", "Hadi", "Huda", "Sara", "Samer", "Salma", "Omar", "Ola", "Nour", "Rami"};
         const QStringList last{"Mansour", "Haddad", "Khoury", "Nasser", "Saleh"};
@@ -119,24 +57,12 @@ struct Desk {
             for (const QString& l : last) {
                 members::MemberEditInput in;
                 in.name = f + QLatin1Char(' ') + l;
-                someone = test::await(container->read(members::membersRepositoryProvider).repository().create(in));
+                someone = test::await(container().read(members::membersRepositoryProvider).repository().create(in));
             }
         }
         frame::Theme::instance()->setReduceMotion(false);
-        view->resize(1024, 768);
-        app = root::showAppRoot(*view, std::move(container), QStringLiteral("/members"));
-        view->show();
+        show();
     }
-    ~Desk()
-    {
-        test::await(app->container->read(frame::appDatabaseProvider).close());
-        view.reset();
-        app.reset();
-        test::spinFor(20);
-        qunsetenv("KORVANE_PROFILE_DIR");
-    }
-    root::Router& router() const { return *app->controller->router(); }
-    QQuickItem* named(const QString& name) const { return desk_views_test::named(*view, name); }
 };
 
 TEST(MembersViewsDesk, SearchingOpeningAndClosingPagesWritesNoViewWarning)
