@@ -13,6 +13,7 @@
 #include "support/fake_secure_store.h"
 #include "support/forwarding_store.h"
 #include "support/unusable_database.h"
+#include "support/signed_in_desk.h"
 
 #include <gtest/gtest.h>
 #include <QQuickItem>
@@ -63,19 +64,8 @@ protected:
     void startApp(int apiPort)
     {
         auto prefs = korvane::test::await(frame::PreferencesStore::open());
-        settings::DeploymentSettings deployment;
-        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(apiPort));
-        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(apiPort));
-        std::vector<frame::ProviderOverride> o;
-        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
-        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
-        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
-        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<korvane::test::ForwardingStore>(secure));
-        }));
-        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+        std::vector<frame::ProviderOverride> o =
+            korvane::test::deskProviders(std::move(prefs), secure, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(apiPort)));
         view = std::make_unique<QQuickView>();
         view->resize(1280, 800);
         app = root::showAppRoot(*view, std::make_unique<frame::ProviderContainer>(std::move(o)));

@@ -16,6 +16,7 @@
 #include "support/async_test.h"
 #include "support/fake_secure_store.h"
 #include "support/forwarding_store.h"
+#include "support/signed_in_desk.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -80,19 +81,9 @@ protected:
     void startApp(int apiPort)
     {
         auto prefs = korvane::test::await(frame::PreferencesStore::open());
-        settings::DeploymentSettings deployment;
-        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(apiPort));
-        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(apiPort));
-        std::vector<frame::ProviderOverride> o;
-        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                             frame::AppDeviceInfo{"0.9.3", "15", "windows", "DESK-1"}));
-        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
-        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
-        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<korvane::test::ForwardingStore>(secure));
-        }));
-        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+        std::vector<frame::ProviderOverride> o =
+            korvane::test::deskProviders(std::move(prefs), secure, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(apiPort)),
+                                         frame::AppDeviceInfo{"0.9.3", "15", "windows", "DESK-1"});
         o.push_back(frame::overrideWithValue(settings::openExternalUrlProvider,
                                              settings::OpenExternalUrl([this](const QUrl& url) {
                                                  opened << url.toString();

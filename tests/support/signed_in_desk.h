@@ -40,6 +40,28 @@ private:
     frame::UserRole role_;
 };
 
+// The providers every desk of the tests starts with: its saved preferences, this PC, the
+// app's services, the fake secure store and the server at `serverUrl` (its API under /api/v1).
+inline std::vector<frame::ProviderOverride> deskProviders(std::unique_ptr<frame::PreferencesStore> prefs,
+                                                          FakeSecureStore& secure, const QUrl& serverUrl,
+                                                          const frame::AppDeviceInfo& device = {"1.0.0", "1", "windows",
+                                                                                                "DESK-1"})
+{
+    settings::DeploymentSettings deployment;
+    deployment.apiBaseUrl = serverUrl.resolved(QUrl(QStringLiteral("/api/v1")));
+    deployment.webBaseUrl = serverUrl;
+    std::vector<frame::ProviderOverride> o;
+    o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
+    o.push_back(frame::overrideWithValue(frame::platformInfoProvider, device));
+    for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
+    for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
+    o.push_back(frame::overrideWith(server::secureStoreProvider, [&secure](frame::ProviderContainer&) {
+        return std::unique_ptr<server::SecureStore>(std::make_unique<ForwardingStore>(secure));
+    }));
+    o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+    return o;
+}
+
 // What the desk starts with; set in a chain: DeskSetup().as(role).in("en").at("/members").
 struct DeskSetup {
     frame::UserRole role = frame::UserRole::owner;
@@ -73,19 +95,9 @@ public:
         auto prefs = await(frame::PreferencesStore::open());
         await(prefs->setBool(frame::prefkeys::onboardingSeen, true));
         if (!setup_.locale.isEmpty()) await(prefs->setString(frame::prefkeys::locale, setup_.locale));
-        settings::DeploymentSettings deployment;
-        deployment.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v1"));
-        deployment.webBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        std::vector<frame::ProviderOverride> o;
-        o.push_back(frame::overrideWithObject(frame::sharedPreferencesProvider, std::move(prefs)));
-        o.push_back(frame::overrideWithValue(frame::platformInfoProvider,
-                                             frame::AppDeviceInfo{"1.0.0", "1", "windows", "DESK-1"}));
-        for (auto& b : frame::startupBindings()) o.push_back(std::move(b));
-        for (auto& b : root::appServiceBindings()) o.push_back(std::move(b));
-        o.push_back(frame::overrideWith(server::secureStoreProvider, [this](frame::ProviderContainer&) {
-            return std::unique_ptr<server::SecureStore>(std::make_unique<ForwardingStore>(secure));
-        }));
-        o.push_back(frame::overrideWithValue(settings::deploymentSettingsProvider, deployment));
+        // No server answers there: every request is refused at once, as when offline.
+        std::vector<frame::ProviderOverride> o =
+            deskProviders(std::move(prefs), secure, QUrl(QStringLiteral("http://127.0.0.1:9")));
         const frame::UserRole role = setup_.role;
         o.push_back(frame::overrideWith(frame::sessionProvider, [role](frame::ProviderContainer& c) {
             auto s = std::make_unique<FixedRoleSession>(c.read(frame::tokenStoreProvider), role);
