@@ -42,6 +42,18 @@ void traceFirstFrameAndBootstrap(QQuickView& view, korvane::frame::ProviderConta
     static std::atomic<bool> shown = false;
     static std::atomic<bool> presented = false;
     QObject::connect(&view, &QWindow::visibleChanged, &view, [](bool visible) { shown = shown || visible; });
+    QObject::connect(
+        &view, &QQuickWindow::sceneGraphInitialized, &view, [] { korvane::trace::mark("scene_graph_initialized"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::afterRendering, &view,
+        [] {
+            static std::atomic<bool> rendered = false;
+            if (shown && !rendered.exchange(true)) {
+                korvane::trace::mark("first_frame_rendered");
+            }
+        },
+        Qt::DirectConnection);
     // Swapped on the render thread: counted there, without waiting for the UI thread.
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,
@@ -87,6 +99,7 @@ public:
         }
         // Lives until the process ends.
         static std::unique_ptr<korvane::root::RunningApp> app;
+        korvane::trace::mark("container_ready");
         app = korvane::root::showAppRoot(*view, std::move(container));
         traceFirstFrameAndBootstrap(*view, *app->container);
         // The app ends with the engine (after the view), not with this library's statics: on

@@ -3,6 +3,7 @@
 #include "app/frame/views/layout_direction.h"
 #include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
+#include "platform/engine/startup_trace.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
@@ -21,6 +22,7 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
     if (!fontsLoaded) {
         fontsLoaded = true;
         frame::loadAppFonts(assets);
+        trace::mark("fonts_loaded");
     }
     frame::Theme::instance()->setAssetsRoot(assets);
 
@@ -39,7 +41,9 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
     }
     app->controller->start(initialLocation);
     frame::followThemeDirection(view, *view.engine());
+    trace::mark("root_view_loading");
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/AppRoot.qml")));
+    trace::mark("root_view_built");
     if (view.status() == QQuickView::Error) {
         for (const auto& e : view.errors()) {
             qWarning("%s", qPrintable(e.toString()));
