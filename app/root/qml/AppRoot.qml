@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Controls as C
 import Korvane.Frame
 import Korvane.Root
@@ -12,6 +11,8 @@ Item {
     required property AppRootController app
     LayoutMirroring.enabled: Theme.arabic
     LayoutMirroring.childrenInherit: true
+    // Made at the first prompt.
+    property PromptSheet sheet: null
 
     Rectangle { anchors.fill: parent; color: Theme.colors.background }
 
@@ -48,15 +49,31 @@ Item {
         enabled: root.app.startupFailure === ""
     }
 
-    SnackBarHost { area: routerView.contentArea }
-
-    PromptSheet {
-        id: sheet
-        onFinished: (requestId, result) => Messenger.finishPrompt(requestId, result)
+    // The snack bars, the prompt sheet and the failure screen are made when first needed:
+    // the splash shows none of them, and making them held up its first frame.
+    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
+    // qmllint disable unqualified
+    Loader {
+        id: snackHost
+        anchors.fill: parent
+        active: false
+        sourceComponent: SnackBarHost { area: routerView.contentArea }
+        Component.onCompleted: if (Messenger.snackVisible) active = true
+    }
+    Component {
+        id: sheetComponent
+        PromptSheet {
+            onFinished: (requestId, result) => Messenger.finishPrompt(requestId, result)
+        }
     }
     Connections {
         target: Messenger
+        function onSnackChanged() {
+            if (Messenger.snackVisible) snackHost.active = true
+        }
         function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, cancelLabel) {
+            if (!root.sheet) root.sheet = sheetComponent.createObject(root)
+            const sheet = root.sheet
             sheet.requestId = id
             sheet.title = title
             sheet.message = message
@@ -68,10 +85,13 @@ Item {
         }
     }
 
-    StartupFailure {
-        objectName: "startup-failure"
+    Loader {
         anchors.fill: parent
-        visible: root.app.startupFailure !== ""
-        message: root.app.startupFailure
+        active: root.app.startupFailure !== ""
+        sourceComponent: StartupFailure {
+            objectName: "startup-failure"
+            message: root.app.startupFailure
+        }
     }
+    // qmllint enable unqualified
 }
