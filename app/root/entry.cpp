@@ -101,6 +101,7 @@ public:
         static std::unique_ptr<korvane::root::RunningApp> app;
         korvane::trace::mark("container_ready");
         app = korvane::root::showAppRoot(*view, std::move(container));
+        korvane::trace::mark("root_view_built");
         traceFirstFrameAndBootstrap(*view, *app->container);
         // The app ends with the engine (after the view), not with this library's statics: on
         // Windows the process has stopped the database's worker thread by then, and joining

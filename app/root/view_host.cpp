@@ -3,7 +3,6 @@
 #include "app/frame/views/layout_direction.h"
 #include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
-#include "platform/engine/startup_trace.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
@@ -22,7 +21,6 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
     if (!fontsLoaded) {
         fontsLoaded = true;
         frame::loadAppFonts(assets);
-        trace::mark("fonts_loaded");
     }
     frame::Theme::instance()->setAssetsRoot(assets);
 
@@ -40,9 +38,7 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
         prepare(*app->controller);
     }
     app->controller->start(initialLocation);
-    trace::mark("root_view_loading");
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/AppRoot.qml")));
-    trace::mark("root_view_built");
     // After the root: its QtQuick import is then already resolved for the probe this needs.
     frame::followThemeDirection(view, *view.engine());
     if (view.status() == QQuickView::Error) {
