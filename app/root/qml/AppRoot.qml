@@ -12,7 +12,7 @@ Item {
     LayoutMirroring.enabled: Theme.arabic
     LayoutMirroring.childrenInherit: true
     // Made at the first prompt.
-    property PromptSheet sheet: null
+    property var sheet: null
 
     Rectangle { anchors.fill: parent; color: Theme.colors.background }
 
@@ -49,30 +49,27 @@ Item {
         enabled: root.app.startupFailure === ""
     }
 
-    // The snack bars, the prompt sheet and the failure screen are made when first needed:
-    // the splash shows none of them, and making them held up its first frame.
-    // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
-    // qmllint disable unqualified
+    // The snack bars, the prompt sheet and the failure screen are loaded by their URLs when
+    // first needed: the splash shows none of them, and loading them held up its first frame.
     Loader {
         id: snackHost
         anchors.fill: parent
-        active: false
-        sourceComponent: SnackBarHost { area: routerView.contentArea }
-        Component.onCompleted: if (Messenger.snackVisible) active = true
-    }
-    Component {
-        id: sheetComponent
-        PromptSheet {
-            onFinished: (requestId, result) => Messenger.finishPrompt(requestId, result)
-        }
+        property bool wanted: false
+        Component.onCompleted: wanted = Messenger.snackVisible
+        source: wanted ? "qrc:/qt/qml/Korvane/Frame/qml/SnackBarHost.qml" : ""
+        onLoaded: item.area = Qt.binding(() => routerView.contentArea)
     }
     Connections {
         target: Messenger
+        // Once shown, the host stays.
         function onSnackChanged() {
-            if (Messenger.snackVisible) snackHost.active = true
+            if (Messenger.snackVisible) snackHost.wanted = true
         }
         function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, cancelLabel) {
-            if (!root.sheet) root.sheet = sheetComponent.createObject(root)
+            if (!root.sheet) {
+                root.sheet = Qt.createComponent("qrc:/qt/qml/Korvane/Frame/qml/PromptSheet.qml").createObject(root)
+                root.sheet.finished.connect((requestId, result) => Messenger.finishPrompt(requestId, result))
+            }
             const sheet = root.sheet
             sheet.requestId = id
             sheet.title = title
@@ -87,11 +84,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.app.startupFailure !== ""
-        sourceComponent: StartupFailure {
-            objectName: "startup-failure"
-            message: root.app.startupFailure
-        }
+        source: root.app.startupFailure !== "" ? "StartupFailure.qml" : ""
+        onLoaded: item.message = Qt.binding(() => root.app.startupFailure)
     }
-    // qmllint enable unqualified
 }
