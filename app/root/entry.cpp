@@ -1,6 +1,7 @@
 // The app library's entry point: the start-up steps, then the root view in the
 // view the engine gives.
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
 #include "app/root/service_bindings.h"
 #include "app/root/view_host.h"
@@ -123,6 +124,12 @@ QCoro::Task<> start()
 }
 
 }  // namespace
+
+// Before the view exists: the fonts' files are registered on another thread meanwhile.
+extern "C" KORVANE_APP_EXPORT void korvane_app_preload()
+{
+    korvane::frame::preloadAppFonts(korvane::root::assetsRoot());
+}
 
 // Arguments are accepted and ignored.
 extern "C" KORVANE_APP_EXPORT void korvane_app_main(int argc, const char* const* argv)

@@ -256,6 +256,11 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
     context->setProperty(korvane::platform::kEngineArgumentsProperty, args);
     korvane::platform::registerService(korvane::platform::kEngineService, context);
     engine->context = context;
+    // Making the view loads the GL driver, which takes a while: the app's own threads may
+    // start their work meanwhile.
+    if (auto preload = reinterpret_cast<void (*)()>(engine->library->resolve(KORVANE_APP_PRELOAD_SYMBOL))) {
+        preload();
+    }
     return engine.release();
 }
 
