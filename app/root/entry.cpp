@@ -1,6 +1,7 @@
 // The app library's entry point: the start-up steps, then the root view in the
 // view the engine gives.
 #include "app/frame/frame_providers.h"
+#include "app/frame/views/theme.h"
 #include "app/root/app_startup.h"
 #include "app/root/service_bindings.h"
 #include "app/root/view_host.h"
@@ -42,6 +43,18 @@ void traceFirstFrameAndBootstrap(QQuickView& view, korvane::frame::ProviderConta
     static std::atomic<bool> shown = false;
     static std::atomic<bool> presented = false;
     QObject::connect(&view, &QWindow::visibleChanged, &view, [](bool visible) { shown = shown || visible; });
+    QObject::connect(
+        &view, &QQuickWindow::sceneGraphInitialized, &view, [] { korvane::trace::mark("scene_graph_initialized"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::afterRendering, &view,
+        [] {
+            static std::atomic<bool> rendered = false;
+            if (shown && !rendered.exchange(true)) {
+                korvane::trace::mark("first_frame_rendered");
+            }
+        },
+        Qt::DirectConnection);
     // Swapped on the render thread: counted there, without waiting for the UI thread.
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,
@@ -87,7 +100,9 @@ public:
         }
         // Lives until the process ends.
         static std::unique_ptr<korvane::root::RunningApp> app;
+        korvane::trace::mark("container_ready");
         app = korvane::root::showAppRoot(*view, std::move(container));
+        korvane::trace::mark("root_view_built");
         traceFirstFrameAndBootstrap(*view, *app->container);
         // The app ends with the engine (after the view), not with this library's statics: on
         // Windows the process has stopped the database's worker thread by then, and joining
@@ -109,6 +124,12 @@ QCoro::Task<> start()
 }
 
 }  // namespace
+
+// Before the view exists: the fonts' files are registered on another thread meanwhile.
+extern "C" KORVANE_APP_EXPORT void korvane_app_preload()
+{
+    korvane::frame::preloadAppFonts(korvane::root::assetsRoot());
+}
 
 // Arguments are accepted and ignored.
 extern "C" KORVANE_APP_EXPORT void korvane_app_main(int argc, const char* const* argv)

@@ -38,8 +38,9 @@ std::unique_ptr<RunningApp> showAppRoot(QQuickView& view, std::unique_ptr<frame:
         prepare(*app->controller);
     }
     app->controller->start(initialLocation);
-    frame::followThemeDirection(view, *view.engine());
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvane/Root/qml/AppRoot.qml")));
+    // After the root: its QtQuick import is then already resolved for the probe this needs.
+    frame::followThemeDirection(view, *view.engine());
     if (view.status() == QQuickView::Error) {
         for (const auto& e : view.errors()) {
             qWarning("%s", qPrintable(e.toString()));

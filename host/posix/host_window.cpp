@@ -125,7 +125,9 @@ bool EngineWindow::onWindowCreated()
     if (!controller_ || !KorvaneViewControllerGetEngine(controller_) || !KorvaneViewControllerGetView(controller_)) {
         return false;
     }
+    trace::mark("view_created");
     registerNativePlugins(KorvaneViewControllerGetEngine(controller_));
+    trace::mark("plugins_registered");
     attachChildView(static_cast<QWindow*>(KorvaneViewGetNativeWindow(KorvaneViewControllerGetView(controller_))));
     KorvaneEngineSetNextFrameCallback(
         KorvaneViewControllerGetEngine(controller_),

@@ -53,6 +53,7 @@ EngineViewController::EngineViewController(int width, int height, const EnginePr
     controller_ = KorvaneViewControllerCreate(width, height, engine_);
     if (controller_) {
         engine_ = nullptr;  // the controller owns it now
+        trace::mark("view_created");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/korvane_engine.h"
 
 #include "platform/engine/regex_setup.h"
+#include "platform/engine/startup_trace.h"
 #include "platform/plugins/api/services.h"
 
 #ifdef _WIN32
@@ -221,6 +222,7 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
     }
     korvane::engine::useRegexInterpreter();
     ensureApplication();
+    korvane::trace::mark("application_created");
 
     auto engine = std::make_unique<KorvaneEngine>();
     engine->assetsPath = resolve(project->assets_path);
@@ -238,6 +240,7 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
                      qPrintable(engine->library->errorString()));
         return nullptr;
     }
+    korvane::trace::mark("app_library_loaded");
     engine->entry = reinterpret_cast<AppEntry>(engine->library->resolve(KORVANE_APP_ENTRY_SYMBOL));
     if (!engine->entry) {
         std::fprintf(stderr, "korvane: %s has no entry point\n", qPrintable(libraryPath));
@@ -253,6 +256,11 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
     context->setProperty(korvane::platform::kEngineArgumentsProperty, args);
     korvane::platform::registerService(korvane::platform::kEngineService, context);
     engine->context = context;
+    // Making the view loads the GL driver, which takes a while: the app's own threads may
+    // start their work meanwhile.
+    if (auto preload = reinterpret_cast<void (*)()>(engine->library->resolve(KORVANE_APP_PRELOAD_SYMBOL))) {
+        preload();
+    }
     return engine.release();
 }
 

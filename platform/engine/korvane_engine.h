@@ -41,6 +41,9 @@ typedef struct {
 // The name of the entry point that the app library exports:
 //   void korvane_app_main(int argc, const char* const* argv)
 #define KORVANE_APP_ENTRY_SYMBOL "korvane_app_main"
+// Optional: void korvane_app_preload(void), called once right after the library is loaded,
+// before the view exists, for work the app can start on its own threads meanwhile.
+#define KORVANE_APP_PRELOAD_SYMBOL "korvane_app_preload"
 
 // Creates the application object (once per process) and loads the app library.
 // Null when the library or its entry point cannot be loaded.

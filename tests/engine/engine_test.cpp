@@ -50,8 +50,13 @@ TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
     const QByteArray qmlPath = qml.toUtf8();
     std::vector<const char*> args{qmlPath.constData(), "second arg"};
     auto p = project(KORVANE_FAKE_APP, args);
+    const int preloads = qApp->property("fakeAppPreloads").toInt();
     KorvaneEngineRef engine = KorvaneEngineCreate(&p);
     ASSERT_NE(engine, nullptr);
+    // The app's preload ran once, before any view, with the engine's service already there.
+    EXPECT_EQ(qApp->property("fakeAppPreloads").toInt(), preloads + 1);
+    EXPECT_EQ(qApp->property("fakeAppPreloadAssets").toString(), QStringLiteral("/tmp"));
+    EXPECT_FALSE(qApp->property("fakeAppPreloadHadView").toBool());
     KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, engine);
     ASSERT_NE(controller, nullptr);
     auto* window = static_cast<QWindow*>(KorvaneViewGetNativeWindow(KorvaneViewControllerGetView(controller)));

@@ -1,5 +1,5 @@
 // A stand-in app library: records its arguments and shows the QML file named by
-// its first argument in the engine's view.
+// its first argument in the engine's view; records its preloads and what they saw.
 #include "platform/plugins/api/services.h"
 
 #include <QCoreApplication>
@@ -16,4 +16,14 @@ extern "C" __attribute__((visibility("default"))) void korvane_app_main(int argc
         engine ? qobject_cast<QQuickView*>(engine->property(korvane::platform::kEngineViewProperty).value<QObject*>())
                : nullptr;
     if (view && !args.isEmpty()) view->setSource(QUrl::fromLocalFile(args.first()));
+}
+
+extern "C" __attribute__((visibility("default"))) void korvane_app_preload()
+{
+    qApp->setProperty("fakeAppPreloads", qApp->property("fakeAppPreloads").toInt() + 1);
+    QObject* engine = korvane::platform::findService(korvane::platform::kEngineService);
+    qApp->setProperty("fakeAppPreloadAssets",
+                      engine ? engine->property(korvane::platform::kEngineAssetsPathProperty) : QVariant());
+    qApp->setProperty("fakeAppPreloadHadView",
+                      engine && engine->property(korvane::platform::kEngineViewProperty).value<QObject*>());
 }

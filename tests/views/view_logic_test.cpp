@@ -124,6 +124,34 @@ TEST(ViewLogicTest, BrandMarkPaintsNothingWhenEmptyAndCentresTheArtboard)
     EXPECT_NEAR((minX + maxX) / 2.0, img.width() / 2.0, 4);
 }
 
+// The splash paints only the mark's box: at every window shape (wide, tall, odd widths)
+// and every stage of the intro, that gives the very pixels of painting the whole window.
+TEST(ViewLogicTest, BrandMarkBoxPaintsTheSamePixelsAsTheWholeView)
+{
+    const auto paintAt = [](QSize view, QRectF box, double t) {
+        QImage img(view, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.translate(box.topLeft());
+        paintBrandMark(p, box.size(), t);
+        return img;
+    };
+    for (const QSize view : {QSize(1280, 800), QSize(1400, 1000), QSize(1025, 768), QSize(800, 1280),
+                             QSize(333, 901), QSize(428, 848)}) {
+        const QRectF box = brandMarkBox(QSizeF(view));
+        EXPECT_EQ(box.topLeft(), box.topLeft().toPoint()) << view.width() << " x " << view.height();
+        // No more than the artboard scaled to fit, and a pixel for the even margins.
+        const double s = std::min(view.width() / 428.0, view.height() / 848.0);
+        EXPECT_LE(box.width(), std::ceil(428 * s) + 1) << view.width() << " x " << view.height();
+        EXPECT_LE(box.height(), std::ceil(848 * s) + 1) << view.width() << " x " << view.height();
+        for (const double t : {0.0, 0.25, 0.5, 1.0}) {
+            EXPECT_EQ(paintAt(view, box, t), paintAt(view, QRectF(QPointF(0, 0), QSizeF(view)), t))
+                << view.width() << " x " << view.height() << " at " << t;
+        }
+    }
+    EXPECT_TRUE(brandMarkBox(QSizeF(0, 600)).isEmpty());
+}
+
 TEST(ViewLogicTest, PromptConfirmAndFieldToReveal)
 {
     EXPECT_EQ(promptConfirm("  late  ", true), std::optional<QString>("late"));

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::frame {
 
@@ -137,6 +138,33 @@ void paintBrandMark(QPainter& painter, QSizeF size, double t)
     painter.fillPath(markUpperShape(), QColor(0xED, 0xED, 0xED));
     painter.restore();
     painter.restore();
+}
+
+namespace {
+// The least whole length of at least `need` that leaves an even margin in `total`, so the
+// box sits on whole pixels; a fractional total keeps its full length.
+double boxLength(double total, double need)
+{
+    if (total != std::floor(total)) {
+        return total;
+    }
+    double length = std::ceil(need - 1e-6);
+    if (std::fmod(total - length, 2.0) != 0) {
+        length += 1;
+    }
+    return std::min(length, total);
+}
+}  // namespace
+
+QRectF brandMarkBox(QSizeF area)
+{
+    if (area.width() <= 0 || area.height() <= 0) {
+        return {};
+    }
+    const double s = std::min(area.width() / 428.0, area.height() / 848.0);
+    const double w = boxLength(area.width(), 428 * s);
+    const double h = boxLength(area.height(), 848 * s);
+    return {(area.width() - w) / 2, (area.height() - h) / 2, w, h};
 }
 
 BrandMarkPainter::BrandMarkPainter(QQuickItem* parent) : QQuickPaintedItem(parent)

@@ -16,6 +16,10 @@ const QPainterPath& markLowerShape();
 
 // Draws one frame of the mark at progress t into a view of `size`.
 void paintBrandMark(QPainter& painter, QSizeF size, double t);
+// The part of a view of `area` that the mark's artboard takes, in whole pixels and with even
+// margins, so that painting only there (paintBrandMark with the box's size) gives the same
+// pixels as painting the whole view. Empty when the area is.
+QRectF brandMarkBox(QSizeF area);
 
 class BrandMarkPainter : public QQuickPaintedItem {
     Q_OBJECT
@@ -26,6 +30,7 @@ public:
     double progress() const { return progress_; }
     void setProgress(double p);
     void paint(QPainter* painter) override;
+    Q_INVOKABLE QRectF boxIn(double width, double height) const { return brandMarkBox({width, height}); }
 
 Q_SIGNALS:
     void progressChanged();

@@ -8,8 +8,13 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QUrl>
 #include <QtDebug>
+
+#include <future>
+#include <optional>
+#include <tuple>
 
 namespace korvane::frame {
 
@@ -113,13 +118,22 @@ QString registeredFamily(const QString& logical, int weight)
     return std::prev(w).value();
 }
 
-bool loadAppFonts(const QString& assetsRoot)
+namespace {
+
+// What the font files under one folder registered: the logical family, the CSS weight
+// and the registered family of each face.
+struct FontFaces {
+    int loaded = 0;
+    QList<std::tuple<QString, int, QString>> faces;
+};
+
+// Registers the files with the font database, which takes calls from any thread.
+FontFaces registerFontFiles(const QString& folder)
 {
-    const QString folder = QDir(assetsRoot).filePath(QStringLiteral("assets/fonts"));
     const QHash<QString, QString> logicalOf{{QStringLiteral("Almarai"), QStringLiteral("Almarai")},
                                             {QStringLiteral("DMSans"), QStringLiteral("DMSans")},
                                             {QStringLiteral("Geist"), QStringLiteral("Geist")}};
-    int loaded = 0;
+    FontFaces out;
     for (auto it = logicalOf.constBegin(); it != logicalOf.constEnd(); ++it) {
         QDirIterator files(QDir(folder).filePath(it.key()), {QStringLiteral("*.ttf"), QStringLiteral("*.woff")},
                            QDir::Files);
@@ -129,24 +143,71 @@ bool loadAppFonts(const QString& assetsRoot)
             if (id < 0) {
                 continue;
             }
-            ++loaded;
+            ++out.loaded;
             for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
-                for (const QString& style : QFontDatabase::styles(family)) {
-                    const int weight = cssWeight(style, family);
-                    familyMap()[it.value()].insert(weight, family);
+                const QStringList styles = QFontDatabase::styles(family);
+                for (const QString& style : styles) {
+                    out.faces.append({it.value(), cssWeight(style, family), family});
                 }
-                if (QFontDatabase::styles(family).isEmpty()) {
-                    familyMap()[it.value()].insert(cssWeight(QString(), family), family);
+                if (styles.isEmpty()) {
+                    out.faces.append({it.value(), cssWeight(QString(), family), family});
                 }
             }
         }
+    }
+    return out;
+}
+
+// The fonts being registered on another thread since preloadAppFonts, and for which folder.
+struct FontPreload {
+    QString folder;
+    std::future<FontFaces> faces;
+};
+std::optional<FontPreload>& fontPreload()
+{
+    static std::optional<FontPreload> preload;
+    return preload;
+}
+
+QString fontFolder(const QString& assetsRoot)
+{
+    return QDir(assetsRoot).filePath(QStringLiteral("assets/fonts"));
+}
+
+}  // namespace
+
+void preloadAppFonts(const QString& assetsRoot)
+{
+    if (fontPreload()) {
+        return;
+    }
+    const QString folder = fontFolder(assetsRoot);
+    fontPreload() = FontPreload{folder, std::async(std::launch::async, [folder] { return registerFontFiles(folder); })};
+}
+
+bool loadAppFonts(const QString& assetsRoot)
+{
+    const QString folder = fontFolder(assetsRoot);
+    FontFaces loaded;
+    if (fontPreload() && fontPreload()->folder == folder && fontPreload()->faces.valid()) {
+        loaded = fontPreload()->faces.get();
+    } else {
+        loaded = registerFontFiles(folder);
+    }
+    // The names and substitutions are set here, on the thread that lays out text.
+    QSet<QString> logicals;
+    for (const auto& [logical, weight, family] : loaded.faces) {
+        familyMap()[logical].insert(weight, family);
+        logicals.insert(logical);
+    }
+    for (const QString& logical : logicals) {
         // Plain family names ("DMSans") resolve to what the files registered.
-        const QString regular = registeredFamily(it.value(), 400);
-        if (regular != it.value()) {
-            QFont::insertSubstitution(it.value(), regular);
+        const QString regular = registeredFamily(logical, 400);
+        if (regular != logical) {
+            QFont::insertSubstitution(logical, regular);
         }
     }
-    if (loaded == 0) {
+    if (loaded.loaded == 0) {
         qWarning("fonts: none found under %s; using the system fonts (run scripts/fonts)", qPrintable(folder));
         return false;
     }

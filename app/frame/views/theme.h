@@ -103,6 +103,9 @@ QStringList fontFallbacks();
 // names to the families the files register. False (with a warning) when there are
 // none: text then falls back to the system fonts.
 bool loadAppFonts(const QString& assetsRoot);
+// Starts registering those files on another thread, so that the loadAppFonts that follows
+// (on the UI thread, for the same folder) only waits for them and maps their names.
+void preloadAppFonts(const QString& assetsRoot);
 
 // The family actually registered for a logical family at a CSS weight; some
 // files register a family per weight ("Almarai Bold").

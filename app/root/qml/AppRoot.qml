@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Controls as C
 import Korvane.Frame
 import Korvane.Root
@@ -12,6 +11,8 @@ Item {
     required property AppRootController app
     LayoutMirroring.enabled: Theme.arabic
     LayoutMirroring.childrenInherit: true
+    // Made at the first prompt.
+    property var sheet: null
 
     Rectangle { anchors.fill: parent; color: Theme.colors.background }
 
@@ -48,15 +49,28 @@ Item {
         enabled: root.app.startupFailure === ""
     }
 
-    SnackBarHost { area: routerView.contentArea }
-
-    PromptSheet {
-        id: sheet
-        onFinished: (requestId, result) => Messenger.finishPrompt(requestId, result)
+    // The snack bars, the prompt sheet and the failure screen are loaded by their URLs when
+    // first needed: the splash shows none of them, and loading them held up its first frame.
+    Loader {
+        id: snackHost
+        anchors.fill: parent
+        property bool wanted: false
+        Component.onCompleted: wanted = Messenger.snackVisible
+        source: wanted ? "qrc:/qt/qml/Korvane/Frame/qml/SnackBarHost.qml" : ""
+        onLoaded: item.area = Qt.binding(() => routerView.contentArea)
     }
     Connections {
         target: Messenger
+        // Once shown, the host stays.
+        function onSnackChanged() {
+            if (Messenger.snackVisible) snackHost.wanted = true
+        }
         function onPromptRequested(id, title, message, confirmLabel, fieldLabel, requiredMessage, cancelLabel) {
+            if (!root.sheet) {
+                root.sheet = Qt.createComponent("qrc:/qt/qml/Korvane/Frame/qml/PromptSheet.qml").createObject(root)
+                root.sheet.finished.connect((requestId, result) => Messenger.finishPrompt(requestId, result))
+            }
+            const sheet = root.sheet
             sheet.requestId = id
             sheet.title = title
             sheet.message = message
@@ -68,10 +82,9 @@ Item {
         }
     }
 
-    StartupFailure {
-        objectName: "startup-failure"
+    Loader {
         anchors.fill: parent
-        visible: root.app.startupFailure !== ""
-        message: root.app.startupFailure
+        source: root.app.startupFailure !== "" ? "StartupFailure.qml" : ""
+        onLoaded: item.message = Qt.binding(() => root.app.startupFailure)
     }
 }

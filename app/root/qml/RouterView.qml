@@ -9,18 +9,22 @@ StackView {
     required property AppRootController app
     readonly property Router router: app.router
     // The shell's content area (beside its menu) while the shell is on top.
-    readonly property AppShell shell: currentItem as AppShell
+    readonly property var shell: isShellItem(currentItem) ? currentItem : null
     readonly property Item contentArea: shell ? shell.contentArea : null
 
     // Qt 6.4's qmllint reports this file's ids as unqualified inside a component.
     // qmllint disable unqualified
-    Component { id: shellComponent; AppShell { app: stack.app } }
     Component { id: pageComponent; RoutePage { app: stack.app } }
     // qmllint enable unqualified
+    // The shell, with all the desk's parts it holds, is loaded by its URL when first shown:
+    // the splash needs none of it.
+    property Component shellComponent: null
 
+    function isShellItem(item) { return !!item && item.isShell === true }
     // A component and its properties, as the stack view takes them.
     function make(entry) {
-        return entry.shell ? [shellComponent, {}] : [pageComponent, { entry: entry }]
+        if (entry.shell && !shellComponent) shellComponent = Qt.createComponent("AppShell.qml")
+        return entry.shell ? [shellComponent, { app: stack.app }] : [pageComponent, { entry: entry }]
     }
     function resetTo(entries) {
         if (entries.length === 1 && entries[0].shell && depth > 0 && get(0).isShell) {

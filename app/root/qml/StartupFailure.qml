@@ -5,6 +5,7 @@ import Korvane.Frame
 // Shown instead of the app when the local database cannot be opened.
 Rectangle {
     id: failure
+    objectName: "startup-failure"
     property string message
     color: Theme.colors.background
     MouseArea { anchors.fill: parent }

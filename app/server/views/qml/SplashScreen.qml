@@ -13,7 +13,13 @@ Rectangle {
     SplashController { id: controller; app: splash.app }
     BrandMarkPainter {
         id: mark
-        anchors.fill: parent
+        // Only the mark's own box is painted, not the whole window: a third of the texture
+        // to paint and upload at each frame of the intro, with the same pixels.
+        readonly property rect box: boxIn(splash.width, splash.height)
+        x: box.x
+        y: box.y
+        width: box.width
+        height: box.height
         objectName: "splash-mark"
         Accessible.ignored: true
         progress: Theme.reduceMotion ? 1 : 0
