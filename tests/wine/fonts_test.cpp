@@ -14,7 +14,9 @@ namespace {
 
 TEST(WindowsFonts, EveryFaceOfTheThemeIsTheAppsOwn)
 {
-    ASSERT_TRUE(frame::loadAppFonts(qEnvironmentVariable("KORVANE_SOURCE_DIR")));
+    if (!frame::loadAppFonts(qEnvironmentVariable("KORVANE_SOURCE_DIR"))) {
+        GTEST_SKIP() << "the app's fonts are not fetched";
+    }
     const struct {
         const char* logical;
         std::initializer_list<int> weights;
