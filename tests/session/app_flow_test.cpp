@@ -183,6 +183,9 @@ TEST_F(SessionAppFlow, UnusableDatabaseStopsAtTheSplashWithTheReasonAndLeavesThe
             auto* shown = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("startup-failure"));
             ASSERT_TRUE(shown);
             EXPECT_TRUE(shown->isVisible());
+            auto* icon = shown->findChild<QQuickItem*>(QStringLiteral("startup-failure-icon"));
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(icon->size(), QSizeF(48, 48));
             // The splash ends as usual and the app goes no further.
             EXPECT_TRUE(korvane::test::spinUntil(
                 [&] { return app->container->read(frame::bootstrapDoneProvider).state(); }, 10000));

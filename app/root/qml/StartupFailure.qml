@@ -13,7 +13,15 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
         spacing: 16
-        AppIcon { Layout.alignment: Qt.AlignHCenter; name: "info"; width: 48; height: 48; color: Theme.colors.danger }
+        // A layout sizes its items by their Layout properties, not by width and height.
+        AppIcon {
+            objectName: "startup-failure-icon"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            name: "info"
+            color: Theme.colors.danger
+        }
         AppText {
             Layout.fillWidth: true
             text: failure.message
