@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include "platform/engine/icu_data.h"
 #else
+#include "platform/engine/graphics_choice.h"
 #include <QApplication>
+#include <QSGRendererInterface>
 #endif
 #include <QCoreApplication>
 #include <QDir>
@@ -160,6 +162,22 @@ bool loadIcuData(const QString& path)
 #endif
 }
 
+#ifndef _WIN32
+// Before the first Qt Quick window: the renderer is chosen once per process.
+void chooseRenderer()
+{
+    korvane::engine::GraphicsMachine machine;
+    machine.platform = QGuiApplication::platformName().toStdString();
+    machine.rendererNamed =
+        !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    machine.softwareGlAsked = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0;
+    machine.gpuDevice = korvane::engine::hasGpuDevice("/dev");
+    if (korvane::engine::drawInSoftware(machine)) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+}
+#endif
+
 #ifdef _WIN32
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -281,6 +299,9 @@ KorvaneViewControllerRef KorvaneViewControllerCreate(int width, int height, Korv
     }
     auto controller = std::make_unique<KorvaneViewController>();
     controller->engine = engine;
+#ifndef _WIN32
+    chooseRenderer();
+#endif
     controller->view.window = std::make_unique<QQuickView>();
     QQuickView* view = controller->view.window.get();
     view->setResizeMode(QQuickView::SizeRootObjectToView);

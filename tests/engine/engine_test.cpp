@@ -3,6 +3,7 @@
 // to the app by name.
 #include "host/posix/host_window.h"
 #include "host/window_placement.h"
+#include "platform/engine/graphics_choice.h"
 #include "platform/engine/korvane_engine.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
@@ -12,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <vector>
 
 namespace {
 
@@ -87,6 +92,55 @@ TEST(EngineTest, RunsTheEntryWithArgumentsAndReportsTheFirstFrame)
 
     KorvaneViewControllerDestroy(controller);
     EXPECT_EQ(korvane::platform::findService(korvane::platform::kEngineService), nullptr);
+}
+
+TEST(EngineTest, SoftwareRendererOnlyOnADisplayWithoutAGpu)
+{
+    using korvane::engine::drawInSoftware;
+    using korvane::engine::GraphicsMachine;
+    struct Case {
+        const char* what;
+        GraphicsMachine machine;
+        bool software;
+    };
+    const Case cases[] = {
+        {"X display, GPU", {"xcb", false, false, true}, false},
+        {"X display, no GPU", {"xcb", false, false, false}, true},
+        {"Wayland, no GPU", {"wayland-egl", false, false, false}, true},
+        {"X display, GPU, Mesa told to emulate", {"xcb", false, true, true}, true},
+        {"no GPU, but the user named a renderer", {"xcb", true, false, false}, false},
+        {"offscreen keeps Qt's choice", {"offscreen", false, false, false}, false},
+        {"no platform known", {"", false, true, false}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawInSoftware(c.machine), c.software) << c.what;
+    }
+}
+
+TEST(EngineTest, GpuDeviceNodes)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {"no dri folder", {}, false},
+        {"dri folder with links only", {"dri/by-path/pci-0000:00:02.0-render"}, false},
+        {"render node", {"dri/by-path/x", "dri/renderD128"}, true},
+        {"card node only", {"dri/card0"}, true},
+        {"NVIDIA's control device", {"nvidiactl"}, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dev;
+        for (const char* name : c.files) {
+            const QString path = dev.filePath(name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.what;
+        }
+        EXPECT_EQ(korvane::engine::hasGpuDevice(dev.path().toStdString()), c.gpu) << c.what;
+    }
 }
 
 TEST(HostTest, WindowStaysHiddenUntilTheFirstFrameThenOpensMaximised)
