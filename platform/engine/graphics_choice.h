@@ -14,10 +14,10 @@
 namespace korvane::engine {
 
 struct GraphicsMachine {
-    std::string platform;    // Qt's platform plug-in: "xcb", "wayland", "offscreen"…
-    bool rendererNamed = false;  // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
+    std::string platform;          // Qt's platform plug-in: "xcb", "wayland", "offscreen"…
+    bool rendererNamed = false;    // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
     bool softwareGlAsked = false;  // LIBGL_ALWAYS_SOFTWARE: Mesa is told to emulate
-    bool gpuDevice = false;  // a GPU device node this user may open
+    bool gpuDevice = false;        // a GPU device node this user may open
 };
 
 // Only for the platforms that show the desk on a display; the others (the tests'
