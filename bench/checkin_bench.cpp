@@ -13,7 +13,8 @@
 //     of the file on a real disk (tmpfs makes syncs free).
 //
 //   checkin_bench [--benchmark_filter=...]
-// Prints every figure, the check-in ratio (target <= 1.5x the bare statements and < 16 ms),
+// Prints every figure, the check-in ratio (target <= 1.5x the bare statements and < 16 ms;
+// the two measured again in alternating rounds for it),
 // the filter (< 16 ms), the reload (< 100 ms) and the check-in with FULL and with EXTRA
 // and their ratio.
 #include "app/database/schema.h"
@@ -21,6 +22,7 @@
 #include "app/members/data/members_filter.h"
 #include "app/members/data/members_repository.h"
 #include "bench/large_data.h"
+#include "platform/engine/malloc_setup.h"
 #include "tests/support/async_test.h"
 
 #include <benchmark/benchmark.h>
@@ -226,15 +228,58 @@ void loadDetailBare(const std::string& id)
 
 // ---- the check-in path ----
 
+// One scan through the app's check-in service; whether it was allowed.
+bool layerCheckin()
+{
+    *fx->clock += kSecond;
+    const QString code = QString::fromStdString(memberId(fx->nextScan++ % kMembers));
+    const members::CheckinOutcome out = await(fx->service->checkIn(code, db::CheckinMethod::qr));
+    benchmark::DoNotOptimize(out);
+    return out.result == db::CheckinResult::allowed;
+}
+
+// The same scan's statements run bare with sqlite3 on the copy.
+void bareCheckin()
+{
+    *fx->clock += kSecond;
+    const std::string id = memberId(fx->nextBareScan++ % kMembers);
+    const std::string now = instant(*fx->clock);
+    const std::string windowStart = instant(*fx->clock - 120 * kSecond);
+    const std::string dayStart = instant(*fx->clock - 9 * 3600 * kSecond);
+    query("byId", id);
+    loadDetailBare(id);
+    query("windows", id, &windowStart, &dayStart);
+    step(fx->bare, fx->stmts["begin"], "begin");
+    sqlite3_stmt* ins = fx->stmts["insert"];
+    const std::string rowId = "bare-" + std::to_string(fx->nextBareScan);
+    bindText(ins, 1, rowId);
+    bindText(ins, 2, id);
+    bindText(ins, 3, id + "-s2");
+    bindText(ins, 4, now);
+    bindText(ins, 5, "qr");
+    bindText(ins, 6, "allowed");
+    sqlite3_bind_null(ins, 7);
+    sqlite3_bind_int64(ins, 8, 1);
+    bindText(ins, 9, now);
+    step(fx->bare, ins, "insert");
+    sqlite3_stmt* op = fx->stmts["op"];
+    const std::string payload = "{\"id\":\"" + rowId + "\",\"member_id\":\"" + id + "\",\"subscription_id\":\"" + id
+                                + "-s2\",\"checked_in_at\":\"" + now + "\",\"method\":\"qr\",\"result\":\"allowed\"}";
+    bindText(op, 1, "op-" + rowId);
+    bindText(op, 2, "checkin.create");
+    bindText(op, 3, payload);
+    bindText(op, 4, now);
+    sqlite3_bind_int64(op, 5, 1);
+    bindText(op, 6, now);
+    step(fx->bare, op, "op");
+    step(fx->bare, fx->stmts["commit"], "commit");
+}
+
 void LayerCheckin(benchmark::State& state)
 {
     int allowed = 0;
     for (auto _ : state) {
-        *fx->clock += kSecond;
-        const QString code = QString::fromStdString(memberId(fx->nextScan++ % kMembers));
-        const members::CheckinOutcome out = await(fx->service->checkIn(code, db::CheckinMethod::qr));
-        allowed += out.result == db::CheckinResult::allowed;
-        benchmark::DoNotOptimize(out);
+        allowed += layerCheckin();
     }
     state.counters["allowed_share"] = double(allowed) / double(state.iterations());
 }
@@ -242,39 +287,7 @@ void LayerCheckin(benchmark::State& state)
 void BareCheckin(benchmark::State& state)
 {
     for (auto _ : state) {
-        *fx->clock += kSecond;
-        const std::string id = memberId(fx->nextBareScan++ % kMembers);
-        const std::string now = instant(*fx->clock);
-        const std::string windowStart = instant(*fx->clock - 120 * kSecond);
-        const std::string dayStart = instant(*fx->clock - 9 * 3600 * kSecond);
-        query("byId", id);
-        loadDetailBare(id);
-        query("windows", id, &windowStart, &dayStart);
-        step(fx->bare, fx->stmts["begin"], "begin");
-        sqlite3_stmt* ins = fx->stmts["insert"];
-        const std::string rowId = "bare-" + std::to_string(fx->nextBareScan);
-        bindText(ins, 1, rowId);
-        bindText(ins, 2, id);
-        bindText(ins, 3, id + "-s2");
-        bindText(ins, 4, now);
-        bindText(ins, 5, "qr");
-        bindText(ins, 6, "allowed");
-        sqlite3_bind_null(ins, 7);
-        sqlite3_bind_int64(ins, 8, 1);
-        bindText(ins, 9, now);
-        step(fx->bare, ins, "insert");
-        sqlite3_stmt* op = fx->stmts["op"];
-        const std::string payload = "{\"id\":\"" + rowId + "\",\"member_id\":\"" + id + "\",\"subscription_id\":\"" + id
-                                    + "-s2\",\"checked_in_at\":\"" + now
-                                    + "\",\"method\":\"qr\",\"result\":\"allowed\"}";
-        bindText(op, 1, "op-" + rowId);
-        bindText(op, 2, "checkin.create");
-        bindText(op, 3, payload);
-        bindText(op, 4, now);
-        sqlite3_bind_int64(op, 5, 1);
-        bindText(op, 6, now);
-        step(fx->bare, op, "op");
-        step(fx->bare, fx->stmts["commit"], "commit");
+        bareCheckin();
     }
 }
 
@@ -426,6 +439,29 @@ std::pair<double, double> fullAgainstExtra(db::AppDatabase& database, members::C
     return {medianOf(full), medianOf(extra)};
 }
 
+// The check-in path and its bare statements in alternating rounds, so that the file's
+// growth, its checkpoints and other work on the machine weigh on both alike (run one after
+// the other, the bare figure alone moved by a third between runs); the medians of the
+// rounds in ms per check-in.
+std::pair<double, double> layerAgainstBare(int perRound, int rounds)
+{
+    auto round = [perRound](auto&& scan) {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < perRound; ++k) {
+            scan();
+        }
+        return double(t.nsecsElapsed()) / 1e6 / perRound;
+    };
+    std::vector<double> layer;
+    std::vector<double> bare;
+    for (int r = 0; r < rounds; ++r) {
+        layer.push_back(round(layerCheckin));
+        bare.push_back(round(bareCheckin));
+    }
+    return {medianOf(layer), medianOf(bare)};
+}
+
 BENCHMARK(LayerCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(BareCheckin)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(NameFilter)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
@@ -458,6 +494,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // As the program sets its allocator up.
+    korvane::engine::limitMallocArenas();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
@@ -472,9 +510,8 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("\nfront desk at 50,000 members (time per operation; %d cores, load average %.2f %.2f %.2f)\n",
                 QThread::idealThreadCount(), load[0], load[1], load[2]);
-    const double layer = get("LayerCheckin");
-    const double bare = get("BareCheckin");
-    if (layer >= 0 && bare >= 0) {
+    if (get("LayerCheckin") >= 0 && get("BareCheckin") >= 0) {
+        const auto [layer, bare] = layerAgainstBare(100, 21);
         std::printf(
             "  check-in path            %8.3f ms  bare statements %8.3f ms  ratio %5.2f  (targets: ratio <= 1.5, < 16 ms) "
             "%s\n",

@@ -25,6 +25,7 @@
 #include "app/server/server_providers.h"
 #include "bench/desk_profile.h"
 #include "bench/large_data.h"
+#include "platform/engine/malloc_setup.h"
 #include "platform/plugins/api/secure_store.h"
 #include "platform/plugins/api/services.h"
 
@@ -528,6 +529,8 @@ void rounds(Bench& b, int count)
 
 int main(int argc, char** argv)
 {
+    // As the program sets its allocator up.
+    korvane::engine::limitMallocArenas();
     qputenv("KORVANE_REDUCE_MOTION", "1");
     QApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();

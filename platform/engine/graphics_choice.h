@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 
 namespace korvane::engine {
@@ -29,6 +30,15 @@ inline bool drawInSoftware(const GraphicsMachine& machine)
         return false;
     }
     return machine.softwareGlAsked || !machine.gpuDevice;
+}
+
+// Mesa's reading of a yes/no variable such as LIBGL_ALWAYS_SOFTWARE.
+inline bool mesaFlagSet(std::string value)
+{
+    for (char& c : value) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return value == "1" || value == "y" || value == "yes" || value == "t" || value == "true";
 }
 
 // A GPU device node under devFolder ("/dev") this user may open: a DRM card or render

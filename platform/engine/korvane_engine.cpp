@@ -4,6 +4,7 @@
 // Windows in monitor and window handles, and the host runs the message loop.
 #include "platform/engine/korvane_engine.h"
 
+#include "platform/engine/malloc_setup.h"
 #include "platform/engine/regex_setup.h"
 #include "platform/engine/startup_trace.h"
 #include "platform/plugins/api/services.h"
@@ -163,14 +164,14 @@ bool loadIcuData(const QString& path)
 }
 
 #ifndef _WIN32
-// Before the first Qt Quick window: the renderer is chosen once per process.
+// Before the view is made: Qt Quick takes the renderer set here for the windows made after.
 void chooseRenderer()
 {
     korvane::engine::GraphicsMachine machine;
     machine.platform = QGuiApplication::platformName().toStdString();
     machine.rendererNamed =
         !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
-    machine.softwareGlAsked = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0;
+    machine.softwareGlAsked = korvane::engine::mesaFlagSet(qgetenv("LIBGL_ALWAYS_SOFTWARE").toStdString());
     machine.gpuDevice = korvane::engine::hasGpuDevice("/dev");
     if (korvane::engine::drawInSoftware(machine)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -239,6 +240,7 @@ KorvaneEngineRef KorvaneEngineCreate(const KorvaneEngineProperties* project)
         return nullptr;
     }
     korvane::engine::useRegexInterpreter();
+    korvane::engine::limitMallocArenas();
     ensureApplication();
     korvane::trace::mark("application_created");
 

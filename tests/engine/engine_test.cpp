@@ -115,6 +115,13 @@ TEST(EngineTest, SoftwareRendererOnlyOnADisplayWithoutAGpu)
     for (const Case& c : cases) {
         EXPECT_EQ(drawInSoftware(c.machine), c.software) << c.what;
     }
+    // LIBGL_ALWAYS_SOFTWARE as Mesa reads it.
+    for (const char* yes : {"1", "true", "YES", "y"}) {
+        EXPECT_TRUE(korvane::engine::mesaFlagSet(yes)) << yes;
+    }
+    for (const char* no : {"", "0", "false", "no", "2"}) {
+        EXPECT_FALSE(korvane::engine::mesaFlagSet(no)) << no;
+    }
 }
 
 TEST(EngineTest, GpuDeviceNodes)
