@@ -4,6 +4,7 @@
 #include "app/database/raw_rows.h"
 
 #include <sqlite3.h>
+#include <QAnyStringView>
 
 namespace korvane::db {
 
@@ -20,8 +21,10 @@ QString RowReader::columnName(int i) const
 int RowReader::columnIndex(QStringView label) const
 {
     const int n = columnCount();
+    // Compared as they are: a row's fields are found by name once per statement, and a
+    // string made of each column name for each field weighed on every check-in.
     for (int i = 0; i < n; ++i) {
-        if (QString::fromUtf8(sqlite3_column_name(stmt_, i)) == label) {
+        if (QAnyStringView::equal(QUtf8StringView(sqlite3_column_name(stmt_, i)), label)) {
             return i;
         }
     }
