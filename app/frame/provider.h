@@ -283,19 +283,16 @@ public:
         phase_ = Phase::Loading;
         emit changed();
     }
+    // A value or error set here supersedes any run still in flight.
     void setData(T value)
     {
-        value_ = std::move(value);
-        error_ = nullptr;
-        phase_ = Phase::Data;
-        emit changed();
+        ++generation_;
+        publishData(std::move(value));
     }
     void setError(std::exception_ptr error)
     {
-        value_.reset();
-        error_ = std::move(error);
-        phase_ = Phase::Error;
-        emit changed();
+        ++generation_;
+        publishError(std::move(error));
     }
 
     // Completes when the work has finished: with the value, or by rethrowing its error.
@@ -317,23 +314,40 @@ public:
     }
 
     // Runs the task and publishes its outcome; the task's errors end up in the state.
+    // Only the latest run publishes: an earlier one that ends later is stale.
     void run(QCoro::Task<T> task)
     {
+        const quint64 generation = ++generation_;
         setLoading();
-        drive(QPointer<AsyncState>(this), std::move(task));
+        drive(QPointer<AsyncState>(this), std::move(task), generation);
     }
 
 private:
-    static QCoro::Task<> drive(QPointer<AsyncState> self, QCoro::Task<T> task)
+    void publishData(T value)
+    {
+        value_ = std::move(value);
+        error_ = nullptr;
+        phase_ = Phase::Data;
+        emit changed();
+    }
+    void publishError(std::exception_ptr error)
+    {
+        value_.reset();
+        error_ = std::move(error);
+        phase_ = Phase::Error;
+        emit changed();
+    }
+
+    static QCoro::Task<> drive(QPointer<AsyncState> self, QCoro::Task<T> task, quint64 generation)
     {
         try {
             T value = co_await std::move(task);
-            if (self) {
-                self->setData(std::move(value));
+            if (self && self->generation_ == generation) {
+                self->publishData(std::move(value));
             }
         } catch (...) {
-            if (self) {
-                self->setError(std::current_exception());
+            if (self && self->generation_ == generation) {
+                self->publishError(std::current_exception());
             }
         }
     }
@@ -341,6 +355,7 @@ private:
     Phase phase_ = Phase::Loading;
     std::optional<T> value_;
     std::exception_ptr error_;
+    quint64 generation_ = 0;
 };
 
 // The value of work that completes with nothing to give.

@@ -3,6 +3,7 @@
 
 #include "frame_test_util.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,61 @@ TEST(FrameNotifiers, AsyncStateSharesOneOutcomeWithEveryWaiter)
     bad.run(failing());
     EXPECT_EQ(bad.phase(), AsyncState<int>::Phase::Error);
     EXPECT_EQ(test::failureOf(bad.future()), "boom");
+}
+
+// Work that ends with `value` (or with `failure`) when its gate is opened.
+QCoro::Task<int> whenOpened(Notifier& gate, int value, const char* failure = nullptr)
+{
+    co_await qCoro(&gate, &Notifier::changed);
+    if (failure) throw std::runtime_error(failure);
+    co_return value;
+}
+
+// Opens the gate and lets the work it held end (a signal resumes its waiter through the
+// event loop).
+void open(Notifier& gate)
+{
+    emit gate.changed();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST(FrameNotifiers, AsyncStatePublishesOnlyItsLatestWork)
+{
+    // A reload started while an earlier load still runs: whichever ends last, the state
+    // ends with the reload's outcome, and waiters get it too.
+    struct Case {
+        const char* name;
+        bool earlierEndsFirst;
+        const char* earlierFailure;
+    };
+    const Case cases[] = {
+        {"earlier ends last", false, nullptr},
+        {"earlier ends first", true, nullptr},
+        {"earlier fails last", false, "stale"},
+    };
+    for (const Case& k : cases) {
+        AsyncState<int> state;
+        Notifier earlier;
+        Notifier later;
+        state.run(whenOpened(earlier, 1, k.earlierFailure));
+        state.run(whenOpened(later, 2));
+        QCoro::Task<int> waiting = state.future();
+        if (k.earlierEndsFirst) open(earlier);
+        EXPECT_TRUE(state.isLoading()) << k.name;
+        open(later);
+        if (!k.earlierEndsFirst) open(earlier);
+        EXPECT_EQ(state.phase(), AsyncState<int>::Phase::Data) << k.name;
+        EXPECT_EQ(state.value(), 2) << k.name;
+        EXPECT_EQ(test::await(std::move(waiting)), 2) << k.name;
+    }
+
+    // A value set while work runs is newer than the work's.
+    AsyncState<int> state;
+    Notifier gate;
+    state.run(whenOpened(gate, 1));
+    state.setData(5);
+    open(gate);
+    EXPECT_EQ(state.value(), 5);
 }
 
 }  // namespace
